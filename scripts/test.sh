@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test suite, then prints one summary
+# line per suite. Exits non-zero when any suite fails.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/setup.sh || exit 1
+./scripts/build.sh Release || { echo "[test] build failed"; exit 1; }
+
+passed=0
+failed=0
+summary=()
+for suite in scripts/suites/*.sh; do
+  name=$(basename "$suite" .sh)
+  echo
+  echo "===== suite $name ====="
+  start=$(date +%s)
+  if bash "$suite"; then
+    passed=$((passed + 1))
+    summary+=("suite $name: passed ($(($(date +%s) - start)) s)")
+  else
+    failed=$((failed + 1))
+    summary+=("suite $name: FAILED ($(($(date +%s) - start)) s)")
+  fi
+done
+
+echo
+echo "===== summary ====="
+printf '%s\n' "${summary[@]}"
+echo "suites: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
