@@ -1,0 +1,10 @@
+// Closed-circuit rebreather planning.
+#pragma once
+
+#include "vodozor/divePlanner.hpp"
+
+namespace vodozor {
+
+DivePlanResult calculateCCRDivePlan(const DivePlanInput& input);
+
+}  // namespace vodozor
