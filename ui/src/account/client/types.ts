@@ -1,0 +1,117 @@
+/** Records exchanged with the account service, with their wire (snake case) field names. */
+
+export interface AvatarUrls {
+  small?: string;
+  medium?: string;
+  large?: string;
+}
+
+/** The account record, kept exactly as the service sent it (unknown fields included). */
+export interface AccountUser {
+  id: number;
+  email: string;
+  name: string;
+  avatar?: AvatarUrls | null;
+  is_superuser: boolean;
+  accepted_responsibility: boolean;
+  [field: string]: unknown;
+}
+
+export interface LoginResult {
+  token: string;
+  user: AccountUser;
+  expires_at: string;
+}
+
+export type MeasurementSystem = 'metric' | 'imperial';
+
+export interface DiverProfile {
+  measurement_system: MeasurementSystem;
+  sac_rate: number;
+  deco_sac_rate: number;
+  gf_low: number;
+  gf_high: number;
+  active_ppo2: number;
+  deco_ppo2: number;
+  descent_speed: number;
+  ascent_speed: number;
+  ascent_speed_between_deco_stops: number;
+  last_stop_depth: number;
+  deco_stops_distance: number;
+  gas_switch_duration: number;
+  switch_deco_gas_on_mod: boolean;
+  switch_deco_gas_at_first_stop: boolean;
+  round_stops_to_minutes: boolean;
+  descent_included_in_bottom_time: boolean;
+  [field: string]: unknown;
+}
+
+export interface SavedTank {
+  id: number;
+  name: string;
+  folder_id: number | null;
+  o2: number;
+  he: number;
+  is_bottom_gas: boolean;
+  is_deco_gas: boolean;
+  tank_count: number;
+  volume: number;
+  start_pressure: number;
+  reserve_pressure: number;
+  [field: string]: unknown;
+}
+
+export type SavedTankInput = Omit<SavedTank, 'id'>;
+
+export interface TankFolder {
+  id: number;
+  name: string;
+}
+
+export interface PlanFolder {
+  id: number;
+  name: string;
+  plan_count: number;
+}
+
+export interface PlanListEntry {
+  id: number;
+  name: string;
+  folder_id: number | null;
+  max_depth: number;
+  bottom_time: number;
+  total_runtime: number;
+  [field: string]: unknown;
+}
+
+/** A stored plan document; its shape belongs to the planner. */
+export type PlanDocument = Record<string, unknown>;
+/** The shared variant of a plan document. */
+export type SharePayload = Record<string, unknown>;
+
+export interface PagedList<T> {
+  items: T[];
+  pages: number;
+  total: number;
+}
+
+export type AdminUser = Record<string, unknown>;
+export type EmailLog = Record<string, unknown>;
+
+/** A square crop of a picked picture, in source pixels. */
+export interface CropRect {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+export interface SignUpRequest {
+  email: string;
+  name: string;
+  password: string;
+  language?: string;
+  recaptchaToken?: string;
+  avatar?: Blob | null;
+  crop?: CropRect | null;
+}
