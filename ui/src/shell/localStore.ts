@@ -1,0 +1,67 @@
+// Every key the interface keeps in the local key-value store, and the start-up purge that
+// removes anything else (left over from older versions).
+
+export const STORE_KEYS = {
+  authToken: "authToken",
+  authUser: "authUser",
+  authTokenExpiry: "authTokenExpiry",
+  theme: "theme",
+  uiLanguage: "uiLanguage",
+  disclaimerAccepted: "disclaimer_accepted",
+} as const;
+
+/** Keys that survive the start-up purge, in this order. */
+export const KEEP_LIST: readonly string[] = [
+  STORE_KEYS.authToken,
+  STORE_KEYS.authUser,
+  STORE_KEYS.authTokenExpiry,
+  STORE_KEYS.theme,
+  STORE_KEYS.uiLanguage,
+  STORE_KEYS.disclaimerAccepted,
+];
+
+/** Reads a key; a store the platform refuses to open reads as empty. */
+export function readStore(key: string): string | null {
+  try {
+    return window.localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+/** Writes a key; a refused write is silently ignored (the interface still works for this run). */
+export function writeStore(key: string, value: string): void {
+  try {
+    window.localStorage.setItem(key, value);
+  } catch {
+    /* store unavailable: keep going */
+  }
+}
+
+export function removeStore(key: string): void {
+  try {
+    window.localStorage.removeItem(key);
+  } catch {
+    /* store unavailable */
+  }
+}
+
+/** Removes every local key that is not on the keep-list and empties the per-run store. */
+export function purgeLocalStore(): void {
+  try {
+    const store = window.localStorage;
+    const keys: string[] = [];
+    for (let i = 0; i < store.length; i++) {
+      const k = store.key(i);
+      if (k !== null) keys.push(k);
+    }
+    for (const k of keys) if (!KEEP_LIST.includes(k)) store.removeItem(k);
+  } catch {
+    /* store unavailable */
+  }
+  try {
+    window.sessionStorage.clear();
+  } catch {
+    /* store unavailable */
+  }
+}

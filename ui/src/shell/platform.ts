@@ -1,0 +1,61 @@
+// Where the interface runs: inside the desktop shell (which injects window.vodozor before any
+// page script) or in a plain browser.
+
+export interface BridgeConfig {
+  accountServiceBaseUrl: string;
+  publicSiteBaseUrl: string;
+}
+
+export interface BridgeOps {
+  open: { args: { path: string }; result: unknown };
+  getSessionBackup: { args: undefined; result: string | null };
+  setSessionBackup: { args: { value: string; expiresAt: string }; result: unknown };
+  clearSessionBackup: { args: undefined; result: unknown };
+  booted: { args: { path: string }; result: unknown };
+}
+
+export interface VodozorBridge {
+  platform: "desktop";
+  config: BridgeConfig;
+  invoke(op: string, args?: unknown): Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    vodozor?: VodozorBridge;
+  }
+}
+
+export type PlatformKind = "desktop" | "web";
+
+export function platformKind(): PlatformKind {
+  return typeof window !== "undefined" && window.vodozor ? "desktop" : "web";
+}
+
+/** Typed access to the desktop bridge; null in a browser. */
+export function bridge(): {
+  config: BridgeConfig;
+  invoke<K extends keyof BridgeOps>(op: K, args?: BridgeOps[K]["args"]): Promise<BridgeOps[K]["result"]>;
+} | null {
+  const b = typeof window !== "undefined" ? window.vodozor : undefined;
+  if (!b) return null;
+  return {
+    config: b.config,
+    invoke: (op, args) => b.invoke(op, args) as Promise<never>,
+  };
+}
+
+/** Opens a web address outside the application: the system browser on the desktop, a new tab on the web. */
+export async function openExternalUrl(url: string): Promise<boolean> {
+  const b = bridge();
+  if (b) {
+    try {
+      await b.invoke("open", { path: url });
+      return true;
+    } catch {
+      return false;
+    }
+  }
+  const w = window.open(url, "_blank", "noopener,noreferrer");
+  return w !== null;
+}
