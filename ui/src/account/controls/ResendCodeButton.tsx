@@ -1,0 +1,58 @@
+/** Text button that asks for a new code, then waits out a cool-down before it can be used again. */
+import { useEffect, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+
+export interface ResendCodeButtonProps {
+  /** Sends a new code; a rejected promise means the resend failed. */
+  onResend(): Promise<void>;
+  disabled?: boolean;
+  cooldownSeconds?: number;
+  initialCountdown?: number;
+}
+
+export function ResendCodeButton({
+  onResend,
+  disabled = false,
+  cooldownSeconds = 60,
+  initialCountdown = 60,
+}: ResendCodeButtonProps) {
+  const { t } = useTranslation();
+  const [countdown, setCountdown] = useState(initialCountdown);
+  const [sending, setSending] = useState(false);
+
+  useEffect(() => {
+    if (countdown <= 0) return;
+    const timer = setTimeout(() => setCountdown((left) => left - 1), 1000);
+    return () => clearTimeout(timer);
+  }, [countdown]);
+
+  const press = async () => {
+    if (countdown > 0 || sending || disabled) return;
+    setSending(true);
+    try {
+      await onResend();
+      setCountdown(cooldownSeconds);
+    } catch {
+      // A failed resend shows nothing; the control is available again at once.
+    } finally {
+      setSending(false);
+    }
+  };
+
+  const label = sending
+    ? t('verification.sending')
+    : countdown > 0
+      ? `${t('verification.resend_code')} (${countdown}s)`
+      : t('verification.resend_code');
+
+  return (
+    <button
+      type="button"
+      onClick={press}
+      disabled={disabled || sending || countdown > 0}
+      className="text-sm font-medium text-cyan-600 tabular-nums hover:underline disabled:cursor-not-allowed disabled:text-slate-400 disabled:no-underline dark:text-cyan-400 dark:disabled:text-slate-500"
+    >
+      {label}
+    </button>
+  );
+}

@@ -1,0 +1,157 @@
+/** Sign-in form with its e-mail verification view (for accounts whose address is not verified yet). */
+import { useState, type FormEvent } from 'react';
+import { ArrowLeft } from 'lucide-react';
+import { useTranslation } from 'react-i18next';
+import { Button, TextField } from '../../shell/components';
+import { showToast } from '../../shell/toast';
+import { accountServiceClient, errorMessageFor, ServiceError, type AccountServiceClient } from '../client/AccountServiceClient';
+import { CodeVerificationPanel, codeProblem } from '../controls/CodeVerificationPanel';
+import { FormMessage } from '../controls/FormMessage';
+import { PasswordField } from '../controls/PasswordField';
+import { useAuth } from '../session/AuthSession';
+
+export interface SignInFormProps {
+  onSuccess?: () => void;
+  onSwitchToSignUp?: () => void;
+  onForgotPassword?: () => void;
+  client?: AccountServiceClient;
+}
+
+export function SignInForm({ onSuccess, onSwitchToSignUp, onForgotPassword, client = accountServiceClient }: SignInFormProps) {
+  const { t } = useTranslation();
+  const { login, loginWithToken } = useAuth();
+  const [view, setView] = useState<'form' | 'verify'>('form');
+  const [email, setEmail] = useState('');
+  const [password, setPassword] = useState('');
+  const [code, setCode] = useState('');
+  const [message, setMessage] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    setMessage(null);
+    if (email === '') return setMessage(t('validation.email_required'));
+    if (password === '') return setMessage(t('validation.password_required'));
+    setBusy(true);
+    try {
+      // "Keep me signed in" is not offered in the desktop window: sessions are always kept.
+      await login(email, password, true);
+      onSuccess?.();
+    } catch (error) {
+      if (error instanceof ServiceError && error.code === 'email_not_verified') {
+        try {
+          await client.resendVerification(email);
+          setCode('');
+          setView('verify');
+          showToast(t('verification.code_resent'), 'success');
+        } catch (resendError) {
+          setMessage(errorMessageFor(resendError, t));
+        }
+      } else {
+        setMessage(errorMessageFor(error, t));
+      }
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const verify = async () => {
+    const problem = codeProblem(code);
+    if (problem) return setMessage(t(problem));
+    setBusy(true);
+    setMessage(null);
+    try {
+      const result = await client.verifyEmail(email, code);
+      await loginWithToken(result.token, result.user, result.expires_at);
+      showToast(t('verification.success'), 'success');
+      onSuccess?.();
+    } catch (error) {
+      setMessage(errorMessageFor(error, t));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const resend = async () => {
+    setMessage(null);
+    await client.resendVerification(email);
+    showToast(t('verification.code_resent'), 'success');
+  };
+
+  if (view === 'verify') {
+    return (
+      <div className="flex flex-col gap-3">
+        <CodeVerificationPanel
+          email={email}
+          code={code}
+          onCodeChange={(value) => {
+            setCode(value);
+            setMessage(null);
+          }}
+          onVerify={verify}
+          onResend={resend}
+          busy={busy}
+          message={message}
+        />
+        <button
+          type="button"
+          className="focus-ring inline-flex items-center gap-1 self-center rounded text-sm text-muted hover:text-fg"
+          onClick={() => {
+            setView('form');
+            setCode('');
+            setMessage(null);
+          }}
+        >
+          <ArrowLeft size={16} aria-hidden="true" />
+          {t('verification.back')}
+        </button>
+      </div>
+    );
+  }
+
+  return (
+    <form className="flex flex-col gap-4" onSubmit={submit}>
+      <div className="text-center">
+        <h2 className="text-xl font-semibold text-fg">{t('signin.title')}</h2>
+        <p className="mt-1 text-sm text-muted">{t('signin.subtitle')}</p>
+      </div>
+      <TextField
+        label={t('signin.email_label')}
+        type="email"
+        name="email"
+        autoComplete="email"
+        placeholder={t('signin.email_placeholder')}
+        value={email}
+        onChange={(event) => setEmail(event.target.value)}
+        disabled={busy}
+        autoFocus
+      />
+      <PasswordField
+        label={t('signin.password_label')}
+        name="password"
+        autoComplete="current-password"
+        placeholder={t('signin.password_placeholder')}
+        value={password}
+        onChange={(event) => setPassword(event.target.value)}
+        disabled={busy}
+      />
+      {onForgotPassword ? (
+        <button type="button" onClick={onForgotPassword} className="focus-ring self-end rounded text-sm text-accent hover:underline">
+          {t('signin.forgot_password')}
+        </button>
+      ) : null}
+      <FormMessage text={message} />
+      <Button type="submit" variant="primary" disabled={busy}>
+        {busy ? t('signin.signing_in') : t('signin.sign_in')}
+      </Button>
+      {onSwitchToSignUp ? (
+        <p className="text-center text-sm text-muted">
+          {t('signin.no_account')}{' '}
+          <button type="button" onClick={onSwitchToSignUp} className="focus-ring rounded font-medium text-accent hover:underline">
+            {t('signin.create_account')}
+          </button>
+        </p>
+      ) : null}
+    </form>
+  );
+}
