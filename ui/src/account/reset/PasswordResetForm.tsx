@@ -1,0 +1,175 @@
+/** Forgotten password: ask for a reset code by e-mail, then set a new password with it. */
+import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
+import { useTranslation } from 'react-i18next';
+import { Button, TextField } from '../../shell/components';
+import { showToast } from '../../shell/toast';
+import { accountServiceClient, errorMessageFor, type AccountServiceClient } from '../client/AccountServiceClient';
+import { codeProblem } from '../controls/CodeVerificationPanel';
+import { FormMessage } from '../controls/FormMessage';
+import { ResendCodeButton } from '../controls/ResendCodeButton';
+import { VerificationCodeInput } from '../controls/VerificationCodeInput';
+import { checkNewPassword } from '../signup/signUpRules';
+
+export const RESET_SUCCESS_DELAY_MS = 1500;
+
+export interface PasswordResetFormProps {
+  /** Runs 1.5 s after a successful reset. */
+  onDone?: () => void;
+  /** "Back to Login"; the host usually opens the sign-in dialog. */
+  onBack?: () => void;
+  client?: AccountServiceClient;
+}
+
+/** The first problem of the reset view's fields, as a message key. */
+export function resetProblem(code: string, password: string, confirmation: string): string | null {
+  return codeProblem(code) ?? checkNewPassword(password, confirmation)?.key ?? null;
+}
+
+export function PasswordResetForm({ onDone, onBack, client = accountServiceClient }: PasswordResetFormProps) {
+  const { t } = useTranslation();
+  const [view, setView] = useState<'email' | 'reset'>('email');
+  const [email, setEmail] = useState('');
+  const [code, setCode] = useState('');
+  const [password, setPassword] = useState('');
+  const [confirmation, setConfirmation] = useState('');
+  const [message, setMessage] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  const codeLabel = useId();
+  const doneTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const onDoneRef = useRef(onDone);
+  onDoneRef.current = onDone;
+
+  useEffect(
+    () => () => {
+      if (doneTimer.current) clearTimeout(doneTimer.current);
+    },
+    [],
+  );
+
+  const typed = (setter: (value: string) => void) => (value: string) => {
+    setter(value);
+    setMessage(null);
+  };
+
+  const requestCode = async (event: FormEvent) => {
+    event.preventDefault();
+    setMessage(null);
+    if (email === '') return setMessage(t('validation.email_required'));
+    setBusy(true);
+    try {
+      await client.requestPasswordReset(email);
+      setView('reset');
+      showToast(t('forgot_password.code_sent'), 'success');
+    } catch (error) {
+      setMessage(errorMessageFor(error, t));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const reset = async (event: FormEvent) => {
+    event.preventDefault();
+    const problem = resetProblem(code, password, confirmation);
+    if (problem) return setMessage(t(problem));
+    setBusy(true);
+    setMessage(null);
+    try {
+      await client.resetPassword(email, code, password);
+      showToast(t('reset_password.success'), 'success');
+      doneTimer.current = setTimeout(() => onDoneRef.current?.(), RESET_SUCCESS_DELAY_MS);
+    } catch (error) {
+      setMessage(errorMessageFor(error, t));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const resend = async () => {
+    await client.requestPasswordReset(email);
+    showToast(t('forgot_password.code_resent'), 'success');
+  };
+
+  if (view === 'email') {
+    return (
+      <form className="flex flex-col gap-4" onSubmit={requestCode}>
+        <div className="text-center">
+          <h2 className="text-xl font-semibold text-fg">{t('forgot_password.title')}</h2>
+          <p className="mt-1 text-sm text-muted">{t('forgot_password.subtitle')}</p>
+        </div>
+        <TextField
+          label={t('forgot_password.email_label')}
+          type="email"
+          autoComplete="email"
+          placeholder={t('forgot_password.email_placeholder')}
+          value={email}
+          onChange={(event) => typed(setEmail)(event.target.value)}
+          disabled={busy}
+          autoFocus
+        />
+        <FormMessage text={message} />
+        <Button type="submit" variant="primary" disabled={busy}>
+          {busy ? t('forgot_password.sending') : t('forgot_password.send_reset_code')}
+        </Button>
+        {onBack ? (
+          <button type="button" onClick={onBack} className="focus-ring self-center rounded text-sm text-accent hover:underline">
+            {t('forgot_password.back_to_login')}
+          </button>
+        ) : null}
+      </form>
+    );
+  }
+
+  return (
+    <form className="flex flex-col gap-4" onSubmit={reset}>
+      <div className="text-center">
+        <h2 className="text-xl font-semibold text-fg">{t('reset_password.title')}</h2>
+        <p className="mt-1 text-sm text-muted">
+          {t('reset_password.code_sent_to')} <strong className="text-fg">{email}</strong>
+        </p>
+        <p className="text-sm text-muted">{t('reset_password.enter_code_and_password')}</p>
+      </div>
+      <div className="flex flex-col items-center gap-2">
+        <span id={codeLabel} className="text-sm font-medium text-fg">
+          {t('reset_password.code_label')}
+        </span>
+        <VerificationCodeInput value={code} onChange={typed(setCode)} disabled={busy} autoFocus labelledBy={codeLabel} />
+        <p className="text-xs text-muted">{t('reset_password.code_expires')}</p>
+      </div>
+      <TextField
+        label={t('reset_password.new_password_label')}
+        type="password"
+        autoComplete="new-password"
+        placeholder={t('reset_password.new_password_placeholder')}
+        value={password}
+        onChange={(event) => typed(setPassword)(event.target.value)}
+        disabled={busy}
+      />
+      <TextField
+        label={t('reset_password.confirm_password_label')}
+        type="password"
+        autoComplete="new-password"
+        placeholder={t('reset_password.confirm_password_placeholder')}
+        value={confirmation}
+        onChange={(event) => typed(setConfirmation)(event.target.value)}
+        disabled={busy}
+      />
+      <FormMessage text={message} />
+      <Button type="submit" variant="primary" disabled={busy}>
+        {busy ? t('reset_password.resetting') : t('reset_password.reset_password')}
+      </Button>
+      <div className="flex items-center justify-between">
+        <ResendCodeButton onResend={resend} disabled={busy} />
+        <button
+          type="button"
+          onClick={() => {
+            setView('email');
+            setMessage(null);
+          }}
+          className="focus-ring rounded text-sm text-accent hover:underline"
+        >
+          {t('reset_password.change_email')}
+        </button>
+      </div>
+    </form>
+  );
+}

@@ -1,0 +1,435 @@
+/**
+ * Five-step sign-up: name and picture, e-mail, password, optional diver-profile values, then the
+ * e-mail code. A verified account is signed in and the dashboard opens; profile values chosen in
+ * step 4 are stored on the account right after verification.
+ */
+import { useId, useRef, useState, type ReactNode } from 'react';
+import { Check } from 'lucide-react';
+import { useTranslation } from 'react-i18next';
+import { useNavigate } from 'react-router-dom';
+import { Button, Switch, TextField } from '../../shell/components';
+import { readStore, STORE_KEYS } from '../../shell/localStore';
+import { showToast } from '../../shell/toast';
+import { accountServiceClient, errorMessageFor, type AccountServiceClient } from '../client/AccountServiceClient';
+import type { DiverProfile } from '../client/types';
+import { CodeVerificationPanel, codeProblem } from '../controls/CodeVerificationPanel';
+import { FormMessage } from '../controls/FormMessage';
+import { PasswordField } from '../controls/PasswordField';
+import { useAuth } from '../session/AuthSession';
+import { AvatarPicker, type PickedAvatar } from './AvatarPicker';
+import {
+  checkStep,
+  collectProfileValues,
+  EMPTY_PROFILE_ENTRIES,
+  signUpLanguage,
+  type FieldError,
+  type ProfileEntries,
+  type ProfileNumberField,
+  type ProfileSwitchField,
+  type WizardField,
+} from './signUpRules';
+
+export interface SignUpWizardProps {
+  onSuccess?: () => void;
+  onCancel?: () => void;
+  /** Shown as the "Sign in" link under steps 1 to 4 when given. */
+  onSwitchToSignIn?: () => void;
+  client?: AccountServiceClient;
+}
+
+const STEP_LABELS = ['signup.step_username', 'signup.step_email', 'signup.step_password', 'signup.step_diver_profile'];
+
+interface NumberSpec {
+  field: ProfileNumberField;
+  label: string;
+  unit?: string;
+  min: number;
+  max: number;
+  step: number;
+}
+
+const NUMBER_GROUPS: { title: string; fields: NumberSpec[] }[] = [
+  {
+    title: 'signup.fields.gasConsumption',
+    fields: [
+      { field: 'sac_rate', label: 'signup.fields.sacRate', unit: 'L/min', min: 5, max: 40, step: 0.1 },
+      { field: 'deco_sac_rate', label: 'signup.fields.decoSacRate', unit: 'L/min', min: 5, max: 40, step: 0.1 },
+    ],
+  },
+  {
+    title: 'signup.fields.gradientFactors',
+    fields: [
+      { field: 'gf_low', label: 'signup.fields.gfLow', min: 1, max: 100, step: 1 },
+      { field: 'gf_high', label: 'signup.fields.gfHigh', min: 1, max: 100, step: 1 },
+    ],
+  },
+  {
+    title: 'signup.fields.ppo2Settings',
+    fields: [
+      { field: 'active_ppo2', label: 'signup.fields.activePpo2', unit: 'bar', min: 0.5, max: 1.6, step: 0.01 },
+      { field: 'deco_ppo2', label: 'signup.fields.decoPpo2', unit: 'bar', min: 0.5, max: 1.6, step: 0.01 },
+    ],
+  },
+  {
+    title: 'signup.fields.speeds',
+    fields: [
+      { field: 'descent_speed', label: 'signup.fields.descentSpeed', unit: 'm/min', min: 1, max: 60, step: 1 },
+      { field: 'ascent_speed', label: 'signup.fields.ascentSpeed', unit: 'm/min', min: 1, max: 30, step: 1 },
+      {
+        field: 'ascent_speed_between_deco_stops',
+        label: 'signup.fields.ascentSpeedBetweenDecoStops',
+        unit: 'm/min',
+        min: 1,
+        max: 10,
+        step: 1,
+      },
+    ],
+  },
+  {
+    title: 'signup.fields.decoSettings',
+    fields: [
+      { field: 'last_stop_depth', label: 'signup.fields.lastStopDepth', unit: 'm', min: 3, max: 6, step: 1 },
+      { field: 'deco_stops_distance', label: 'signup.fields.decoStopsDistance', unit: 'm', min: 1, max: 6, step: 1 },
+      { field: 'gas_switch_duration', label: 'signup.fields.gasSwitchDuration', unit: 'min', min: 0, max: 10, step: 1 },
+    ],
+  },
+];
+
+const SWITCHES: { field: ProfileSwitchField; label: string }[] = [
+  { field: 'switch_deco_gas_on_mod', label: 'signup.fields.switchDecoGasOnMod' },
+  { field: 'switch_deco_gas_at_first_stop', label: 'signup.fields.switchDecoGasAtFirstStop' },
+  { field: 'round_stops_to_minutes', label: 'signup.fields.roundStopsToMinutes' },
+  { field: 'descent_included_in_bottom_time', label: 'signup.fields.descentIncludedInBottomTime' },
+];
+
+function StepHeading({ title, text }: { title: string; text: string }) {
+  return (
+    <div className="text-center">
+      <h2 className="text-xl font-semibold text-fg">{title}</h2>
+      <p className="mt-1 text-sm text-muted">{text}</p>
+    </div>
+  );
+}
+
+function Group({ title, children }: { title: string; children: ReactNode }) {
+  return (
+    <fieldset className="flex flex-col gap-3 rounded-lg border border-line p-3">
+      <legend className="px-1 text-sm font-semibold text-fg">{title}</legend>
+      {children}
+    </fieldset>
+  );
+}
+
+export function SignUpWizard({ onSuccess, onSwitchToSignIn, client = accountServiceClient }: SignUpWizardProps) {
+  const { t, i18n } = useTranslation();
+  const navigate = useNavigate();
+  const { loginWithToken } = useAuth();
+  const [step, setStep] = useState(1);
+  const [name, setName] = useState('');
+  const [email, setEmail] = useState('');
+  const [password, setPassword] = useState('');
+  const [confirmPassword, setConfirmPassword] = useState('');
+  const [avatar, setAvatar] = useState<PickedAvatar | null>(null);
+  const [entries, setEntries] = useState<ProfileEntries>(EMPTY_PROFILE_ENTRIES);
+  const [pending, setPending] = useState<Partial<DiverProfile> | null>(null);
+  const [code, setCode] = useState('');
+  const [fieldError, setFieldError] = useState<FieldError | null>(null);
+  const [message, setMessage] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  const running = useRef(false);
+  const confirmId = useId();
+
+  const edit = (setter: (value: string) => void) => (value: string) => {
+    setter(value);
+    setFieldError(null);
+    setMessage(null);
+  };
+  const errorFor = (field: WizardField) => (fieldError?.field === field ? t(fieldError.key) : null);
+
+  const next = () => {
+    const problem = checkStep(step, { name, email, password, confirmPassword });
+    setFieldError(problem);
+    if (!problem) {
+      setMessage(null);
+      setStep(step + 1);
+    }
+  };
+  const back = () => {
+    setMessage(null);
+    setFieldError(null);
+    setStep(Math.max(1, step - 1));
+  };
+  const enterActsAsNext = (event: React.KeyboardEvent) => {
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      next();
+    }
+  };
+
+  const createAccount = async (useDefaults: boolean) => {
+    if (running.current) return;
+    running.current = true;
+    const values = useDefaults ? null : collectProfileValues(entries);
+    setPending(values);
+    setBusy(true);
+    setMessage(null);
+    try {
+      await client.signUp({
+        email,
+        name,
+        password,
+        language: signUpLanguage(readStore(STORE_KEYS.uiLanguage), i18n.language),
+        recaptchaToken: '',
+        avatar: avatar?.file ?? null,
+        crop: avatar?.crop ?? null,
+      });
+      setCode('');
+      setStep(5);
+    } catch (error) {
+      setMessage(errorMessageFor(error, t));
+    } finally {
+      setBusy(false);
+      running.current = false;
+    }
+  };
+
+  const verify = async () => {
+    const problem = codeProblem(code);
+    if (problem) return setMessage(t(problem));
+    setBusy(true);
+    setMessage(null);
+    try {
+      const result = await client.verifyEmail(email, code);
+      await loginWithToken(result.token, result.user, result.expires_at);
+      if (pending) {
+        try {
+          await client.updateDiverProfile(result.token, pending);
+        } catch {
+          // The account exists and is signed in; the defaults stay until the user edits the profile.
+        }
+      }
+      showToast(t('verification.success'), 'success');
+      onSuccess?.();
+      navigate('/dashboard');
+    } catch (error) {
+      setMessage(errorMessageFor(error, t));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const resend = async () => {
+    setMessage(null);
+    await client.resendVerification(email);
+    showToast(t('verification.code_resent'), 'success');
+  };
+
+  if (step === 5) {
+    return (
+      <CodeVerificationPanel
+        email={email}
+        code={code}
+        onCodeChange={(value) => {
+          setCode(value);
+          setMessage(null);
+        }}
+        onVerify={verify}
+        onResend={resend}
+        busy={busy}
+        message={message}
+      />
+    );
+  }
+
+  const setNumber = (field: ProfileNumberField, text: string) =>
+    setEntries((current) => ({ ...current, numbers: { ...current.numbers, [field]: text } }));
+  const setSwitch = (field: ProfileSwitchField, on: boolean) =>
+    setEntries((current) => ({ ...current, switches: { ...current.switches, [field]: on } }));
+
+  return (
+    <div className="flex flex-col gap-5">
+      <ol className="flex items-center justify-between gap-2" aria-label={t('signup.create_account')}>
+        {STEP_LABELS.map((label, index) => {
+          const position = index + 1;
+          const reached = position <= step;
+          const earlier = position < step;
+          return (
+            <li key={label} className="flex flex-1 flex-col items-center gap-1">
+              <button
+                type="button"
+                disabled={!earlier || busy}
+                onClick={() => {
+                  setMessage(null);
+                  setFieldError(null);
+                  setStep(position);
+                }}
+                aria-current={position === step ? 'step' : undefined}
+                className={`focus-ring flex h-8 w-8 items-center justify-center rounded-full text-sm font-semibold tabular-nums ${
+                  reached ? 'bg-accent text-slate-950' : 'bg-surface-3 text-muted'
+                } ${earlier ? 'cursor-pointer hover:opacity-80' : 'cursor-default'}`}
+              >
+                {earlier ? <Check size={16} aria-hidden="true" /> : position}
+              </button>
+              <span className={`text-xs ${reached ? 'text-fg' : 'text-muted'}`}>{t(label)}</span>
+            </li>
+          );
+        })}
+      </ol>
+
+      {step === 1 ? (
+        <div className="flex flex-col gap-4">
+          <StepHeading title={t('signup.choose_username')} text={t('signup.choose_username_desc')} />
+          <AvatarPicker value={avatar} onChange={setAvatar} />
+          <TextField
+            label={t('signup.username_label')}
+            placeholder={t('signup.username_placeholder')}
+            autoComplete="nickname"
+            value={name}
+            onChange={(event) => edit(setName)(event.target.value)}
+            onKeyDown={enterActsAsNext}
+            error={errorFor('name')}
+            hint={t('signup.username_hint')}
+            autoFocus
+          />
+        </div>
+      ) : null}
+
+      {step === 2 ? (
+        <div className="flex flex-col gap-4">
+          <StepHeading title={t('signup.email_address')} text={t('signup.email_desc')} />
+          <TextField
+            label={t('signup.email_label')}
+            type="email"
+            autoComplete="email"
+            placeholder={t('signup.email_placeholder')}
+            value={email}
+            onChange={(event) => edit(setEmail)(event.target.value)}
+            onKeyDown={enterActsAsNext}
+            error={errorFor('email')}
+            autoFocus
+          />
+        </div>
+      ) : null}
+
+      {step === 3 ? (
+        <div className="flex flex-col gap-4">
+          <StepHeading title={t('signup.create_password')} text={t('signup.create_password_desc')} />
+          <PasswordField
+            label={t('signup.password_label')}
+            placeholder={t('signup.password_placeholder')}
+            autoComplete="new-password"
+            value={password}
+            onChange={(event) => edit(setPassword)(event.target.value)}
+            onKeyDown={(event) => {
+              if (event.key === 'Enter') {
+                event.preventDefault();
+                document.getElementById(confirmId)?.focus();
+              }
+            }}
+            error={errorFor('password')}
+            autoFocus
+          />
+          <PasswordField
+            id={confirmId}
+            label={t('signup.confirm_password_label')}
+            placeholder={t('signup.confirm_password_placeholder')}
+            autoComplete="new-password"
+            value={confirmPassword}
+            onChange={(event) => edit(setConfirmPassword)(event.target.value)}
+            onKeyDown={enterActsAsNext}
+            error={errorFor('confirmPassword')}
+          />
+        </div>
+      ) : null}
+
+      {step === 4 ? (
+        <div className="flex flex-col gap-4">
+          <StepHeading title={t('signup.diver_profile_title')} text={t('signup.diver_profile_desc')} />
+          <div className="flex flex-col items-center gap-1">
+            <Button variant="primary" disabled={busy} onClick={() => void createAccount(true)}>
+              {busy ? t('signup.creating_account') : t('signup.use_defaults')}
+            </Button>
+            <p className="text-xs text-muted">{t('signup.defaults_note')}</p>
+          </div>
+          <h3 className="text-sm font-semibold text-fg">{t('signup.or_customize')}</h3>
+          <Group title={t('signup.fields.measurementSystem')}>
+            <div className="flex gap-2">
+              {(['metric', 'imperial'] as const).map((system) => (
+                <Button
+                  key={system}
+                  size="sm"
+                  variant={entries.measurement_system === system ? 'primary' : 'secondary'}
+                  aria-pressed={entries.measurement_system === system}
+                  onClick={() => setEntries((current) => ({ ...current, measurement_system: system }))}
+                >
+                  {t(`signup.fields.${system}`)}
+                </Button>
+              ))}
+            </div>
+          </Group>
+          {NUMBER_GROUPS.map((group) => (
+            <Group key={group.title} title={t(group.title)}>
+              <div className="grid grid-cols-1 gap-3 sm:grid-cols-2">
+                {group.fields.map((spec) => (
+                  <TextField
+                    key={spec.field}
+                    label={t(spec.label)}
+                    unit={spec.unit}
+                    type="number"
+                    inputMode="decimal"
+                    placeholder="—"
+                    min={spec.min}
+                    max={spec.max}
+                    step={spec.step}
+                    value={entries.numbers[spec.field] ?? ''}
+                    onChange={(event) => setNumber(spec.field, event.target.value)}
+                  />
+                ))}
+              </div>
+              {group.title === 'signup.fields.decoSettings'
+                ? SWITCHES.map((s) => (
+                    <Switch
+                      key={s.field}
+                      label={t(s.label)}
+                      checked={entries.switches[s.field] ?? false}
+                      onChange={(on) => setSwitch(s.field, on)}
+                    />
+                  ))
+                : null}
+            </Group>
+          ))}
+        </div>
+      ) : null}
+
+      {!fieldError ? <FormMessage text={message} /> : null}
+
+      <div className="flex justify-between gap-2">
+        {step > 1 ? (
+          <Button onClick={back} disabled={busy}>
+            {t('signup.back')}
+          </Button>
+        ) : (
+          <span />
+        )}
+        {step < 4 ? (
+          <Button variant="primary" onClick={next}>
+            {t('signup.next')}
+          </Button>
+        ) : (
+          <Button variant="primary" disabled={busy} onClick={() => void createAccount(false)}>
+            {busy ? t('signup.creating_account') : t('signup.create_account')}
+          </Button>
+        )}
+      </div>
+
+      {onSwitchToSignIn ? (
+        <p className="text-center text-sm text-muted">
+          {t('signup.already_have_account')}{' '}
+          <button type="button" onClick={onSwitchToSignIn} className="focus-ring rounded font-medium text-accent hover:underline">
+            {t('signup.sign_in')}
+          </button>
+        </p>
+      ) : null}
+    </div>
+  );
+}
