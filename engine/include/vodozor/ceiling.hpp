@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -24,12 +25,14 @@ struct Compartment {
 const std::array<Compartment, kCompartments>& compartmentTable();
 
 inline constexpr double kMaxStopMinutes = 999;
+// Longest stop grid stopDepths produces; a wider range is refused (empty result).
+inline constexpr std::size_t kMaxStopDepthCount = 10000;
 
 TissueState createTissueState(const Environment& environment = {});
 TissueState loadConstantDepth(const TissueState& state, double depth, double minutes,
                               const GasMix& gas, const Environment& environment = {});
-TissueState loadDepthChange(const TissueState& state, double fromDepth, double toDepth,
-                            double rate, const GasMix& gas, const Environment& environment = {});
+TissueState loadDepthChange(const TissueState& state, double fromDepth, double toDepth, double rate,
+                            const GasMix& gas, const Environment& environment = {});
 TissueState applySurfaceInterval(const TissueState& state, double minutes,
                                  const Environment& environment = {});
 
@@ -39,12 +42,14 @@ bool isNoDeco(const TissueState& state, double gf, const Environment& environmen
 double firstStopDepth(const TissueState& state, double gf, double step,
                       const Environment& environment = {});
 double gradientFactorAtDepth(double depth, double firstStop, double gfLow, double gfHigh);
+// from, from - step, ... down to `to`. Empty when from < to, when step is not above 0, when an
+// argument is not finite, or when the grid would exceed kMaxStopDepthCount entries.
 std::vector<double> stopDepths(double from, double to, double step);
 // Minutes (a multiple of 0.5, at most 999) at stopDepth until the ceiling is at or above nextDepth.
 double stopTimeToClear(const TissueState& state, double stopDepth, double nextDepth,
                        const GasMix& gas, double gf, const Environment& environment = {});
 // Whole minutes, or std::nullopt for unlimited.
-std::optional<int> noDecoLimit(const TissueState& state, double depth, const GasMix& gas,
-                               double gf, const Environment& environment = {});
+std::optional<int> noDecoLimit(const TissueState& state, double depth, const GasMix& gas, double gf,
+                               const Environment& environment = {});
 
 }  // namespace vodozor

@@ -10,10 +10,10 @@ struct Environment {
   double altitude = 0;             // metres above sea level of the water surface
 };
 
-inline constexpr double kSeaLevelPressure = 1.0;      // bar
-inline constexpr double kAltitudeScaleHeight = 8500;  // m
-inline constexpr double kSaltWaterFactor = 0.1;       // bar per metre
-inline constexpr double kFreshWaterFactor = 0.0975;   // bar per metre
+inline constexpr double kSeaLevelPressure = 1.0;        // bar
+inline constexpr double kAltitudeScaleHeight = 8500;    // m
+inline constexpr double kSaltWaterFactor = 0.1;         // bar per metre
+inline constexpr double kFreshWaterFactor = 0.0975;     // bar per metre
 inline constexpr double kWaterVapourPressure = 0.0627;  // bar, alveolar
 inline constexpr double kAirNitrogenFraction = 0.79;
 

@@ -53,8 +53,9 @@ std::optional<GasMix> selectDecoGas(const std::vector<GasMix>& gases, double dep
                                     double maxPpo2 = kDefaultDecoPpo2);
 
 struct GasColor {
-  std::string colorClass;  // "air", "ean80", "ean50", "ean36", "ean32", "oxygen", "trimix", "default"
-  std::string color;       // "#rrggbb"
+  // "air", "ean80", "ean50", "ean36", "ean32", "oxygen", "trimix" or "default"
+  std::string colorClass;
+  std::string color;  // "#rrggbb"
 };
 GasColor gasColor(const GasMix& gas);
 

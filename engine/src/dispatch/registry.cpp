@@ -1,0 +1,15 @@
+// Builds the function table from every group. Add one line per group source file here.
+#include "function_table.hpp"
+
+namespace vodozor::dispatch {
+
+const FunctionTable& functionTable() {
+  static const FunctionTable table = [] {
+    FunctionTable built;
+    registerCoreFunctions(built);
+    return built;
+  }();
+  return table;
+}
+
+}  // namespace vodozor::dispatch
