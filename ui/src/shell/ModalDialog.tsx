@@ -115,7 +115,7 @@ export function ModalDialog({
         {dismissible ? (
           <button
             type="button"
-            aria-label={t("common.closeModal")}
+            aria-label={t("shell.closeModal")}
             onClick={() => onCloseRef.current()}
             className="absolute right-3 top-3 rounded-md p-1.5 text-muted hover:bg-surface-3 hover:text-fg focus-ring"
           >

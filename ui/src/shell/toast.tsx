@@ -1,4 +1,5 @@
 import { useEffect, useState } from "react";
+import { useTranslation } from "react-i18next";
 import { CheckCircle2, AlertTriangle, Info, XCircle, X } from "lucide-react";
 
 // Transient notifications: stacked at the top-right, at most three visible, each gone after 4 s.
@@ -53,6 +54,7 @@ const STYLE: Record<ToastKind, { box: string; Icon: typeof Info }> = {
 
 /** The notification area; mounted once near the root. */
 export function ToastArea() {
+  const { t } = useTranslation();
   const [items, setItems] = useState<readonly Toast[]>(toasts);
   useEffect(() => {
     listeners.add(setItems);
@@ -74,7 +76,7 @@ export function ToastArea() {
           >
             <Icon size={18} className="mt-0.5 shrink-0" aria-hidden="true" />
             <p className="flex-1">{toast.message}</p>
-            <button type="button" onClick={() => dismissToast(toast.id)} className="rounded p-0.5 opacity-70 hover:opacity-100" aria-label="×">
+            <button type="button" onClick={() => dismissToast(toast.id)} className="rounded p-0.5 opacity-70 hover:opacity-100" aria-label={t("shell.dismissNotification")}>
               <X size={14} aria-hidden="true" />
             </button>
           </div>

@@ -1,0 +1,72 @@
+import { Fragment } from "react";
+import {
+  ArrowLeftRight,
+  Calculator,
+  Gauge,
+  LayoutDashboard,
+  Layers,
+  LifeBuoy,
+  Map,
+  Repeat,
+  Wind,
+  type LucideIcon,
+} from "lucide-react";
+import { useTranslation } from "react-i18next";
+import { NavLink } from "react-router-dom";
+import { Logo } from "../Logo";
+import { SIDEBAR_ENTRIES } from "../routing/screenRegistry";
+
+export const NAV_ICONS: Record<string, LucideIcon> = {
+  "/dashboard": LayoutDashboard,
+  "/conversions": ArrowLeftRight,
+  "/mod-calculator": Calculator,
+  "/gradient-factors": Layers,
+  "/blending": Wind,
+  "/dive-planner": Map,
+  "/successive-dives": Repeat,
+  "/sac-calculator": Gauge,
+  "/rock-bottom": LifeBuoy,
+};
+
+export function Sidebar({ onNavigate, footer }: { onNavigate?: () => void; footer?: React.ReactNode }) {
+  const { t } = useTranslation();
+  return (
+    <nav aria-label={t("shell.mainNavigation")} className="flex h-full w-60 flex-col border-r border-line bg-surface-1">
+      <div className="flex h-16 items-center px-5">
+        <Logo height={28} />
+      </div>
+      <ul className="flex-1 space-y-0.5 overflow-y-auto px-3 py-2">
+        {SIDEBAR_ENTRIES.map((e) => {
+          const Icon = NAV_ICONS[e.to];
+          return (
+            <Fragment key={e.to}>
+              <li>
+                <NavLink
+                  to={e.to}
+                  end
+                  onClick={onNavigate}
+                  className={({ isActive }) =>
+                    `flex items-center gap-3 rounded-md px-3 py-2 text-sm font-medium transition-colors duration-150 focus-ring ${
+                      isActive
+                        ? "bg-accent/15 text-[var(--vz-accent-text)]"
+                        : "text-muted hover:bg-surface-3 hover:text-fg"
+                    }`
+                  }
+                >
+                  <Icon size={18} aria-hidden="true" />
+                  {t(e.key)}
+                </NavLink>
+              </li>
+              {e.separatorAfter ? (
+                <li role="separator" aria-hidden="true">
+                  <hr className="my-2 border-line" />
+                </li>
+              ) : null}
+            </Fragment>
+          );
+        })}
+      </ul>
+      {footer ? <div className="border-t border-line p-3">{footer}</div> : null}
+    </nav>
+  );
+}
