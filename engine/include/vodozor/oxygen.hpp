@@ -1,0 +1,18 @@
+// Oxygen exposure: the CNS oxygen clock (percent) and pulmonary dose (OTU) of a timed piece.
+#pragma once
+
+namespace vodozor {
+
+// Percent of the single-exposure CNS limit per minute at ppo2 bar.
+double cnsPercentPerMinute(double ppo2);
+double accumulateCns(double ppo2, double minutes, double total);
+double accumulateOtu(double ppo2, double minutes, double total);
+
+// Running CNS and OTU totals of one plan; both start at 0.
+struct OxygenExposure {
+  double cns = 0;
+  double otu = 0;
+  void accrue(double ppo2, double minutes);
+};
+
+}  // namespace vodozor

@@ -1,0 +1,502 @@
+#include "vodozor/json/plan.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vodozor {
+
+using json_read::Object;
+using nlohmann::json;
+
+namespace {
+
+template <class T>
+std::vector<T> optionalList(const Object& object, const char* field) {
+  return object.has(field) ? object.list<T>(field) : std::vector<T>{};
+}
+
+std::optional<std::string> optionalText(const Object& object, const char* field) {
+  if (!object.has(field)) return std::nullopt;
+  return object.text(field);
+}
+
+std::optional<double> optionalNumber(const Object& object, const char* field) {
+  if (!object.has(field)) return std::nullopt;
+  return object.number(field);
+}
+
+template <class T>
+void putOptional(json& j, const char* field, const std::optional<T>& value) {
+  if (value) j[field] = *value;
+}
+
+}  // namespace
+
+void to_json(json& j, const PlannerSettings& s) {
+  j = {{"sacRate", s.sacRate},
+       {"decoSacRate", s.decoSacRate},
+       {"gfLow", s.gfLow},
+       {"gfHigh", s.gfHigh},
+       {"activePpo2", s.activePpo2},
+       {"decoPpo2", s.decoPpo2},
+       {"descentSpeed", s.descentSpeed},
+       {"ascentSpeed", s.ascentSpeed},
+       {"ascentSpeedBetweenDecoStops", s.ascentSpeedBetweenDecoStops},
+       {"lastStopDepth", s.lastStopDepth},
+       {"decoStopsDistance", s.decoStopsDistance},
+       {"gasSwitchDuration", s.gasSwitchDuration},
+       {"switchDecoGasOnMod", s.switchDecoGasOnMod},
+       {"switchDecoGasAtFirstStop", s.switchDecoGasAtFirstStop},
+       {"roundStopsToMinutes", s.roundStopsToMinutes},
+       {"descentIncludedInBottomTime", s.descentIncludedInBottomTime},
+       {"emergencyAnalysisEnabled", s.emergencyAnalysisEnabled},
+       {"emergencyStressFactor", s.emergencyStressFactor},
+       {"useImperial", s.useImperial}};
+}
+
+void from_json(const json& j, PlannerSettings& s) {
+  const PlannerSettings d;
+  const Object o(j);
+  s.sacRate = o.number("sacRate", d.sacRate);
+  s.decoSacRate = o.number("decoSacRate", d.decoSacRate);
+  s.gfLow = o.number("gfLow", d.gfLow);
+  s.gfHigh = o.number("gfHigh", d.gfHigh);
+  s.activePpo2 = o.number("activePpo2", d.activePpo2);
+  s.decoPpo2 = o.number("decoPpo2", d.decoPpo2);
+  s.descentSpeed = o.number("descentSpeed", d.descentSpeed);
+  s.ascentSpeed = o.number("ascentSpeed", d.ascentSpeed);
+  s.ascentSpeedBetweenDecoStops =
+      o.number("ascentSpeedBetweenDecoStops", d.ascentSpeedBetweenDecoStops);
+  s.lastStopDepth = o.number("lastStopDepth", d.lastStopDepth);
+  s.decoStopsDistance = o.number("decoStopsDistance", d.decoStopsDistance);
+  s.gasSwitchDuration = o.number("gasSwitchDuration", d.gasSwitchDuration);
+  s.switchDecoGasOnMod = o.boolean("switchDecoGasOnMod", d.switchDecoGasOnMod);
+  s.switchDecoGasAtFirstStop = o.boolean("switchDecoGasAtFirstStop", d.switchDecoGasAtFirstStop);
+  s.roundStopsToMinutes = o.boolean("roundStopsToMinutes", d.roundStopsToMinutes);
+  s.descentIncludedInBottomTime =
+      o.boolean("descentIncludedInBottomTime", d.descentIncludedInBottomTime);
+  s.emergencyAnalysisEnabled = o.boolean("emergencyAnalysisEnabled", d.emergencyAnalysisEnabled);
+  s.emergencyStressFactor = o.number("emergencyStressFactor", d.emergencyStressFactor);
+  s.useImperial = o.boolean("useImperial", d.useImperial);
+}
+
+void to_json(json& j, const DiveLevel& l) {
+  j = {{"id", l.id}, {"depth", l.depth}, {"duration", l.duration}, {"order", l.order}};
+  putOptional(j, "gasId", l.gasId);
+}
+
+void from_json(const json& j, DiveLevel& l) {
+  const Object o(j);
+  l.id = o.text("id", "");
+  l.depth = o.number("depth");
+  l.duration = o.number("duration");
+  l.order = o.integer("order", 0);
+  l.gasId = optionalText(o, "gasId");
+}
+
+void to_json(json& j, const Tank& t) {
+  j = {{"id", t.id},
+       {"name", t.name},
+       {"gas", t.gas},
+       {"volume", t.volume},
+       {"startPressure", t.startPressure},
+       {"endPressure", t.endPressure},
+       {"reservePressure", t.reservePressure},
+       {"gasUsed", t.gasUsed},
+       {"gasAvailable", t.gasAvailable}};
+}
+
+void from_json(const json& j, Tank& t) {
+  const Object o(j);
+  const GasMix gas = o.record<GasMix>("gas");
+  const double volume = o.number("volume");
+  const double startPressure = o.number("startPressure");
+  const double reservePressure = o.number("reservePressure", 50);
+  t = createTank(gas, volume, startPressure, reservePressure, optionalText(o, "name"));
+  t.id = o.text("id", t.id);
+  t.endPressure = o.number("endPressure", t.endPressure);
+  t.gasUsed = o.number("gasUsed", t.gasUsed);
+  t.gasAvailable = o.number("gasAvailable", t.gasAvailable);
+}
+
+void to_json(json& j, const TankUsage& u) {
+  j = {{"tankId", u.tankId},
+       {"tankName", u.tankName},
+       {"gasName", u.gasName},
+       {"gasUsed", u.gasUsed},
+       {"gasAvailable", u.gasAvailable},
+       {"remaining", u.remaining},
+       {"percentUsed", u.percentUsed},
+       {"isAdequate", u.isAdequate},
+       {"reserveGas", u.reserveGas}};
+}
+
+void from_json(const json& j, TankUsage& u) {
+  const Object o(j);
+  u.tankId = o.text("tankId");
+  u.tankName = o.text("tankName", "");
+  u.gasName = o.text("gasName", "");
+  u.gasUsed = o.integer("gasUsed", 0);
+  u.gasAvailable = o.integer("gasAvailable", 0);
+  u.remaining = o.integer("remaining", 0);
+  u.percentUsed = o.integer("percentUsed", 0);
+  u.isAdequate = o.boolean("isAdequate", true);
+  u.reserveGas = o.integer("reserveGas", 0);
+}
+
+void to_json(json& j, const PlanMessage& m) {
+  j = {{"type", m.type}, {"code", m.code}, {"message", m.message}};
+  putOptional(j, "details", m.details);
+}
+
+void from_json(const json& j, PlanMessage& m) {
+  const Object o(j);
+  m.type = o.text("type");
+  m.code = o.text("code");
+  m.message = o.text("message");
+  m.details = optionalText(o, "details");
+}
+
+void to_json(json& j, const PlanSegment& s) {
+  j = {{"startTime", s.startTime},
+       {"endTime", s.endTime},
+       {"startDepth", s.startDepth},
+       {"endDepth", s.endDepth},
+       {"gasId", s.gasId},
+       {"gasName", s.gasName},
+       {"type", s.type},
+       {"gasConsumed", s.gasConsumed},
+       {"avgDepth", s.avgDepth}};
+  putOptional(j, "setpoint", s.setpoint);
+  putOptional(j, "equivalentO2", s.equivalentO2);
+}
+
+void from_json(const json& j, PlanSegment& s) {
+  const Object o(j);
+  s.startTime = o.number("startTime");
+  s.endTime = o.number("endTime");
+  s.startDepth = o.number("startDepth");
+  s.endDepth = o.number("endDepth");
+  s.gasId = o.text("gasId");
+  s.gasName = o.text("gasName", "");
+  s.type = o.text("type");
+  s.gasConsumed = o.number("gasConsumed", 0);
+  s.avgDepth = o.number("avgDepth", (s.startDepth + s.endDepth) / 2);
+  s.setpoint = optionalNumber(o, "setpoint");
+  s.equivalentO2 = optionalNumber(o, "equivalentO2");
+}
+
+void to_json(json& j, const DecoStop& s) {
+  j = {{"depth", s.depth},
+       {"duration", s.duration},
+       {"gasId", s.gasId},
+       {"gasName", s.gasName},
+       {"runTime", s.runTime}};
+}
+
+void from_json(const json& j, DecoStop& s) {
+  const Object o(j);
+  s.depth = o.number("depth");
+  s.duration = o.number("duration");
+  s.gasId = o.text("gasId");
+  s.gasName = o.text("gasName", "");
+  s.runTime = o.number("runTime");
+}
+
+void to_json(json& j, const GasSwitch& s) {
+  j = {{"depth", s.depth},         {"time", s.time},
+       {"fromGasId", s.fromGasId}, {"fromGasName", s.fromGasName},
+       {"toGasId", s.toGasId},     {"toGasName", s.toGasName}};
+}
+
+void from_json(const json& j, GasSwitch& s) {
+  const Object o(j);
+  s.depth = o.number("depth");
+  s.time = o.number("time");
+  s.fromGasId = o.text("fromGasId");
+  s.fromGasName = o.text("fromGasName", "");
+  s.toGasId = o.text("toGasId");
+  s.toGasName = o.text("toGasName", "");
+}
+
+void to_json(json& j, const ProfilePoint& p) {
+  j = {{"time", p.time},
+       {"depth", p.depth},
+       {"gasId", p.gasId},
+       {"phase", p.phase},
+       {"ceilingDepth", p.ceilingDepth}};
+  putOptional(j, "setpoint", p.setpoint);
+}
+
+void from_json(const json& j, ProfilePoint& p) {
+  const Object o(j);
+  p.time = o.number("time");
+  p.depth = o.number("depth");
+  p.gasId = o.text("gasId");
+  p.phase = o.text("phase");
+  p.ceilingDepth = o.number("ceilingDepth", 0);
+  p.setpoint = optionalNumber(o, "setpoint");
+}
+
+void to_json(json& j, const EmergencySegment& s) {
+  j = {{"fromDepth", s.fromDepth},
+       {"toDepth", s.toDepth},
+       {"duration", s.duration},
+       {"gasId", s.gasId},
+       {"gasName", s.gasName},
+       {"gasConsumed", s.gasConsumed},
+       {"type", s.type}};
+}
+
+void from_json(const json& j, EmergencySegment& s) {
+  const Object o(j);
+  s.fromDepth = o.number("fromDepth");
+  s.toDepth = o.number("toDepth");
+  s.duration = o.number("duration");
+  s.gasId = o.text("gasId");
+  s.gasName = o.text("gasName", "");
+  s.gasConsumed = o.integer("gasConsumed", 0);
+  s.type = o.text("type");
+}
+
+void to_json(json& j, const EmergencyTankStatus& s) {
+  j = {{"tankId", s.tankId},
+       {"tankName", s.tankName},
+       {"gasName", s.gasName},
+       {"normalUsage", s.normalUsage},
+       {"emergencyUsage", s.emergencyUsage},
+       {"totalNeeded", s.totalNeeded},
+       {"available", s.available},
+       {"remaining", s.remaining},
+       {"isAdequate", s.isAdequate},
+       {"margin", s.margin},
+       {"status", s.status}};
+}
+
+void from_json(const json& j, EmergencyTankStatus& s) {
+  const Object o(j);
+  s.tankId = o.text("tankId");
+  s.tankName = o.text("tankName", "");
+  s.gasName = o.text("gasName", "");
+  s.normalUsage = o.integer("normalUsage", 0);
+  s.emergencyUsage = o.integer("emergencyUsage", 0);
+  s.totalNeeded = o.integer("totalNeeded", 0);
+  s.available = o.integer("available", 0);
+  s.remaining = o.integer("remaining", 0);
+  s.isAdequate = o.boolean("isAdequate", true);
+  s.margin = o.integer("margin", 0);
+  s.status = o.text("status");
+}
+
+void to_json(json& j, const EmergencyAnalysis& a) {
+  j = {{"isEnabled", a.isEnabled},   {"totalGasNeeded", a.totalGasNeeded},
+       {"segments", a.segments},     {"emergencyAscentTime", a.emergencyAscentTime},
+       {"tankStatus", a.tankStatus}, {"isAdequate", a.isAdequate}};
+}
+
+void from_json(const json& j, EmergencyAnalysis& a) {
+  const Object o(j);
+  a.isEnabled = o.boolean("isEnabled");
+  a.totalGasNeeded = o.integer("totalGasNeeded", 0);
+  a.segments = optionalList<EmergencySegment>(o, "segments");
+  a.emergencyAscentTime = o.integer("emergencyAscentTime", 0);
+  a.tankStatus = optionalList<EmergencyTankStatus>(o, "tankStatus");
+  a.isAdequate = o.boolean("isAdequate", true);
+}
+
+void to_json(json& j, const SetpointConfig& c) {
+  j = {{"lowSetpoint", c.lowSetpoint},
+       {"highSetpoint", c.highSetpoint},
+       {"switchDepth", c.switchDepth}};
+}
+
+void from_json(const json& j, SetpointConfig& c) {
+  const SetpointConfig d;
+  const Object o(j);
+  c.lowSetpoint = o.number("lowSetpoint", d.lowSetpoint);
+  c.highSetpoint = o.number("highSetpoint", d.highSetpoint);
+  c.switchDepth = o.number("switchDepth", d.switchDepth);
+}
+
+void to_json(json& j, const CcrConfig& c) {
+  j = {{"setpoint", c.setpoint},
+       {"diluentTank", c.diluentTank},
+       {"o2Tank", c.o2Tank},
+       {"metabolicRate", c.metabolicRate}};
+  putOptional(j, "diluent", c.diluent);
+}
+
+void from_json(const json& j, CcrConfig& c) {
+  const Object o(j);
+  c.setpoint = o.optionalRecord<SetpointConfig>("setpoint").value_or(SetpointConfig{});
+  c.diluent = o.optionalRecord<GasMix>("diluent");
+  c.diluentTank = o.record<Tank>("diluentTank");
+  c.o2Tank = o.record<Tank>("o2Tank");
+  c.metabolicRate = o.number("metabolicRate", kDefaultMetabolicRate);
+}
+
+void to_json(json& j, const CcrMetrics& m) {
+  j = {{"equivalentO2AtMaxDepth", m.equivalentO2AtMaxDepth},
+       {"totalO2Consumed", m.totalO2Consumed},
+       {"diluentName", m.diluentName},
+       {"lowSetpoint", m.lowSetpoint},
+       {"highSetpoint", m.highSetpoint}};
+}
+
+void from_json(const json& j, CcrMetrics& m) {
+  const Object o(j);
+  m.equivalentO2AtMaxDepth = o.number("equivalentO2AtMaxDepth");
+  m.totalO2Consumed = o.integer("totalO2Consumed", 0);
+  m.diluentName = o.text("diluentName", "");
+  m.lowSetpoint = o.number("lowSetpoint");
+  m.highSetpoint = o.number("highSetpoint");
+}
+
+void to_json(json& j, const BailoutConfig& c) {
+  j = {{"enabled", c.enabled}, {"bailoutTanks", c.bailoutTanks}, {"stressFactor", c.stressFactor}};
+}
+
+void from_json(const json& j, BailoutConfig& c) {
+  const BailoutConfig d;
+  const Object o(j);
+  c.enabled = o.boolean("enabled", d.enabled);
+  c.bailoutTanks = optionalList<Tank>(o, "bailoutTanks");
+  c.stressFactor = o.number("stressFactor", d.stressFactor);
+}
+
+void to_json(json& j, const BailoutGasRequirement& r) {
+  j = {{"tankId", r.tankId},
+       {"tankName", r.tankName},
+       {"gasName", r.gasName},
+       {"litersNeeded", r.litersNeeded},
+       {"litersAvailable", r.litersAvailable},
+       {"isAdequate", r.isAdequate}};
+}
+
+void from_json(const json& j, BailoutGasRequirement& r) {
+  const Object o(j);
+  r.tankId = o.text("tankId");
+  r.tankName = o.text("tankName", "");
+  r.gasName = o.text("gasName", "");
+  r.litersNeeded = o.integer("litersNeeded");
+  r.litersAvailable = o.integer("litersAvailable");
+  r.isAdequate = o.boolean("isAdequate");
+}
+
+void to_json(json& j, const BailoutResult& r) {
+  j = {{"isAdequate", r.isAdequate},
+       {"ocPlanResult", r.ocPlanResult ? json(*r.ocPlanResult) : json(nullptr)},
+       {"gasRequirements", r.gasRequirements},
+       {"warnings", r.warnings},
+       {"totalBailoutRuntime", r.totalBailoutRuntime},
+       {"totalBailoutDecoTime", r.totalBailoutDecoTime}};
+}
+
+void from_json(const json& j, BailoutResult& r) {
+  const Object o(j);
+  r.isAdequate = o.boolean("isAdequate");
+  r.ocPlanResult.reset();
+  if (auto plan = o.optionalRecord<DivePlanResult>("ocPlanResult")) {
+    r.ocPlanResult = std::make_shared<const DivePlanResult>(std::move(*plan));
+  }
+  r.gasRequirements = optionalList<BailoutGasRequirement>(o, "gasRequirements");
+  r.warnings = optionalList<PlanMessage>(o, "warnings");
+  r.totalBailoutRuntime = o.integer("totalBailoutRuntime", 0);
+  r.totalBailoutDecoTime = o.number("totalBailoutDecoTime", 0);
+}
+
+void to_json(json& j, const DivePlanInput& in) {
+  j = {{"maxDepth", in.maxDepth},
+       {"bottomTime", in.bottomTime},
+       {"levels", in.levels},
+       {"tanks", in.tanks},
+       {"diverProfile", in.diverProfile},
+       {"environment", in.environment},
+       {"skipDescent", in.skipDescent}};
+  putOptional(j, "circuitType", in.circuitType);
+  putOptional(j, "ccrConfig", in.ccrConfig);
+  putOptional(j, "bailoutConfig", in.bailoutConfig);
+  putOptional(j, "previousDiveTissues", in.previousDiveTissues);
+  putOptional(j, "surfaceIntervalMinutes", in.surfaceIntervalMinutes);
+}
+
+void from_json(const json& j, DivePlanInput& in) {
+  const Object o(j);
+  in.maxDepth = o.number("maxDepth", 0);
+  in.bottomTime = o.number("bottomTime", 0);
+  in.levels = optionalList<DiveLevel>(o, "levels");
+  in.tanks = optionalList<Tank>(o, "tanks");
+  in.diverProfile = o.optionalRecord<PlannerSettings>("diverProfile").value_or(PlannerSettings{});
+  in.environment = o.optionalRecord<Environment>("environment").value_or(Environment{});
+  in.circuitType = optionalText(o, "circuitType");
+  in.ccrConfig = o.optionalRecord<CcrConfig>("ccrConfig");
+  in.bailoutConfig = o.optionalRecord<BailoutConfig>("bailoutConfig");
+  in.previousDiveTissues = o.optionalRecord<TissueState>("previousDiveTissues");
+  in.surfaceIntervalMinutes = optionalNumber(o, "surfaceIntervalMinutes");
+  in.skipDescent = o.boolean("skipDescent", false);
+}
+
+void to_json(json& j, const DivePlanResult& r) {
+  j = {{"isValid", r.isValid},
+       {"errors", r.errors},
+       {"warnings", r.warnings},
+       {"segments", r.segments},
+       {"decoStops", r.decoStops},
+       {"gasSwitches", r.gasSwitches},
+       {"profilePoints", r.profilePoints},
+       {"totalRuntime", r.totalRuntime},
+       {"totalDecoTime", r.totalDecoTime},
+       {"totalBottomTime", r.totalBottomTime},
+       {"maxDepth", r.maxDepth},
+       {"avgDepth", r.avgDepth},
+       {"tankConsumption", r.tankConsumption},
+       {"totalGasUsed", r.totalGasUsed},
+       {"cnsOxygenPercent", r.cnsOxygenPercent},
+       {"otuUnits", r.otuUnits},
+       {"maxPpo2", r.maxPpo2},
+       {"maxBottomPpo2", r.maxBottomPpo2},
+       {"maxDecoPpo2", r.maxDecoPpo2},
+       {"maxEnd", r.maxEnd},
+       {"maxGasDensity", r.maxGasDensity}};
+  putOptional(j, "tissueStateAtMaxDepth", r.tissueStateAtMaxDepth);
+  putOptional(j, "finalTissueState", r.finalTissueState);
+  putOptional(j, "emergencyAnalysis", r.emergencyAnalysis);
+  putOptional(j, "circuitType", r.circuitType);
+  putOptional(j, "ccrMetrics", r.ccrMetrics);
+  putOptional(j, "bailoutResult", r.bailoutResult);
+}
+
+void from_json(const json& j, DivePlanResult& r) {
+  const Object o(j);
+  r.isValid = o.boolean("isValid");
+  r.errors = optionalList<PlanMessage>(o, "errors");
+  r.warnings = optionalList<PlanMessage>(o, "warnings");
+  r.segments = optionalList<PlanSegment>(o, "segments");
+  r.decoStops = optionalList<DecoStop>(o, "decoStops");
+  r.gasSwitches = optionalList<GasSwitch>(o, "gasSwitches");
+  r.profilePoints = optionalList<ProfilePoint>(o, "profilePoints");
+  r.totalRuntime = o.integer("totalRuntime", 0);
+  r.totalDecoTime = o.number("totalDecoTime", 0);
+  r.totalBottomTime = o.number("totalBottomTime", 0);
+  r.maxDepth = o.number("maxDepth", 0);
+  r.avgDepth = o.integer("avgDepth", 0);
+  r.tankConsumption = optionalList<TankUsage>(o, "tankConsumption");
+  r.totalGasUsed = o.integer("totalGasUsed", 0);
+  r.cnsOxygenPercent = o.integer("cnsOxygenPercent", 0);
+  r.otuUnits = o.integer("otuUnits", 0);
+  r.maxPpo2 = o.number("maxPpo2", 0);
+  r.maxBottomPpo2 = o.number("maxBottomPpo2", 0);
+  r.maxDecoPpo2 = o.number("maxDecoPpo2", 0);
+  r.maxEnd = o.integer("maxEnd", 0);
+  r.maxGasDensity = o.number("maxGasDensity", 0);
+  r.tissueStateAtMaxDepth = o.optionalRecord<TissueState>("tissueStateAtMaxDepth");
+  r.finalTissueState = o.optionalRecord<TissueState>("finalTissueState");
+  r.emergencyAnalysis = o.optionalRecord<EmergencyAnalysis>("emergencyAnalysis");
+  r.circuitType = optionalText(o, "circuitType");
+  r.ccrMetrics = o.optionalRecord<CcrMetrics>("ccrMetrics");
+  r.bailoutResult = o.optionalRecord<BailoutResult>("bailoutResult");
+}
+
+}  // namespace vodozor

@@ -1,0 +1,66 @@
+#include "plan_support.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace vodozor::plan {
+namespace {
+
+// Depths closer than this are the same grid depth (guards against 12.000000000000002).
+constexpr double kGridTolerance = 1e-9;
+
+}  // namespace
+
+int toWhole(double value) { return saturatingInt(roundHalfUp(value)); }
+int toWholeUp(double value) { return saturatingInt(std::ceil(value)); }
+
+PlanMessage makeError(std::string code, std::string message, std::optional<std::string> details) {
+  return {"error", std::move(code), std::move(message), std::move(details)};
+}
+
+PlanMessage makeWarning(std::string code, std::string message, std::optional<std::string> details) {
+  return {"warning", std::move(code), std::move(message), std::move(details)};
+}
+
+double travelMinutes(double fromDepth, double toDepth, double speed) {
+  return std::ceil(std::abs(toDepth - fromDepth) / speed);
+}
+
+void sampleTravel(std::vector<ProfilePoint>& points, double fromDepth, double toDepth, double t0,
+                  double minutes, const TissueState& start, const GasMix& gas,
+                  const std::string& phase, double anchor, const ChartFactors& factors) {
+  const double distance = std::abs(toDepth - fromDepth);
+  const int steps = std::max(2, static_cast<int>(std::ceil(distance / 3)));
+  const double rate = minutes > 0 ? distance / minutes : 0;
+  const bool lowOnly = phase == phase::kDescent || anchor <= 0;
+  TissueState state = start;
+  double previousDepth = fromDepth;
+  for (int j = 0; j <= steps; ++j) {
+    const double depth = fromDepth + (toDepth - fromDepth) * j / steps;
+    const double time = t0 + minutes * j / steps;
+    if (j > 0 && rate > 0) {
+      state = loadDepthChange(state, previousDepth, depth, rate, gas, factors.environment);
+    }
+    const double gf = lowOnly ? factors.gfLow
+                              : gradientFactorAtDepth(depth, anchor, factors.gfLow, factors.gfHigh);
+    points.push_back(
+        {time, depth, gas.id, phase, ceilingDepth(state, gf, factors.environment), std::nullopt});
+    previousDepth = depth;
+  }
+}
+
+std::vector<double> decoStopList(double firstStop, double currentDepth, double shallowest,
+                                 double step) {
+  std::vector<double> stops;
+  if (firstStop > currentDepth + kGridTolerance) {
+    const double gridBelowDiver = std::floor(currentDepth / step + kGridTolerance) * step;
+    if (currentDepth - gridBelowDiver > kGridTolerance) stops.push_back(currentDepth);
+    firstStop = gridBelowDiver;
+  }
+  for (double depth : stopDepths(firstStop, shallowest, step)) stops.push_back(depth);
+  if (stops.empty()) stops.push_back(std::min(shallowest, currentDepth));
+  return stops;
+}
+
+}  // namespace vodozor::plan

@@ -1,0 +1,53 @@
+// Helpers shared by the open-circuit planner's modules: rounding, number wording, messages,
+// travel timing, chart sampling and the stop list. Private to the engine sources.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vodozor/ceiling.hpp"
+#include "vodozor/environment.hpp"
+#include "vodozor/gas.hpp"
+#include "vodozor/numeric.hpp"
+#include "vodozor/plan_records.hpp"
+
+namespace vodozor::plan {
+
+// roundHalfUp as an int, saturating at the int range (NaN gives 0).
+int toWhole(double value);
+// ceil as an int, saturating likewise.
+int toWholeUp(double value);
+
+PlanMessage makeError(std::string code, std::string message,
+                      std::optional<std::string> details = std::nullopt);
+PlanMessage makeWarning(std::string code, std::string message,
+                        std::optional<std::string> details = std::nullopt);
+
+// Scheduled minutes of a travel: distance / speed rounded up to whole minutes.
+double travelMinutes(double fromDepth, double toDepth, double speed);
+inline double midDepth(double a, double b) { return (a + b) / 2; }
+
+struct ChartFactors {
+  double gfLow;
+  double gfHigh;
+  const Environment& environment;
+};
+
+// Chart samples of a travel A -> B starting at t0 and lasting `minutes` (scheduled): at least two
+// steps, one per 3 m; the ceiling under GF Low for descents or without anchor, otherwise under the
+// factor interpolated from the anchor. Works on a copy of the state.
+void sampleTravel(std::vector<ProfilePoint>& points, double fromDepth, double toDepth, double t0,
+                  double minutes, const TissueState& start, const GasMix& gas,
+                  const std::string& phase, double anchor, const ChartFactors& factors);
+
+// The stops of a decompression from `firstStop` down to `shallowest` on the `step` grid, for a
+// diver now at `currentDepth`:
+// - a first stop deeper than the diver is never used: the diver's own depth becomes the first stop
+//   and the grid resumes at the next multiple of the step above it;
+// - a list that would be empty (first stop shallower than `shallowest`) becomes one stop at
+//   `shallowest`, or at the diver's depth when that is shallower, so a ceiling is never ignored.
+std::vector<double> decoStopList(double firstStop, double currentDepth, double shallowest,
+                                 double step);
+
+}  // namespace vodozor::plan

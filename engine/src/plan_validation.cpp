@@ -1,0 +1,182 @@
+#include "plan_validation.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "plan_support.hpp"
+
+namespace vodozor {
+namespace {
+
+using plan::makeError;
+
+bool positive(double value) { return std::isfinite(value) && value > 0; }
+bool nonNegative(double value) { return std::isfinite(value) && value >= 0; }
+
+struct Checker {
+  std::vector<PlanMessage>& errors;
+
+  void setting(const char* name, bool ok, const std::string& rule) {
+    if (!ok) {
+      errors.push_back(
+          makeError("INVALID_SETTING", std::string("Setting ") + name + " must be " + rule));
+    }
+  }
+  void positiveSetting(const char* name, double value) {
+    setting(name, positive(value), "a number greater than 0");
+  }
+};
+
+bool validMix(const GasMix& gas) {
+  return std::isfinite(gas.o2) && std::isfinite(gas.he) && gas.o2 > 0 && gas.o2 <= 100 &&
+         gas.he >= 0 && gas.he <= 100 && gas.o2 + gas.he <= 100;
+}
+
+void checkSettings(const PlannerSettings& s, std::vector<PlanMessage>& errors) {
+  Checker check{errors};
+  check.positiveSetting("sacRate", s.sacRate);
+  check.positiveSetting("decoSacRate", s.decoSacRate);
+  check.positiveSetting("gfLow", s.gfLow);
+  check.positiveSetting("gfHigh", s.gfHigh);
+  check.positiveSetting("activePpo2", s.activePpo2);
+  check.positiveSetting("decoPpo2", s.decoPpo2);
+  check.positiveSetting("descentSpeed", s.descentSpeed);
+  check.positiveSetting("ascentSpeed", s.ascentSpeed);
+  check.positiveSetting("ascentSpeedBetweenDecoStops", s.ascentSpeedBetweenDecoStops);
+  check.setting("lastStopDepth", positive(s.lastStopDepth) && s.lastStopDepth <= kMaxPlanDepth,
+                "a number greater than 0 and at most " + formatShortest(kMaxPlanDepth) + "m");
+  check.setting("decoStopsDistance",
+                std::isfinite(s.decoStopsDistance) && s.decoStopsDistance >= kMinStopInterval &&
+                    s.decoStopsDistance <= kMaxPlanDepth,
+                "a number of at least " + formatShortest(kMinStopInterval) + "m");
+  check.setting("gasSwitchDuration",
+                nonNegative(s.gasSwitchDuration) && s.gasSwitchDuration <= kMaxGasSwitchMinutes,
+                "a number from 0 to " + formatShortest(kMaxGasSwitchMinutes) + " minutes");
+  check.positiveSetting("emergencyStressFactor", s.emergencyStressFactor);
+}
+
+void checkTanks(const std::vector<Tank>& tanks, std::vector<PlanMessage>& errors) {
+  if (tanks.size() > kMaxTanks) {
+    errors.push_back(
+        makeError("TOO_MANY_TANKS", "At most " + std::to_string(kMaxTanks) + " tanks are allowed"));
+    return;
+  }
+  for (std::size_t i = 0; i < tanks.size(); ++i) {
+    const Tank& tank = tanks[i];
+    const std::string label =
+        "Tank " + std::to_string(i + 1) + (tank.name.empty() ? "" : " (" + tank.name + ")");
+    if (!positive(tank.volume)) {
+      errors.push_back(makeError("INVALID_TANK", label + " volume must be greater than 0"));
+    }
+    if (!positive(tank.startPressure)) {
+      errors.push_back(makeError("INVALID_TANK", label + " pressure must be greater than 0"));
+    }
+    if (!nonNegative(tank.reservePressure)) {
+      errors.push_back(makeError("INVALID_TANK", label + " reserve pressure must be 0 or more"));
+    }
+    if (!validMix(tank.gas)) {
+      errors.push_back(makeError(
+          "INVALID_GAS", label + " gas must have more than 0% and at most 100% oxygen, 0 to 100% "
+                                 "helium, and at most 100% together"));
+    }
+  }
+}
+
+void checkLevels(const DivePlanInput& input, const std::vector<DiveLevel>& levels,
+                 std::vector<PlanMessage>& errors) {
+  if (levels.size() > kMaxLevels) {
+    errors.push_back(makeError("TOO_MANY_LEVELS",
+                               "At most " + std::to_string(kMaxLevels) + " levels are allowed"));
+    return;
+  }
+  if (input.levels.empty()) return;  // the single level is the input's depth and time
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const std::string label = "Level " + std::to_string(i + 1);
+    if (!positive(levels[i].depth) || levels[i].depth > kMaxPlanDepth) {
+      errors.push_back(makeError("INVALID_LEVEL", label +
+                                                      " depth must be greater than 0 and at most " +
+                                                      formatShortest(kMaxPlanDepth) + "m"));
+    }
+    if (!nonNegative(levels[i].duration) || levels[i].duration > kMaxLevelMinutes) {
+      errors.push_back(makeError(
+          "INVALID_LEVEL",
+          label + " duration must be from 0 to " + formatShortest(kMaxLevelMinutes) + " minutes"));
+    }
+  }
+}
+
+void checkSurroundings(const DivePlanInput& input, std::vector<PlanMessage>& errors) {
+  const double altitude = input.environment.altitude;
+  if (!std::isfinite(altitude) || altitude > kMaxAltitude) {
+    errors.push_back(makeError("INVALID_ENVIRONMENT", "Altitude must be a number of at most " +
+                                                          formatShortest(kMaxAltitude) + "m"));
+  }
+  if (input.previousDiveTissues) {
+    bool ok = true;
+    for (double p : input.previousDiveTissues->n2) ok = ok && nonNegative(p);
+    for (double p : input.previousDiveTissues->he) ok = ok && nonNegative(p);
+    if (!ok) {
+      errors.push_back(makeError("INVALID_TISSUE_STATE",
+                                 "Previous dive tissue pressures must be numbers of 0 or more"));
+    }
+  }
+  if (input.surfaceIntervalMinutes && !std::isfinite(*input.surfaceIntervalMinutes)) {
+    errors.push_back(makeError("INVALID_TISSUE_STATE", "Surface interval must be a number"));
+  }
+}
+
+}  // namespace
+
+std::vector<PlanMessage> validatePlanInput(const DivePlanInput& input,
+                                           const std::vector<DiveLevel>& levels) {
+  std::vector<PlanMessage> errors;
+  if (!(input.maxDepth > 0)) {
+    errors.push_back(makeError("INVALID_DEPTH", "Maximum depth must be greater than 0"));
+  }
+  if (!(input.bottomTime > 0) && !input.skipDescent) {
+    errors.push_back(makeError("INVALID_TIME", "Bottom time must be greater than 0"));
+  }
+  if (input.tanks.empty()) {
+    errors.push_back(makeError("NO_TANKS", "At least one tank is required"));
+  }
+  const Tank* bottomTank = nullptr;
+  for (const auto& tank : input.tanks) {
+    if (tank.gas.isBottomGas) {
+      bottomTank = &tank;
+      break;
+    }
+  }
+  if (!bottomTank) {
+    errors.push_back(makeError("NO_BOTTOM_GAS", "At least one tank must contain bottom gas"));
+  } else if (validMix(bottomTank->gas) && positive(input.maxDepth) &&
+             positive(input.diverProfile.activePpo2)) {
+    const GasSafety safety =
+        checkGasSafety(bottomTank->gas, input.maxDepth, input.diverProfile.activePpo2);
+    if (!safety.isSafe) {
+      std::string details;
+      for (const auto& warning : safety.warnings) {
+        details += (details.empty() ? "" : "; ") + warning;
+      }
+      errors.push_back(makeError("UNSAFE_BOTTOM_GAS",
+                                 "Bottom gas " + bottomTank->gas.name + " is not safe at " +
+                                     formatShortest(input.maxDepth) + "m",
+                                 details));
+    }
+  }
+
+  if (input.maxDepth > kMaxPlanDepth) {
+    errors.push_back(makeError(
+        "DEPTH_TOO_DEEP", "Maximum depth must be at most " + formatShortest(kMaxPlanDepth) + "m"));
+  }
+  if (input.bottomTime > kMaxLevelMinutes) {
+    errors.push_back(makeError("TIME_TOO_LONG", "Bottom time must be at most " +
+                                                    formatShortest(kMaxLevelMinutes) + " minutes"));
+  }
+  checkLevels(input, levels, errors);
+  checkTanks(input.tanks, errors);
+  checkSettings(input.diverProfile, errors);
+  checkSurroundings(input, errors);
+  return errors;
+}
+
+}  // namespace vodozor

@@ -1,0 +1,24 @@
+// Validation of an open-circuit plan input: the planner's own checks first (depth, time, tanks,
+// bottom gas safety), then every figure the engine could not compute with (non-finite, zero or
+// negative where a positive number is needed, gas fractions out of range, absurd sizes).
+#pragma once
+
+#include <vector>
+
+#include "vodozor/divePlanner.hpp"
+
+namespace vodozor {
+
+inline constexpr double kMaxPlanDepth = 1000;      // m
+inline constexpr double kMaxLevelMinutes = 10000;  // min, per level and for the bottom time
+inline constexpr std::size_t kMaxLevels = 100;
+inline constexpr std::size_t kMaxTanks = 100;
+inline constexpr double kMinStopInterval = 1;        // m
+inline constexpr double kMaxGasSwitchMinutes = 999;  // min
+inline constexpr double kMaxAltitude = 10000;        // m
+
+// Every error, in a stable order; empty when the plan can be computed.
+std::vector<PlanMessage> validatePlanInput(const DivePlanInput& input,
+                                           const std::vector<DiveLevel>& levels);
+
+}  // namespace vodozor
