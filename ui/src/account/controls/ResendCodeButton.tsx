@@ -20,11 +20,12 @@ export function ResendCodeButton({
   const [countdown, setCountdown] = useState(initialCountdown);
   const [sending, setSending] = useState(false);
 
+  const counting = countdown > 0;
   useEffect(() => {
-    if (countdown <= 0) return;
-    const timer = setTimeout(() => setCountdown((left) => left - 1), 1000);
-    return () => clearTimeout(timer);
-  }, [countdown]);
+    if (!counting) return;
+    const timer = setInterval(() => setCountdown((left) => Math.max(0, left - 1)), 1000);
+    return () => clearInterval(timer);
+  }, [counting]);
 
   const press = async () => {
     if (countdown > 0 || sending || disabled) return;

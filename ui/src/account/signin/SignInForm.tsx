@@ -103,7 +103,7 @@ export function SignInForm({ onSuccess, onSwitchToSignUp, onForgotPassword, clie
           }}
         >
           <ArrowLeft size={16} aria-hidden="true" />
-          {t('verification.back')}
+          {t('common.back')}
         </button>
       </div>
     );

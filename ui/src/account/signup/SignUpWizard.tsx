@@ -406,14 +406,14 @@ export function SignUpWizard({ onSuccess, onSwitchToSignIn, client = accountServ
       <div className="flex justify-between gap-2">
         {step > 1 ? (
           <Button onClick={back} disabled={busy}>
-            {t('signup.back')}
+            {t('common.back')}
           </Button>
         ) : (
           <span />
         )}
         {step < 4 ? (
           <Button variant="primary" onClick={next}>
-            {t('signup.next')}
+            {t('common.next')}
           </Button>
         ) : (
           <Button variant="primary" disabled={busy} onClick={() => void createAccount(false)}>
