@@ -33,6 +33,11 @@ double gasVolumeUsed(double sac, double minutes, double depth) {
 TankLedger::TankLedger(const std::vector<Tank>& tanks)
     : tanks_(tanks), booked_(tanks.size(), 0.0) {}
 
+TankLedger::TankLedger(const std::vector<Tank>& tanks, std::vector<double> booked)
+    : tanks_(tanks), booked_(std::move(booked)) {
+  if (booked_.size() != tanks_.size()) booked_.assign(tanks_.size(), 0.0);
+}
+
 void TankLedger::allocateTankConsumption(const GasMix& gas, double litres) {
   std::vector<std::size_t> group;
   for (std::size_t i = 0; i < tanks_.size(); ++i) {

@@ -16,6 +16,8 @@ double gasVolumeUsed(double sac, double minutes, double depth);
 class TankLedger {
  public:
   explicit TankLedger(const std::vector<Tank>& tanks);
+  // Resumes from earlier totals (one per tank; a list of another size starts from zero).
+  TankLedger(const std::vector<Tank>& tanks, std::vector<double> booked);
   // Books litres to the tanks holding the same mix (o2 and he): one tank takes all; several share
   // in proportion to what is left in them (all to the first when they are empty); no tank: dropped.
   void allocateTankConsumption(const GasMix& gas, double litres);

@@ -3,10 +3,13 @@
 
 namespace vodozor::dispatch {
 
+void registerPlanFunctions(FunctionTable& table);
+
 const FunctionTable& functionTable() {
   static const FunctionTable table = [] {
     FunctionTable built;
     registerCoreFunctions(built);
+    registerPlanFunctions(built);
     return built;
   }();
   return table;

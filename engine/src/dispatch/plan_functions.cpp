@@ -1,0 +1,105 @@
+// Call-dispatch entries of the dive planner: the plan itself, tanks and gas use, oxygen exposure,
+// and the emergency analysis.
+//
+// calculateDivePlan takes its input wrapped: {"input": DivePlanInput}. A plan problem (bad depth,
+// unsafe gas, unusable setting, ...) is not a call failure: the result comes back with isValid
+// false and its errors; only an input that cannot be read as a DivePlanInput fails the call.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "function_table.hpp"
+#include "vodozor/consumption.hpp"
+#include "vodozor/divePlanner.hpp"
+#include "vodozor/emergency.hpp"
+#include "vodozor/json/core.hpp"
+#include "vodozor/json/plan.hpp"
+#include "vodozor/oxygen.hpp"
+
+namespace vodozor::dispatch {
+
+namespace {
+
+using json = nlohmann::json;
+using json_read::JsonReadError;
+
+double nonNegative(const Arguments& args, const char* name, double fallback) {
+  const json_read::Object object(args.raw());
+  const double value = object.number(name, fallback);
+  if (value < 0) throw JsonReadError(name, "must be 0 or more");
+  return value;
+}
+
+std::optional<std::string> optionalText(const Arguments& args, const char* name) {
+  const json_read::Object object(args.raw());
+  if (!object.has(name)) return std::nullopt;
+  return object.text(name);
+}
+
+PlannerSettings settings(const Arguments& args) {
+  const json_read::Object object(args.raw());
+  return object.optionalRecord<PlannerSettings>("settings").value_or(PlannerSettings{});
+}
+
+}  // namespace
+
+void registerPlanFunctions(FunctionTable& table) {
+  table.add("calculateDivePlan", {"input"}, [](const Arguments& args) -> json {
+    return calculateDivePlan(args.record<DivePlanInput>("input"));
+  });
+  table.add("defaultPlannerSettings", {},
+            [](const Arguments&) -> json { return PlannerSettings{}; });
+  table.add("createTank", {"gas", "volume", "startPressure", "reservePressure", "name"},
+            [](const Arguments& args) -> json {
+              return createTank(args.record<GasMix>("gas"), args.positiveNumber("volume"),
+                                args.positiveNumber("startPressure"),
+                                nonNegative(args, "reservePressure", 50),
+                                optionalText(args, "name"));
+            });
+  table.add("gasVolumeUsed", {"sac", "minutes", "depth"}, [](const Arguments& args) -> json {
+    return gasVolumeUsed(args.number("sac"), args.number("minutes"), args.number("depth"));
+  });
+  // Books litres of a gas against running per-tank totals; returns the new totals.
+  table.add("allocateTankConsumption", {"tanks", "booked", "gas", "litres"},
+            [](const Arguments& args) -> json {
+              const auto tanks = args.list<Tank>("tanks");
+              std::vector<double> booked(tanks.size(), 0.0);
+              const json_read::Object object(args.raw());
+              if (object.has("booked")) {
+                const json& given = object.require("booked");
+                if (!given.is_array() || given.size() != tanks.size()) {
+                  throw JsonReadError("booked", "must be an array with one number per tank");
+                }
+                for (std::size_t i = 0; i < tanks.size(); ++i) {
+                  booked[i] =
+                      json_read::finiteNumber(given[i], "booked[" + std::to_string(i) + "]");
+                }
+              }
+              TankLedger ledger(tanks, std::move(booked));
+              ledger.allocateTankConsumption(args.record<GasMix>("gas"), args.number("litres"));
+              return ledger.booked();
+            });
+  table.add("cnsPercentPerMinute", {"ppo2"},
+            [](const Arguments& args) -> json { return cnsPercentPerMinute(args.number("ppo2")); });
+  table.add("accumulateCns", {"ppo2", "minutes", "total"}, [](const Arguments& args) -> json {
+    return accumulateCns(args.number("ppo2"), args.number("minutes"), args.number("total", 0));
+  });
+  table.add("accumulateOtu", {"ppo2", "minutes", "total"}, [](const Arguments& args) -> json {
+    return accumulateOtu(args.number("ppo2"), args.number("minutes"), args.number("total", 0));
+  });
+  table.add("calculateEmergencyAnalysis", {"plan", "tanks", "settings"},
+            [](const Arguments& args) -> json {
+              return calculateEmergencyAnalysis(args.record<DivePlanResult>("plan"),
+                                                args.list<Tank>("tanks"), settings(args));
+            });
+  table.add("turnPressure", {"totalGasNeeded", "bottomVolume", "minReservePressure"},
+            [](const Arguments& args) -> json {
+              const auto bar = turnPressure(nonNegative(args, "totalGasNeeded", 0),
+                                            args.positiveNumber("bottomVolume"),
+                                            nonNegative(args, "minReservePressure", 0));
+              if (!bar) throw RangeError("turnPressure has no finite value for these figures");
+              return *bar;
+            });
+}
+
+}  // namespace vodozor::dispatch
