@@ -2,20 +2,55 @@
 // start it through this interface.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace vodozor::service {
 
+// Attempts allowed per window before a 429 with Retry-After.
+struct RateLimits {
+  std::chrono::seconds window{std::chrono::minutes(15)};
+  int loginPerAccount = 10;
+  int loginPerAddress = 100;
+  int codeChecksPerAddress = 100;  // verification, reset and e-mail-change codes
+  int signupsPerAddress = 20;
+  int resendsPerAccount = 5;  // verification, reset and e-mail-change code requests
+  int contactPerAddress = 10;
+};
+
 struct ServerOptions {
   std::string host = "127.0.0.1";
-  int port = 0;                       // 0 picks a free ephemeral port
-  std::filesystem::path dataDir;      // database, avatars, outbox
+  int port = 0;                                                 // 0 picks a free ephemeral port
+  std::filesystem::path dataDir;                                // database, avatars, outbox
   std::vector<std::string> allowedOrigins = {"app://vodozor"};  // CORS; never "*"
-  std::filesystem::path uiDir;        // when set, serves a built interface (index.html fallback)
-  // Further settings (token lifetimes, SMTP, limits) are added by the service with defaults.
+  std::filesystem::path uiDir;  // when set, serves a built interface (index.html fallback)
+
+  std::chrono::seconds sessionLifetime{std::chrono::hours(24)};
+  std::chrono::seconds rememberedSessionLifetime{std::chrono::hours(24 * 30)};
+  std::chrono::seconds codeLifetime{std::chrono::minutes(15)};
+  int codeAttempts = 5;  // wrong tries after which a code stops working
+  RateLimits limits;
+  // argon2id cost; the defaults are libsodium's "interactive" limits.
+  unsigned long long passwordOpsLimit = 2;
+  std::size_t passwordMemLimit = 64u * 1024u * 1024u;
+  std::size_t maxBodyBytes = 6u * 1024u * 1024u;
+  std::size_t maxAvatarBytes = 5u * 1024u * 1024u;
+  // E-mail: the outbox folder <dataDir>/outbox unless an SMTP URL is set.
+  std::string mailFrom = "Vodozor <no-reply@vodozor.app>";
+  std::string smtpUrl;
+  std::string smtpUsername;
+  std::string smtpPassword;
+  std::string contactAddress = "contact@vodozor.app";  // receives contact-form messages
+  // Base of the avatar links; empty uses the address the request reached.
+  std::string publicUrl;
+  // Current time; tests replace it to age codes and tokens.
+  std::function<std::chrono::system_clock::time_point()> clock;
+  bool logRequests = false;
 };
 
 class Server {
@@ -27,5 +62,9 @@ class Server {
   virtual int port() const = 0;  // the port actually bound
   virtual void stop() = 0;       // idempotent; also done by the destructor
 };
+
+// Creates a verified superuser, or promotes and re-passwords an existing account.
+bool createAdmin(const std::filesystem::path& dataDir, const std::string& email,
+                 const std::string& password, std::string& error);
 
 }  // namespace vodozor::service

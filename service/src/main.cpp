@@ -1,0 +1,216 @@
+// vodozor-server: the account service as a standalone program.
+//   vodozor-server [--listen HOST:PORT] [--data-dir DIR] [options]
+//   vodozor-server create-admin --data-dir DIR --email EMAIL   (password on standard input)
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include "vodozor/service/server.hpp"
+
+namespace {
+
+using vodozor::service::ServerOptions;
+
+void usage() {
+  std::cerr <<
+      R"(usage: vodozor-server [options]
+       vodozor-server create-admin --data-dir DIR --email EMAIL   (password read from stdin)
+options (environment variable in brackets):
+  --listen HOST:PORT        address to serve [VODOZOR_LISTEN] (default 127.0.0.1:8000)
+  --data-dir DIR            database, avatars, outbox [VODOZOR_DATA_DIR] (default ./vodozor-data)
+  --allow-origin ORIGIN     an allowed CORS origin besides app://vodozor; repeatable
+                            [VODOZOR_ALLOWED_ORIGINS, comma separated]
+  --public-site ORIGIN      the public web site's origin, allowed for CORS [VODOZOR_PUBLIC_SITE]
+  --serve-ui DIR            serve a built interface from DIR (index.html fallback)
+  --public-url URL          base of avatar links [VODOZOR_PUBLIC_URL]
+  --session-hours N         lifetime of a session token (default 24)
+  --remember-days N         lifetime with remember_me (default 30)
+  --code-minutes N          lifetime of e-mailed codes (default 15)
+  --password-cost min|interactive|moderate   argon2id cost (default interactive)
+  --limit NAME=N            login-account, login-address, code-checks, signups, resends,
+                            contact, window-seconds
+  --smtp-url URL            send mail by SMTP instead of the outbox [VODOZOR_SMTP_URL];
+                            credentials only from VODOZOR_SMTP_USERNAME / VODOZOR_SMTP_PASSWORD
+  --mail-from ADDRESS       sender [VODOZOR_MAIL_FROM]
+  --contact-address ADDR    receives contact messages [VODOZOR_CONTACT_ADDRESS]
+  --log-requests            one line per request on standard error
+)";
+}
+
+std::string env(const char* name, const std::string& fallback = {}) {
+  const char* value = std::getenv(name);
+  return value ? value : fallback;
+}
+
+void addOrigins(ServerOptions& options, const std::string& list) {
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    const auto end = list.find(',', start);
+    auto item = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!item.empty() && item != "*") options.allowedOrigins.push_back(item);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+}
+
+bool setListen(ServerOptions& options, const std::string& value) {
+  const auto colon = value.rfind(':');
+  if (colon == std::string::npos) return false;
+  options.host = value.substr(0, colon);
+  try {
+    options.port = std::stoi(value.substr(colon + 1));
+  } catch (...) {
+    return false;
+  }
+  return options.port >= 0 && options.port < 65536;
+}
+
+int createAdminCommand(int argc, char** argv) {
+  std::string dataDir;
+  std::string email;
+  for (int i = 2; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i];
+    if (flag == "--data-dir")
+      dataDir = argv[i + 1];
+    else if (flag == "--email")
+      email = argv[i + 1];
+    else {
+      usage();
+      return 2;
+    }
+  }
+  if (dataDir.empty() || email.empty()) {
+    usage();
+    return 2;
+  }
+  if (isatty(STDIN_FILENO)) std::cerr << "Password: ";
+  std::string password;
+  std::getline(std::cin, password);
+  std::string error;
+  if (!vodozor::service::createAdmin(dataDir, email, password, error)) {
+    std::cerr << "create-admin: " << error << "\n";
+    return 1;
+  }
+  std::cerr << "create-admin: " << email << " is a superuser\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "create-admin") return createAdminCommand(argc, argv);
+
+  ServerOptions options;
+  options.port = 8000;
+  options.dataDir = env("VODOZOR_DATA_DIR", "vodozor-data");
+  if (auto listen = env("VODOZOR_LISTEN"); !listen.empty() && !setListen(options, listen)) {
+    std::cerr << "invalid VODOZOR_LISTEN\n";
+    return 2;
+  }
+  addOrigins(options, env("VODOZOR_ALLOWED_ORIGINS"));
+  addOrigins(options, env("VODOZOR_PUBLIC_SITE"));
+  options.publicUrl = env("VODOZOR_PUBLIC_URL");
+  options.smtpUrl = env("VODOZOR_SMTP_URL");
+  options.smtpUsername = env("VODOZOR_SMTP_USERNAME");
+  options.smtpPassword = env("VODOZOR_SMTP_PASSWORD");
+  options.mailFrom = env("VODOZOR_MAIL_FROM", options.mailFrom);
+  options.contactAddress = env("VODOZOR_CONTACT_ADDRESS", options.contactAddress);
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string flag = argv[i];
+    if (flag == "--help" || flag == "-h") {
+      usage();
+      return 0;
+    }
+    if (flag == "--log-requests") {
+      options.logRequests = true;
+      continue;
+    }
+    if (i + 1 >= argc) {
+      usage();
+      return 2;
+    }
+    const std::string value = argv[++i];
+    try {
+      if (flag == "--listen") {
+        if (!setListen(options, value)) throw std::invalid_argument(value);
+      } else if (flag == "--data-dir") {
+        options.dataDir = value;
+      } else if (flag == "--allow-origin" || flag == "--public-site") {
+        addOrigins(options, value);
+      } else if (flag == "--serve-ui") {
+        options.uiDir = value;
+      } else if (flag == "--public-url") {
+        options.publicUrl = value;
+      } else if (flag == "--session-hours") {
+        options.sessionLifetime = std::chrono::hours(std::stoi(value));
+      } else if (flag == "--remember-days") {
+        options.rememberedSessionLifetime = std::chrono::hours(24 * std::stoi(value));
+      } else if (flag == "--code-minutes") {
+        options.codeLifetime = std::chrono::minutes(std::stoi(value));
+      } else if (flag == "--password-cost") {
+        if (value == "min") {
+          options.passwordOpsLimit = 1;
+          options.passwordMemLimit = 8192;
+        } else if (value == "moderate") {
+          options.passwordOpsLimit = 3;
+          options.passwordMemLimit = 256u * 1024u * 1024u;
+        } else if (value != "interactive") {
+          throw std::invalid_argument(value);
+        }
+      } else if (flag == "--limit") {
+        const auto eq = value.find('=');
+        if (eq == std::string::npos) throw std::invalid_argument(value);
+        const auto name = value.substr(0, eq);
+        const int n = std::stoi(value.substr(eq + 1));
+        auto& l = options.limits;
+        const std::map<std::string, int*> limits = {
+            {"login-account", &l.loginPerAccount},    {"login-address", &l.loginPerAddress},
+            {"code-checks", &l.codeChecksPerAddress}, {"signups", &l.signupsPerAddress},
+            {"resends", &l.resendsPerAccount},        {"contact", &l.contactPerAddress}};
+        if (name == "window-seconds") {
+          l.window = std::chrono::seconds(n);
+        } else if (auto it = limits.find(name); it != limits.end()) {
+          *it->second = n;
+        } else {
+          throw std::invalid_argument(value);
+        }
+      } else if (flag == "--smtp-url") {
+        options.smtpUrl = value;
+      } else if (flag == "--mail-from") {
+        options.mailFrom = value;
+      } else if (flag == "--contact-address") {
+        options.contactAddress = value;
+      } else {
+        usage();
+        return 2;
+      }
+    } catch (const std::exception&) {
+      std::cerr << "invalid value for " << flag << ": " << value << "\n";
+      return 2;
+    }
+  }
+
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  std::string error;
+  auto server = vodozor::service::Server::start(options, error);
+  if (!server) {
+    std::cerr << "vodozor-server: " << error << "\n";
+    return 1;
+  }
+  std::cerr << "vodozor-server: listening on http://" << options.host << ":" << server->port()
+            << " (data in " << options.dataDir.string() << ")\n";
+  int received = 0;
+  sigwait(&signals, &received);
+  server->stop();
+  return 0;
+}

@@ -1,0 +1,107 @@
+#include "request_body.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace vodozor::service {
+
+namespace {
+
+ApiError invalid(const std::string& key) { return ApiError{400, "invalid_" + key}; }
+
+}  // namespace
+
+Json jsonObject(const httplib::Request& req) {
+  Json body = Json::parse(req.body, nullptr, false);
+  if (body.is_discarded()) throw ApiError{400, "invalid_json"};
+  if (!body.is_object()) throw ApiError{400, "invalid_body"};
+  return body;
+}
+
+Json formOrJson(const httplib::Request& req) {
+  if (!req.is_multipart_form_data()) return jsonObject(req);
+  Json body = Json::object();
+  for (const auto& [key, part] : req.files) {
+    if (part.filename.empty()) body[key] = part.content;
+  }
+  return body;
+}
+
+std::string requiredString(const Json& body, const std::string& key) {
+  auto value = optionalString(body, key);
+  if (!value) throw ApiError{400, "missing_" + key};
+  return *value;
+}
+
+std::optional<std::string> optionalString(const Json& body, const std::string& key) {
+  auto it = body.find(key);
+  if (it == body.end() || it->is_null()) return std::nullopt;
+  if (!it->is_string()) throw invalid(key);
+  return it->get<std::string>();
+}
+
+std::optional<bool> optionalBool(const Json& body, const std::string& key) {
+  auto it = body.find(key);
+  if (it == body.end() || it->is_null()) return std::nullopt;
+  if (!it->is_boolean()) throw invalid(key);
+  return it->get<bool>();
+}
+
+std::optional<long long> optionalInteger(const Json& body, const std::string& key) {
+  auto it = body.find(key);
+  if (it == body.end() || it->is_null()) return std::nullopt;
+  if (it->is_number_integer()) return it->get<long long>();
+  if (it->is_number_float()) {
+    const double d = it->get<double>();
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15) {
+      return static_cast<long long>(d);
+    }
+    throw invalid(key);
+  }
+  if (it->is_string()) {
+    const auto text = trim(it->get<std::string>());
+    long long value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc() && end == text.data() + text.size() && !text.empty()) return value;
+  }
+  throw invalid(key);
+}
+
+std::optional<double> optionalNumber(const Json& body, const std::string& key) {
+  auto it = body.find(key);
+  if (it == body.end() || it->is_null()) return std::nullopt;
+  if (!it->is_number()) throw invalid(key);
+  const double value = it->get<double>();
+  if (!std::isfinite(value)) throw invalid(key);
+  return value;
+}
+
+std::string trim(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+std::string lowercase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  });
+  return text;
+}
+
+std::string normaliseEmail(const std::string& text) {
+  const std::string email = lowercase(trim(text));
+  const auto at = email.find('@');
+  const bool shaped = email.size() <= 254 && at != std::string::npos && at > 0 &&
+                      email.find('@', at + 1) == std::string::npos &&
+                      email.find('.', at + 2) != std::string::npos && email.back() != '.';
+  const bool clean = std::none_of(email.begin(), email.end(), [](unsigned char c) {
+    return c <= ' ' || c == '<' || c == '>' || c == ',' || c == ';' || c == '"' || c == 127;
+  });
+  if (!shaped || !clean) throw ApiError{400, "invalid_email"};
+  return email;
+}
+
+}  // namespace vodozor::service

@@ -1,0 +1,54 @@
+#include "security.hpp"
+
+#include <sodium.h>
+
+#include <array>
+#include <cstdio>
+
+namespace vodozor::service {
+
+bool initSecurity() { return sodium_init() >= 0; }
+
+std::optional<std::string> hashPassword(const std::string& password, const PasswordCost& cost) {
+  std::array<char, crypto_pwhash_STRBYTES> out{};
+  if (crypto_pwhash_str_alg(out.data(), password.data(), password.size(), cost.opsLimit,
+                            cost.memLimit, crypto_pwhash_ALG_ARGON2ID13) != 0) {
+    return std::nullopt;
+  }
+  return std::string(out.data());
+}
+
+bool verifyPassword(const std::string& password, const std::string& hash) {
+  return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+}
+
+std::string randomToken() {
+  std::array<unsigned char, 32> bytes{};
+  randombytes_buf(bytes.data(), bytes.size());
+  std::array<char, sodium_base64_ENCODED_LEN(32, sodium_base64_VARIANT_URLSAFE_NO_PADDING)> out{};
+  sodium_bin2base64(out.data(), out.size(), bytes.data(), bytes.size(),
+                    sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+  return std::string(out.data());
+}
+
+std::string randomCode() {
+  std::array<char, 8> out{};
+  std::snprintf(out.data(), out.size(), "%06u", randombytes_uniform(1000000));
+  return std::string(out.data());
+}
+
+std::string digest(const std::string& secret) {
+  std::array<unsigned char, crypto_generichash_BYTES> hash{};
+  crypto_generichash(hash.data(), hash.size(),
+                     reinterpret_cast<const unsigned char*>(secret.data()), secret.size(), nullptr,
+                     0);
+  std::array<char, crypto_generichash_BYTES * 2 + 1> hex{};
+  sodium_bin2hex(hex.data(), hex.size(), hash.data(), hash.size());
+  return std::string(hex.data());
+}
+
+bool constantTimeEqual(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace vodozor::service
