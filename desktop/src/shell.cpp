@@ -1,0 +1,211 @@
+#include "shell.hpp"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <utility>
+
+#include "asset_service.hpp"
+#include "download_name.hpp"
+#include "identity.hpp"
+#include "open_scope.hpp"
+#include "session_backup.hpp"
+
+#ifdef VODOZOR_WITH_SERVICE
+#include "vodozor/service/server.hpp"
+#endif
+
+namespace vodozor::desktop {
+
+namespace {
+
+// Starts the embedded account service and returns its API base URL.
+std::optional<std::string> startEmbeddedService(const PlatformFolders& folders,
+                                                std::shared_ptr<void>& handle, std::string& error) {
+#ifdef VODOZOR_WITH_SERVICE
+  service::ServerOptions options;
+  options.host = "127.0.0.1";
+  options.port = 0;
+  options.dataDir = folders.data;
+  options.allowedOrigins = {kOrigin};
+  std::string startError;
+  std::unique_ptr<service::Server> server = service::Server::start(options, startError);
+  if (!server) {
+    error = "the account service did not start: " + startError;
+    return std::nullopt;
+  }
+  const std::string url = "http://127.0.0.1:" + std::to_string(server->port()) + "/api";
+  handle = std::shared_ptr<service::Server>(std::move(server));
+  return url;
+#else
+  (void)folders;
+  (void)handle;
+  (void)error;
+  std::cerr << "vodozor: this build has no embedded account service; use --service-url\n";
+  return std::string();
+#endif
+}
+
+std::string readText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+// State shared by the window's callbacks for as long as the event loop runs.
+struct Session {
+  Configuration& config;
+  Platform& platform;
+  AssetTable assets = embeddedAssets();
+  SessionBackupStore backup;
+  BridgeServices services;
+  bool booted = false;
+
+  Session(Configuration& c, Platform& p)
+      : config(c), platform(p), backup(c.folders.data / "session-backup.json") {
+    services.sessionBackup = &backup;
+    services.open = [this](const std::string& url, std::function<void(std::string)> done) {
+      openOutside(url, std::move(done));
+    };
+    services.booted = [this](const std::string& path) { onBooted(path); };
+  }
+
+  void openOutside(const std::string& url, std::function<void(std::string)> done) {
+    if (config.settings.fakeOpenerLog) {
+      std::ofstream log(*config.settings.fakeOpenerLog, std::ios::app);
+      log << url << "\n";
+      return done(log ? std::string() : "cannot write the opener log");
+    }
+    platform.openWithSystem(url, std::move(done));
+  }
+
+  void onBooted(const std::string& path) {
+    std::cout << "vodozor: booted " << path << std::endl;
+    if (booted) return;
+    booted = true;
+    const Settings& s = config.settings;
+    if (s.evalAfterBoot) {
+      platform.callAsyncScript(readText(*s.evalAfterBoot),
+                               [this](std::string json, std::string error) {
+                                 if (error.empty()) {
+                                   std::cout << "vodozor: eval " << json << std::endl;
+                                 } else {
+                                   std::cout << "vodozor: eval failed: " << error << std::endl;
+                                 }
+                                 afterEval();
+                               });
+    } else {
+      afterEval();
+    }
+  }
+
+  void afterEval() {
+    const Settings& s = config.settings;
+    if (!s.exitAfterBoot) return;
+    if (!s.checkMinSize) return platform.quit();
+    auto [w, h] = platform.windowSize();
+    std::cout << "vodozor: window " << w << "x" << h << std::endl;
+    platform.requestWindowSize(kWindowMinWidth - 1, kWindowMinHeight - 1);
+    platform.runLater(1000, [this] {
+      auto [w2, h2] = platform.windowSize();
+      std::cout << "vodozor: window after " << kWindowMinWidth - 1 << "x" << kWindowMinHeight - 1
+                << " request " << w2 << "x" << h2 << std::endl;
+      platform.quit();
+    });
+  }
+
+  std::filesystem::path downloadDestination(const std::string& suggested) {
+    const std::filesystem::path dir = config.folders.downloads;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+      std::cerr << "vodozor: cannot create the download folder " << dir << ": " << ec.message()
+                << "\n";
+      return {};
+    }
+    return uniqueDownloadPath(
+        dir, sanitiseDownloadName(suggested), [](const std::filesystem::path& p) {
+          std::error_code e;
+          return std::filesystem::exists(std::filesystem::symlink_status(p, e));
+        });
+  }
+
+  void downloadFinished(const std::filesystem::path& path, const std::string& error) {
+    nlohmann::json detail{{"path", path.string()}};
+    if (!error.empty()) {
+      detail["error"] = error;
+      std::cerr << "vodozor: download to " << path << " failed: " << error << "\n";
+    } else {
+      std::cout << "vodozor: saved " << path.string() << std::endl;
+    }
+    platform.evaluateScript("window.dispatchEvent(new CustomEvent(\"vodozor-download\", {detail: " +
+                            detail.dump(-1, ' ', true) + "}));");
+  }
+};
+
+}  // namespace
+
+std::optional<Configuration> buildConfiguration(const Settings& settings,
+                                                const PlatformFolders& folders,
+                                                std::string& error) {
+  Configuration config;
+  config.settings = settings;
+  config.folders = folders;
+  config.window = WindowSpec{kWindowLabel,    kWindowTitle,     kWindowWidth, kWindowHeight,
+                             kWindowMinWidth, kWindowMinHeight, kStartUrl};
+  const AssetTable assets = embeddedAssets();
+  const AssetEntry* index = assets.find("index.html");
+  if (index == nullptr || !assets.read(*index)) {
+    error = "the embedded interface has no readable index.html";
+    return std::nullopt;
+  }
+  if (settings.serviceUrl) {
+    config.bridge.accountServiceBaseUrl = *settings.serviceUrl;
+  } else {
+    auto url = startEmbeddedService(folders, config.service, error);
+    if (!url) return std::nullopt;
+    config.bridge.accountServiceBaseUrl = *url;
+  }
+  config.bridge.publicSiteBaseUrl = settings.publicSiteBaseUrl;
+  return config;
+}
+
+bool runShell(Configuration& config, Platform& platform, std::string& error) {
+  Session session(config, platform);
+  WindowHooks hooks;
+  hooks.bridgeScript = bridgeScript(config.bridge);
+  hooks.serveAsset = [&session](std::string_view path) { return serveAsset(session.assets, path); };
+  hooks.bridgeCall = [&session](std::string_view message,
+                                std::function<void(BridgeOutcome)> reply) {
+    dispatchBridgeCall(session.services, message, std::move(reply));
+  };
+  hooks.allowNavigation = [&session](const std::string& url, bool userGesture) {
+    switch (classifyNavigation(url, userGesture)) {
+      case NavigationChoice::Allow:
+        return true;
+      case NavigationChoice::OpenOutside:
+        session.openOutside(url, [url](const std::string& failure) {
+          if (!failure.empty())
+            std::cerr << "vodozor: cannot open " << url << ": " << failure << "\n";
+        });
+        return false;
+      case NavigationChoice::Refuse:
+        break;
+    }
+    std::cerr << "vodozor: navigation refused: " << url << "\n";
+    return false;
+  };
+  hooks.downloadDestination = [&session](const std::string& suggested) {
+    return session.downloadDestination(suggested);
+  };
+  hooks.downloadFinished = [&session](const std::filesystem::path& path, const std::string& e) {
+    session.downloadFinished(path, e);
+  };
+  if (!platform.createWindow(config.window, std::move(hooks), error)) return false;
+  platform.onTerminate([&platform] { platform.quit(); });
+  platform.run();
+  return true;
+}
+
+}  // namespace vodozor::desktop
