@@ -23,9 +23,9 @@ function memoryBackup(initial: StoredSession | null = null) {
   return backup;
 }
 
-function storeWith(entries: Record<string, string>): Storage {
+function storeWith(entries: Record<string, string | undefined>): Storage {
   localStorage.clear();
-  for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
+  for (const [key, value] of Object.entries(entries)) if (value !== undefined) localStorage.setItem(key, value);
   return localStorage;
 }
 

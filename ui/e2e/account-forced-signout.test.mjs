@@ -1,0 +1,93 @@
+// Sessions the service no longer accepts: the window returns to the welcome screen by itself,
+// without a logout request, and the stored session (local keys and backup cookie) is gone.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { startApp } from "./harness.mjs";
+
+let app;
+before(async () => {
+  app = await startApp();
+});
+after(async () => {
+  await app?.close();
+});
+
+/** Creates and verifies an account through the service; returns its login result. */
+async function verifiedAccount(email) {
+  const form = new FormData();
+  form.append("email", email);
+  form.append("name", "Reef Walker");
+  form.append("password", "Deep-Blue-42");
+  const signUp = await fetch(`${app.baseUrl}/api/auth/signup`, { method: "POST", body: form });
+  assert.ok(signUp.ok, `sign-up answered ${signUp.status}`);
+  const code = await app.newestOutboxCode({ to: email });
+  const verify = await fetch(`${app.baseUrl}/api/auth/verify-email`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({ email, code }),
+  });
+  assert.ok(verify.ok, `verification answered ${verify.status}`);
+  return verify.json();
+}
+
+function sessionPreset(login) {
+  return {
+    disclaimer_accepted: "true",
+    authToken: login.token,
+    authUser: JSON.stringify(login.user),
+    authTokenExpiry: login.expires_at,
+  };
+}
+
+test("a session ended on the service mid-run sends the window to the welcome screen without a logout call", async () => {
+  const login = await verifiedAccount("walker@reef.test");
+  const page = await app.newPage("/", { preset: sessionPreset(login) });
+  await page.waitForURL((url) => url.pathname === "/dashboard");
+
+  const requests = [];
+  page.on("request", (r) => requests.push(`${r.method()} ${new URL(r.url()).pathname}`));
+  const out = await fetch(`${app.baseUrl}/api/auth/logout`, {
+    method: "POST",
+    headers: { Authorization: `Bearer ${login.token}` },
+  });
+  assert.ok(out.ok);
+
+  // Any account call now gets 401: changing the language is one.
+  await page.getByRole("button", { name: "Language" }).first().click();
+  await page.getByRole("button", { name: "Français" }).click();
+  await page.waitForURL((url) => url.pathname === "/");
+  assert.ok(requests.includes("PUT /api/auth/profile/language"));
+  assert.ok(!requests.includes("POST /api/auth/logout"), "no logout request after a refused token");
+  const stored = await page.evaluate(() => [localStorage.getItem("authToken"), localStorage.getItem("authUser"), document.cookie]);
+  assert.deepEqual(stored, [null, null, ""]);
+});
+
+test("a tampered stored token is signed out at start, without a logout call", async () => {
+  const login = await verifiedAccount("diver2@reef.test");
+  const page = await app.newPage("/", { preset: { ...sessionPreset(login), authToken: "tampered" } });
+  const requests = [];
+  page.on("request", (r) => requests.push(`${r.method()} ${new URL(r.url()).pathname}`));
+  await page.waitForFunction(() => localStorage.getItem("authToken") === null && localStorage.getItem("authUser") === null);
+  await page.waitForURL((url) => url.pathname === "/");
+  await page.getByRole("button", { name: "Login" }).waitFor();
+  assert.ok(!requests.includes("POST /api/auth/logout"));
+  await page.goto(`${app.baseUrl}/dive-planner`);
+  await page.waitForURL((url) => url.pathname === "/");
+});
+
+test("the backup cookie restores a session after the local store is wiped", async () => {
+  const email = "diver3@reef.test";
+  await verifiedAccount(email);
+  const page = await app.newPage("/", { preset: { disclaimer_accepted: "true" } });
+  await page.getByRole("button", { name: "Login" }).click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("Your email").fill(email);
+  await dialog.getByLabel("Your password", { exact: true }).fill("Deep-Blue-42");
+  await dialog.getByRole("button", { name: "Let's Go" }).click();
+  await page.waitForURL((url) => url.pathname === "/dashboard");
+  const token = await page.evaluate(() => localStorage.getItem("authToken"));
+  await page.evaluate(() => localStorage.clear());
+  await page.goto(`${app.baseUrl}/`);
+  await page.waitForURL((url) => url.pathname === "/dashboard");
+  assert.equal(await page.evaluate(() => localStorage.getItem("authToken")), token);
+});
