@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
     return kStartFailure;
   }
 
+  std::cout << "vodozor: account service " << config->bridge.accountServiceBaseUrl << std::endl;
   if (!platform->connect(error)) {
     std::cerr << "vodozor: no display available: " << error << "\n";
     return 1;

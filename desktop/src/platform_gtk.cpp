@@ -126,6 +126,10 @@ class GtkPlatform final : public Platform {
     }
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
+    // GPU compositing paints an empty window on displays without a usable GPU (virtual machines,
+    // remote and virtual X servers); the interface is forms and charts and needs none.
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     if (g_getenv("VODOZOR_CONSOLE") != nullptr) {
       webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);

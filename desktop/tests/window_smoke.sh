@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Runs inside an X server (xvfb-run): starts the real vodozor window three times in a fresh user
+# profile and checks start-up, drawing, the bridge, persistence, downloads and the minimum size.
+# Usage: window_smoke.sh <vodozor binary> <work folder>
+set -uo pipefail
+bin=$1
+work=$2
+here=$(cd "$(dirname "$0")" && pwd)
+fail() { echo "FAIL: $*"; exit 1; }
+say() { echo "[desktop] $*"; }
+
+export HOME=$work/home XDG_DATA_HOME=$work/home/data XDG_CACHE_HOME=$work/home/cache
+export XDG_CONFIG_HOME=$work/home/config
+downloads=$work/home/Saved
+mkdir -p "$XDG_CONFIG_HOME" "$downloads"
+echo "XDG_DOWNLOAD_DIR=\"$downloads\"" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+
+# 1. Normal start: the interface boots and draws; SIGTERM ends the program cleanly.
+"$bin" >"$work/first.out" 2>"$work/first.err" &
+pid=$!
+for _ in $(seq 1 120); do
+  grep -q '^vodozor: booted ' "$work/first.out" && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.5
+done
+grep -q '^vodozor: booted ' "$work/first.out" || { cat "$work/first.err"; kill "$pid" 2>/dev/null; fail "the interface never reported booted"; }
+say "$(grep '^vodozor: account service' "$work/first.out")"
+service=$(sed -n 's/^vodozor: account service //p' "$work/first.out")
+if [ -n "$service" ]; then
+  [[ $service =~ ^http://127\.0\.0\.1:[0-9]+/api$ ]] || fail "unexpected service URL $service"
+  code=$(curl -s -o /dev/null -w '%{http_code}' --max-time 5 "$service/" || true)
+  [ "$code" != "000" ] || fail "the embedded account service does not answer at $service"
+  say "embedded service answers ($code)"
+fi
+sleep 2  # let the first screen settle before the picture
+import -window root "$work/window.png" || fail "screenshot failed"
+colours=$(convert "$work/window.png" -format %k info:)
+say "screenshot $work/window.png: $colours colours"
+[ "$colours" -gt 50 ] || fail "the window looks blank ($colours colours)"
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+[ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+
+# 2. Bridge, downloads and the minimum size; the program ends by itself.
+timeout 120 "$bin" --exit-after-boot --check-min-size --fake-opener "$work/opened.txt" \
+  --eval-after-boot "$here/window_checks.js" >"$work/second.out" 2>"$work/second.err"
+status=$?
+[ "$status" -eq 0 ] || { cat "$work/second.err"; fail "second start ended with status $status"; }
+grep -q '^vodozor: window 1200x800$' "$work/second.out" || fail "initial size: $(grep window "$work/second.out")"
+grep -q '^vodozor: window after 799x599 request 800x600$' "$work/second.out" ||
+  fail "minimum size not kept: $(grep 'window after' "$work/second.out")"
+say "window 1200x800, stays 800x600 when asked for 799x599"
+sed -n 's/^vodozor: eval //p' "$work/second.out" >"$work/second.json"
+[ -s "$work/second.json" ] || { cat "$work/second.out"; fail "no result from the page checks"; }
+
+# 3. Restart: the local store and the session backup survived.
+timeout 120 "$bin" --exit-after-boot --fake-opener "$work/opened-again.txt" \
+  --eval-after-boot "$here/window_checks.js" >"$work/third.out" 2>"$work/third.err"
+status=$?
+[ "$status" -eq 0 ] || { cat "$work/third.err"; fail "third start ended with status $status"; }
+sed -n 's/^vodozor: eval //p' "$work/third.out" >"$work/third.json"
+
+python3 - "$work" "$downloads" <<'PY' || exit 1
+import json, os, stat, sys
+work, downloads = sys.argv[1], sys.argv[2]
+first = json.load(open(f"{work}/second.json"))
+again = json.load(open(f"{work}/third.json"))
+problems = []
+def check(ok, what):
+    if not ok:
+        problems.append(what)
+check(first["platform"] == "desktop", "platform")
+check(first["frozen"], "bridge object frozen")
+check(first["origin"] == "app://vodozor", f"origin {first['origin']}")
+check(first["config"]["publicSiteBaseUrl"] == "https://vodozor.app", "publicSiteBaseUrl default")
+check(first["openHttps"] == {"value": True}, f"open https: {first['openHttps']}")
+check(first["openMailto"] == {"value": True}, f"open mailto: {first['openMailto']}")
+for key in ("openOneCharHost", "openFile", "unknownOp", "badBackup"):
+    check(first[key].get("rejected") == "Error", f"{key} should reject with an Error: {first[key]}")
+check(first["previousBackup"] == {"value": None}, "fresh profile has no backup")
+check(first["backup"] == {"value": "%7B%22token%22%3A%22smoke%22%7D"}, f"backup {first['backup']}")
+opened = open(f"{work}/opened.txt").read().split()
+check(opened == ["https://vodozor.app/about", "mailto:diver@example.com"], f"opened {opened}")
+backup = os.path.join(os.environ.get("XDG_DATA_HOME"), "vodozor", "session-backup.json")
+check(os.path.exists(backup) and stat.S_IMODE(os.stat(backup).st_mode) == 0o600, "backup file mode 0600")
+paths = []
+for key, text in (("firstDownload", "%PDF-1.4 first"), ("secondDownload", "%PDF-1.4 second")):
+    d = first[key]
+    path = d.get("path", "")
+    check("error" not in d and not d.get("timeout"), f"{key}: {d}")
+    check(os.path.dirname(path) == downloads, f"{key} saved outside the download folder: {path}")
+    check(os.path.isfile(path) and open(path).read() == text, f"{key} content at {path}")
+    paths.append(path)
+check(len(set(paths)) == 2, f"second download overwrote the first: {paths}")
+check(os.path.basename(paths[1]).endswith(" (1).pdf") if len(paths) == 2 else False, f"numbered name: {paths}")
+check(again["previousDisclaimer"] == "true", "local store did not survive a restart")
+check(again["previousBackup"] == {"value": "%7B%22token%22%3A%22smoke%22%7D"}, "backup did not survive a restart")
+if problems:
+    print("FAIL: " + "\n  ".join(problems))
+    sys.exit(1)
+print("[desktop] bridge, open scope, session backup, downloads and persistence checked:", ", ".join(os.path.basename(p) for p in paths))
+PY
