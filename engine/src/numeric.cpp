@@ -26,7 +26,16 @@ int saturatingInt(double value) {
 
 std::string formatShortest(double value) {
   if (value == 0) return "0";  // also turns -0 into "0"
-  std::array<char, 40> text{};
+  std::array<char, 400> text{};
+  const double magnitude = std::fabs(value);
+  if (std::isfinite(value) && magnitude >= 1e-6 && magnitude < 1e17) {
+    // Plain decimal notation with the fewest digits after the point that read back exactly.
+    for (int decimals = 0; decimals <= 23; ++decimals) {
+      std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
+      if (std::strtod(text.data(), nullptr) == value) break;
+    }
+    return text.data();
+  }
   for (int precision = 1; precision <= 17; ++precision) {
     std::snprintf(text.data(), text.size(), "%.*g", precision, value);
     if (std::strtod(text.data(), nullptr) == value) break;
