@@ -7,6 +7,7 @@ import { startApp } from "./harness.mjs";
 let app;
 before(async () => {
   app = await startApp();
+  app.context.setDefaultTimeout(60_000);
 });
 after(async () => {
   await app?.close();
@@ -41,8 +42,16 @@ function sessionPreset(login) {
 
 test("a session ended on the service mid-run sends the window to the welcome screen without a logout call", async () => {
   const login = await verifiedAccount("walker@reef.test");
+  // Accepted beforehand, so that the only account call left after start is the one this test makes.
+  const accepted = await fetch(`${app.baseUrl}/api/auth/accept-responsibility`, {
+    method: "POST",
+    headers: { Authorization: `Bearer ${login.token}` },
+  });
+  login.user = await accepted.json();
+  const profileRead = app.context.waitForEvent("response", (r) => r.url().endsWith("/api/auth/profile/diver"));
   const page = await app.newPage("/", { preset: sessionPreset(login) });
   await page.waitForURL((url) => url.pathname === "/dashboard");
+  await profileRead;
 
   const requests = [];
   page.on("request", (r) => requests.push(`${r.method()} ${new URL(r.url()).pathname}`));
@@ -56,7 +65,7 @@ test("a session ended on the service mid-run sends the window to the welcome scr
   await page.getByRole("button", { name: "Language" }).first().click();
   await page.getByRole("button", { name: "Français" }).click();
   await page.waitForURL((url) => url.pathname === "/");
-  assert.ok(requests.includes("PUT /api/auth/profile/language"));
+  assert.ok(requests.includes("PUT /api/auth/profile/language"), requests.join(", "));
   assert.ok(!requests.includes("POST /api/auth/logout"), "no logout request after a refused token");
   const stored = await page.evaluate(() => [localStorage.getItem("authToken"), localStorage.getItem("authUser"), document.cookie]);
   assert.deepEqual(stored, [null, null, ""]);

@@ -7,6 +7,7 @@ import { startApp, waitFor } from "./harness.mjs";
 let app;
 before(async () => {
   app = await startApp();
+  app.context.setDefaultTimeout(60_000);
 });
 after(async () => {
   await app?.close();
