@@ -3,4 +3,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/../../ui"
 npx tsc -p tsconfig.json
-npx vitest run --reporter=dot
+npx vitest run
