@@ -4,12 +4,14 @@
 namespace vodozor::dispatch {
 
 void registerPlanFunctions(FunctionTable& table);
+void registerToolFunctions(FunctionTable& table);
 
 const FunctionTable& functionTable() {
   static const FunctionTable table = [] {
     FunctionTable built;
     registerCoreFunctions(built);
     registerPlanFunctions(built);
+    registerToolFunctions(built);
     return built;
   }();
   return table;
