@@ -46,7 +46,20 @@ result.setBackup = await outcome(
 );
 result.badBackup = await outcome(bridge.invoke("setSessionBackup", { value: "x", expiresAt: "soon" }));
 result.backup = await outcome(bridge.invoke("getSessionBackup"));
+// A JSON request with a bearer token needs the service's CORS answer for the app's origin.
+result.service = bridge.config.accountServiceBaseUrl
+  ? await fetch(`${bridge.config.accountServiceBaseUrl}/saved-tanks`, {
+      headers: { "Content-Type": "application/json", Authorization: "Bearer smoke" },
+    }).then(
+      (response) => ({ status: response.status }),
+      (error) => ({ networkError: String(error) }),
+    )
+  : null;
 localStorage.setItem("disclaimer_accepted", "true");
 result.firstDownload = await download("../dive plan.pdf", "%PDF-1.4 first");
 result.secondDownload = await download("../dive plan.pdf", "%PDF-1.4 second");
+// A scripted navigation away from the app is refused: the page (and this script) stays.
+location.assign("https://example.com/");
+await new Promise((resolve) => setTimeout(resolve, 1500));
+result.afterNavigation = location.href;
 return result;

@@ -80,8 +80,13 @@ for key in ("openOneCharHost", "openFile", "unknownOp", "badBackup"):
     check(first[key].get("rejected") == "Error", f"{key} should reject with an Error: {first[key]}")
 check(first["previousBackup"] == {"value": None}, "fresh profile has no backup")
 check(first["backup"] == {"value": "%7B%22token%22%3A%22smoke%22%7D"}, f"backup {first['backup']}")
+if first["config"]["accountServiceBaseUrl"]:
+    check(first["service"] == {"status": 401}, f"service call from the window: {first['service']}")
+check(first["afterNavigation"].startswith("app://vodozor/"), f"navigated away: {first['afterNavigation']}")
 opened = open(f"{work}/opened.txt").read().split()
-check(opened == ["https://vodozor.app/about", "mailto:diver@example.com"], f"opened {opened}")
+# Scripts run by the test count as user gestures, so the refused navigation may reach the opener.
+check(opened[:2] == ["https://vodozor.app/about", "mailto:diver@example.com"]
+      and set(opened[2:]) <= {"https://example.com/"}, f"opened {opened}")
 backup = os.path.join(os.environ.get("XDG_DATA_HOME"), "vodozor", "session-backup.json")
 check(os.path.exists(backup) and stat.S_IMODE(os.stat(backup).st_mode) == 0o600, "backup file mode 0600")
 paths = []
