@@ -259,6 +259,10 @@ bool Service::open(std::string& error) {
     return false;
   }
   thread_ = std::thread([this] { http_.listen_after_bind(); });
+  // stop() only reaches a server that is already running: wait for it.
+  for (int i = 0; i < 5000 && !http_.is_running(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   return true;
 }
 

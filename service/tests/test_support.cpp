@@ -1,0 +1,153 @@
+#include "test_support.hpp"
+
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace vodozor::service::testing {
+
+std::string Reply::header(const std::string& name) const {
+  auto it = headers.find(name);
+  return it == headers.end() ? "" : it->second;
+}
+
+void ServiceTest::SetUp() {
+  dataDir_ = std::filesystem::temp_directory_path() /
+             ("vodozor-service-test-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::remove_all(dataDir_);
+  options_.dataDir = dataDir_;
+  options_.passwordOpsLimit = 1;  // libsodium's minimum argon2id cost keeps the suite fast
+  options_.passwordMemLimit = 8192;
+  options_.limits.loginPerAddress = 10000;
+  options_.limits.codeChecksPerAddress = 10000;
+  options_.limits.signupsPerAddress = 10000;
+  auto holder = offsetHolder_;
+  options_.clock = [holder] {
+    return std::chrono::system_clock::now() + std::chrono::seconds(holder->load());
+  };
+  restart([](ServerOptions&) {});
+}
+
+void ServiceTest::TearDown() {
+  client_.reset();
+  if (server_) server_->stop();
+  server_.reset();
+  std::filesystem::remove_all(dataDir_);
+}
+
+void ServiceTest::restart(const std::function<void(ServerOptions&)>& adjust) {
+  client_.reset();
+  server_.reset();
+  adjust(options_);
+  std::string error;
+  server_ = Server::start(options_, error);
+  ASSERT_TRUE(server_) << error;
+  client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->port());
+}
+
+namespace {
+
+Reply toReply(const httplib::Result& result) {
+  Reply reply;
+  if (!result) return reply;
+  reply.status = result->status;
+  reply.raw = result->body;
+  reply.headers = result->headers;
+  reply.body = Json::parse(result->body, nullptr, false);
+  if (reply.body.is_discarded()) reply.body = nullptr;
+  return reply;
+}
+
+}  // namespace
+
+Reply ServiceTest::call(const std::string& method, const std::string& path,
+                        const std::string& token, const std::string& body,
+                        const httplib::Headers& extra) {
+  httplib::Headers headers = extra;
+  if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
+  const std::string type = "application/json";
+  if (method == "GET") return toReply(client_->Get(path, headers));
+  if (method == "POST") return toReply(client_->Post(path, headers, body, type));
+  if (method == "PUT") return toReply(client_->Put(path, headers, body, type));
+  if (method == "DELETE") return toReply(client_->Delete(path, headers));
+  if (method == "OPTIONS") return toReply(client_->Options(path, headers));
+  ADD_FAILURE() << "unknown method " << method;
+  return {};
+}
+
+Reply ServiceTest::multipart(const std::string& method, const std::string& path,
+                             const std::string& token,
+                             const httplib::MultipartFormDataItems& items) {
+  httplib::Headers headers;
+  if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
+  if (method == "PUT") return toReply(client_->Put(path, headers, items));
+  return toReply(client_->Post(path, headers, items));
+}
+
+Reply ServiceTest::signUp(const std::string& email, const std::string& password,
+                          const std::string& name) {
+  return multipart(
+      "POST", "/api/auth/signup", "",
+      {{"email", email, "", ""}, {"name", name, "", ""}, {"password", password, "", ""}});
+}
+
+std::string ServiceTest::latestCode(const std::string& email) const {
+  std::vector<std::filesystem::path> files;
+  if (!std::filesystem::exists(dataDir_ / "outbox")) return "";
+  for (const auto& entry : std::filesystem::directory_iterator(dataDir_ / "outbox")) {
+    if (entry.path().extension() == ".eml") files.push_back(entry.path());
+  }
+  std::sort(files.rbegin(), files.rend());  // names sort by time: newest first
+  for (const auto& file : files) {
+    std::ifstream in(file);
+    std::string line;
+    bool forEmail = false;
+    std::string code;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line == "To: " + email) forEmail = true;
+      if (line.size() == 6 && std::all_of(line.begin(), line.end(), ::isdigit)) code = line;
+    }
+    if (forEmail) return code;
+  }
+  return "";
+}
+
+std::string ServiceTest::newUser(const std::string& email, const std::string& password) {
+  EXPECT_EQ(signUp(email, password).status, 201);
+  auto verified = call("POST", "/api/auth/verify-email", "",
+                       Json{{"email", email}, {"code", latestCode(email)}});
+  EXPECT_EQ(verified.status, 200) << verified.raw;
+  return verified.body.value("token", "");
+}
+
+std::string ServiceTest::login(const std::string& email, const std::string& password) {
+  auto reply = call("POST", "/api/auth/login", "",
+                    Json{{"email", email}, {"password", password}, {"remember_me", false}});
+  return reply.status == 200 ? reply.body.value("token", "") : "";
+}
+
+std::string ServiceTest::newAdmin(const std::string& email) {
+  std::string error;
+  EXPECT_TRUE(createAdmin(dataDir_, email, "admin password", error)) << error;
+  return login(email, "admin password");
+}
+
+std::string makePng(int width, int height) {
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i * 7);
+  std::string out;
+  stbi_write_png_to_func(
+      [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                   static_cast<std::size_t>(size));
+      },
+      &out, width, height, 3, pixels.data(), width * 3);
+  return out;
+}
+
+}  // namespace vodozor::service::testing
