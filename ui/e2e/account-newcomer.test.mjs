@@ -22,6 +22,20 @@ test("newcomer signs up, verifies, lands on the dashboard, changes language and 
   await page.getByRole("button", { name: "I Understand and Accept" }).click();
   await page.getByRole("button", { name: "Sign Up" }).click();
 
+  // A picture, framed in the crop dialog, travels with the sign-up.
+  const png = await page.evaluate(() => {
+    const canvas = document.createElement("canvas");
+    canvas.width = 640;
+    canvas.height = 400;
+    const context = canvas.getContext("2d");
+    context.fillStyle = "#0891b2";
+    context.fillRect(0, 0, 640, 400);
+    return canvas.toDataURL("image/png").split(",")[1];
+  });
+  await page.getByTestId("avatar-file").setInputFiles({ name: "me.png", mimeType: "image/png", buffer: Buffer.from(png, "base64") });
+  await page.getByRole("button", { name: "Save Crop" }).click();
+  await page.getByRole("button", { name: "Change Photo" }).waitFor();
+
   const dialog = page.getByRole("dialog");
   await dialog.getByLabel("What should we call you?").fill("Nemo");
   await dialog.getByRole("button", { name: "Next" }).click();
@@ -36,7 +50,6 @@ test("newcomer signs up, verifies, lands on the dashboard, changes language and 
   await dialog.getByLabel("GF High").fill("80");
   await dialog.getByRole("button", { name: "Create My Account" }).click();
   await dialog.getByText("Check Your Email").waitFor();
-  await page.screenshot({ path: process.env.VODOZOR_E2E_SHOTS ? `${process.env.VODOZOR_E2E_SHOTS}/signup-code.png` : undefined });
 
   const code = await app.newestOutboxCode({ to: email });
   await dialog.getByLabel("Digit 1").click();
@@ -55,6 +68,9 @@ test("newcomer signs up, verifies, lands on the dashboard, changes language and 
   }, { what: "the diver profile update" });
   assert.equal(profile.gf_high, 80);
   assert.equal(requests.filter((r) => r === "PUT /api/auth/profile/diver").length, 1);
+  const me = await (await fetch(`${app.baseUrl}/api/auth/me`, { headers: { Authorization: `Bearer ${token}` } })).json();
+  assert.equal(me.name, "Nemo");
+  assert.ok(me.avatar?.small, "the framed picture was stored");
 
   // Language: the interface switches and the account is told.
   await page.getByRole("button", { name: "Language" }).first().click();
@@ -77,7 +93,7 @@ test("newcomer signs up, verifies, lands on the dashboard, changes language and 
   assert.ok(requests.includes("POST /api/auth/logout"));
   const stored = await page.evaluate(() => [localStorage.getItem("authToken"), localStorage.getItem("authUser"), document.cookie]);
   assert.deepEqual(stored, [null, null, ""]);
-  const me = await fetch(`${app.baseUrl}/api/auth/me`, { headers: { Authorization: `Bearer ${token}` } });
-  assert.equal(me.status, 401, "the old token no longer works");
+  const after = await fetch(`${app.baseUrl}/api/auth/me`, { headers: { Authorization: `Bearer ${token}` } });
+  assert.equal(after.status, 401, "the old token no longer works");
   assert.deepEqual(app.pageErrors, []);
 });
