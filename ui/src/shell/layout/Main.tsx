@@ -1,22 +1,19 @@
 import { Suspense, useEffect, useRef, useState } from "react";
-import { Menu, X } from "lucide-react";
+import { Menu, Settings, ShieldCheck, User, X } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { useLocation } from "react-router-dom";
 import { Spinner } from "../components";
 import { NotFound } from "../NotFound";
-import { capitaliseWords, headerTitleKey, type MainScreenId } from "../routing/screenRegistry";
+import { capitaliseWords, headerTitleFor, type MainScreenId } from "../routing/screenRegistry";
 import { MAIN_SCREEN_COMPONENTS } from "../routing/screens";
 import { Footer } from "./Footer";
 import { NAV_ICONS, Sidebar } from "./Sidebar";
 import { UserMenu } from "./UserMenu";
 import { useResponsibilityConfirmation } from "./useResponsibilityConfirmation";
-import { HEADER_TITLES } from "../routing/screenRegistry";
-import { Settings, ShieldCheck, User } from "lucide-react";
 
 const HEADER_SCROLL_THRESHOLD_PX = 10;
 
-function headerIcon(pathname: string) {
-  const fragment = HEADER_TITLES.find((h) => pathname.includes(h.fragment))?.fragment;
+function headerIcon(fragment: string | null) {
   if (fragment === "/settings") return Settings;
   if (fragment === "/diver-profile") return User;
   if (fragment?.startsWith("/admin")) return ShieldCheck;
@@ -40,8 +37,9 @@ export function Main({ screen }: { screen: MainScreenId | "notFound" }) {
   }, [pathname]);
 
   const Screen = screen === "notFound" ? null : MAIN_SCREEN_COMPONENTS[screen];
-  const Icon = headerIcon(pathname);
-  const title = capitaliseWords(t(headerTitleKey(pathname)));
+  const header = headerTitleFor(pathname);
+  const Icon = headerIcon(header.fragment);
+  const title = capitaliseWords(t(header.key));
 
   return (
     <div className="flex h-full bg-bg">

@@ -8,7 +8,7 @@ describe("resolving a location", () => {
     { path: "/", phase: "signedOut", want: { kind: "welcome" } },
     { path: "/", phase: "loading", want: { kind: "welcome" } },
     { path: "/", phase: "signedIn", want: { kind: "redirect", to: "/dashboard", replace: true } },
-    { path: "/index.html", phase: "signedOut", want: { kind: "welcome" } },
+    { path: "/index.html", phase: "signedOut", want: toRoot },
     { path: "/shared/abc123", phase: "signedOut", want: { kind: "shared", token: "abc123" } },
     { path: "/shared/abc123", phase: "signedIn", want: { kind: "shared", token: "abc123" } },
     { path: "/shared", phase: "signedIn", want: to404 },

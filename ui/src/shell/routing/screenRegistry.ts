@@ -69,17 +69,13 @@ function segments(pathname: string): string[] {
   return pathname.split("/").filter(Boolean);
 }
 
-/**
- * The shell's start page may be reached as "/index.html" (the desktop window opens on the file
- * name): it stands for "/".
- */
-export function normalisePath(pathname: string): string {
-  return pathname === "/index.html" ? "/" : pathname;
-}
+/** The desktop window opens on the start document's file name; it stands for "/". */
+const START_DOCUMENT = "/index.html";
 
 /** Resolves a location for the current session phase. */
 export function resolvePath(pathname: string, phase: SessionPhase, isSuperuser: boolean): Resolution {
-  const parts = segments(normalisePath(pathname));
+  if (pathname === START_DOCUMENT) return { kind: "redirect", to: "/", replace: true };
+  const parts = segments(pathname);
   if (parts.length === 0) {
     return phase === "signedIn" ? { kind: "redirect", to: "/dashboard", replace: true } : { kind: "welcome" };
   }
@@ -115,8 +111,13 @@ export const HEADER_TITLES: readonly { fragment: string; key: string }[] = [
   { fragment: "/admin/emails", key: "navigation.adminEmails" },
 ];
 
+/** The header row for a path: the first fragment it contains, or the dashboard's title (fragment null). */
+export function headerTitleFor(pathname: string): { fragment: string | null; key: string } {
+  return HEADER_TITLES.find((h) => pathname.includes(h.fragment)) ?? { fragment: null, key: "navigation.dashboard" };
+}
+
 export function headerTitleKey(pathname: string): string {
-  return HEADER_TITLES.find((h) => pathname.includes(h.fragment))?.key ?? "navigation.dashboard";
+  return headerTitleFor(pathname).key;
 }
 
 /** Capitalises the first letter of every word, leaving the rest as written. */
