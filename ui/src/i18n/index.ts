@@ -76,6 +76,7 @@ export function initI18n(): typeof i18next {
     react: { useSuspense: false },
   });
   initialised = true;
+  if (typeof document !== "undefined") document.documentElement.lang = language;
   return i18next;
 }
 
