@@ -32,7 +32,7 @@ TEST(EmbeddedAssets, EveryFileRoundTripsThroughBrotli) {
     embedded.insert(std::string(entry.path));
     auto bytes = table.read(entry);
     ASSERT_TRUE(bytes.has_value()) << entry.path;
-    EXPECT_EQ(*bytes, readFile(source / entry.path)) << entry.path;
+    EXPECT_TRUE(*bytes == readFile(source / entry.path)) << entry.path << " differs";
     EXPECT_LE(entry.compressedSize, entry.size + 16) << entry.path;
   }
   EXPECT_EQ(embedded, onDisk);
@@ -46,7 +46,7 @@ TEST(EmbeddedAssets, ScreenPathsServeTheStartPageAsHtml) {
     auto response = serveAsset(table, path);
     ASSERT_TRUE(response.has_value()) << path;
     EXPECT_EQ(response->mediaType, "text/html") << path;
-    EXPECT_EQ(response->body, index) << path;
+    EXPECT_TRUE(response->body == index) << path;
   }
 }
 
@@ -61,7 +61,7 @@ TEST(EmbeddedAssets, ModulesAreServedDecompressedAsScripts) {
     ASSERT_TRUE(response.has_value()) << path;
     EXPECT_EQ(response->path, path);
     EXPECT_EQ(response->mediaType, "text/javascript");
-    EXPECT_EQ(response->body, readFile(fs::path(VODOZOR_ASSET_SOURCE) / path));
+    EXPECT_TRUE(response->body == readFile(fs::path(VODOZOR_ASSET_SOURCE) / path)) << path;
   }
   EXPECT_GT(modules, 0);
 }

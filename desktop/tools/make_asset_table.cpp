@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "asset_service.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -47,13 +49,21 @@ std::string quoted(const std::string& text) {
   return out.str();
 }
 
-bool compress(const std::string& input, std::string& output) {
+// Formats that are compressed already gain next to nothing from the slowest setting.
+int qualityFor(const std::string& path, const std::string& bytes) {
+  const std::string type = vodozor::desktop::mediaTypeFor(path, bytes);
+  const bool packed =
+      (type.starts_with("image/") && type != "image/svg+xml") || type.starts_with("font/");
+  return packed ? 5 : BROTLI_MAX_QUALITY;
+}
+
+bool compress(const std::string& input, int quality, std::string& output) {
   std::size_t size = BrotliEncoderMaxCompressedSize(input.size());
   if (size == 0) size = input.size() + 1024;
   output.resize(size);
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                             input.size(), reinterpret_cast<const std::uint8_t*>(input.data()),
-                             &size, reinterpret_cast<std::uint8_t*>(output.data()))) {
+  if (!BrotliEncoderCompress(quality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, input.size(),
+                             reinterpret_cast<const std::uint8_t*>(input.data()), &size,
+                             reinterpret_cast<std::uint8_t*>(output.data()))) {
     return false;
   }
   output.resize(size);
@@ -89,7 +99,7 @@ int main(int argc, char** argv) {
   for (Entry& entry : entries) {
     const std::string bytes = readFile(input / entry.path);
     std::string packed;
-    if (!compress(bytes, packed)) {
+    if (!compress(bytes, qualityFor(entry.path, bytes), packed)) {
       std::cerr << "make_asset_table: cannot compress " << entry.path << "\n";
       return 1;
     }

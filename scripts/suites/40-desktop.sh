@@ -25,4 +25,5 @@ status=$?
 
 timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24" desktop/tests/window_smoke.sh "$PWD/$bin" "$work" ||
   fail "window smoke test (files in $work)"
+rm -rf "$work"
 echo "[desktop] passed"
