@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <string_view>
 
 #include "security.hpp"
 
@@ -45,6 +46,13 @@ std::string domainOf(const std::string& address) {
   std::string domain = at == std::string::npos ? "vodozor.local" : address.substr(at + 1);
   while (!domain.empty() && domain.back() == '>') domain.pop_back();
   return domain.empty() ? "vodozor.local" : domain;
+}
+
+// Joins pieces by appending (literal + string trips a false -Wrestrict in GCC 12).
+std::string join(std::initializer_list<std::string_view> pieces) {
+  std::string out;
+  for (auto piece : pieces) out.append(piece);
+  return out;
 }
 
 struct Upload {
@@ -108,7 +116,7 @@ std::string Mailer::render(const MailMessage& message, const std::string& messag
 }
 
 MailResult Mailer::send(const MailMessage& message) {
-  const std::string messageId = "<" + randomToken() + "@" + domainOf(bareAddress(from_)) + ">";
+  const std::string messageId = join({"<", randomToken(), "@", domainOf(bareAddress(from_)), ">"});
   MailResult result =
       smtp_.url.empty() ? writeOutbox(message, messageId) : sendSmtp(message, messageId);
   // One line saying where the message went; never its content.
@@ -131,12 +139,12 @@ MailResult Mailer::writeOutbox(const MailMessage& message, const std::string& me
   std::snprintf(seq, sizeof seq, "%06u", sequence_.fetch_add(1) % 1000000);
   const auto name = fileStamp() + "-" + seq + "-" + headerSafe(message.type) + ".eml";
   const auto path = outboxDir_ / name;
-  const auto partial = outboxDir_ / ("." + name + ".part");
+  const auto partial = outboxDir_ / join({".", name, ".part"});
   {
     std::ofstream out(partial, std::ios::binary);
     out << render(message, messageId);
     if (!out) {
-      result.error = "cannot write " + partial.string();
+      result.error = join({"cannot write ", partial.string()});
       return result;
     }
   }
@@ -161,8 +169,8 @@ MailResult Mailer::sendSmtp(const MailMessage& message, const std::string& messa
     return result;
   }
   Upload upload{render(message, messageId), 0};
-  const std::string from = "<" + bareAddress(from_) + ">";
-  const std::string to = "<" + headerSafe(message.to) + ">";
+  const std::string from = join({"<", bareAddress(from_), ">"});
+  const std::string to = join({"<", headerSafe(message.to), ">"});
   curl_slist* recipients = curl_slist_append(nullptr, to.c_str());
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> guard(recipients,
                                                                     &curl_slist_free_all);

@@ -252,6 +252,7 @@ bool Service::open(std::string& error) {
   dummyHash_ = hashPassword(randomToken(), cost()).value_or("");
   routes();
   http_.set_payload_max_length(opt_.maxBodyBytes);
+  http_.set_tcp_nodelay(true);  // replies are written in pieces: avoid the delayed-ACK stall
   port_ = opt_.port == 0 ? http_.bind_to_any_port(opt_.host)
                          : (http_.bind_to_port(opt_.host, opt_.port) ? opt_.port : -1);
   if (port_ <= 0) {
