@@ -108,6 +108,24 @@ describe('token refresh schedule', () => {
 });
 
 describe('sign-out', () => {
+  it('a refresh that lands after sign-out does not bring the session back', async () => {
+    storeSession('tok', 5);
+    const client = new AccountServiceClient();
+    let land: (result: LoginResult) => void = () => undefined;
+    vi.spyOn(client, 'requestTokenRefresh').mockReturnValue(new Promise((resolve) => (land = resolve)));
+    vi.spyOn(client, 'requestLogout').mockResolvedValue();
+    await start(client);
+    await act(async () => {
+      await session.logout();
+    });
+    await act(async () => {
+      land({ token: 'late', user, expires_at: new Date(NOW + 3_600_000).toISOString() });
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(session.status).toBe('signedOut');
+    expect(localStorage.getItem('authToken')).toBeNull();
+  });
+
   it('a 401 on an account call signs out without a logout request', async () => {
     storeSession('tok', 60);
     const client = new AccountServiceClient({

@@ -161,6 +161,8 @@ export function AuthProvider({ children, client = accountServiceClient, backup, 
   }, [client, clearSession]);
 
   const updateUser = useCallback((user: AccountUser) => {
+    // A reply that arrives after a sign-out must not leave a user record behind.
+    if (!tokenRef.current) return;
     setSession((current) => (current ? { ...current, user } : current));
     try {
       storeRef.current.setItem(AUTH_USER_KEY, JSON.stringify(user));
