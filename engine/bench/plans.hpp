@@ -1,0 +1,20 @@
+// The benchmark dives, shared by the native benchmarks and (as JSON) the WebAssembly timing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "vodozor/divePlanner.hpp"
+
+namespace vodozor::bench {
+
+struct NamedPlan {
+  std::string name;
+  DivePlanInput input;
+};
+
+// Air 40 m/20 min; EAN50 and oxygen; 60 m trimix with two deco gases; the 999-minute stop;
+// a three-level plan. Fixed ids, so every run plans exactly the same input.
+std::vector<NamedPlan> benchmarkPlans();
+
+}  // namespace vodozor::bench
