@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "vodozor/format.hpp"
 #include "vodozor/numeric.hpp"
 
 namespace vodozor {
@@ -23,14 +24,6 @@ double descentMinutes(double depth, const PlannerSettings& settings) {
 }
 
 std::string diveText(std::size_t index) { return "Dive " + std::to_string(index + 1); }
-
-// Minutes and percentages in the analysis texts: whole values as integers, others shortest.
-std::string numberText(double value) {
-  if (std::fabs(value) < 1e15 && value == std::floor(value)) {
-    return std::to_string(static_cast<long long>(value));
-  }
-  return formatShortest(value);
-}
 
 }  // namespace
 
@@ -221,14 +214,14 @@ SuccessiveDivesAnalysis analyzeSuccessiveDives(const std::vector<SuccessiveDive>
         {static_cast<int>(n + 1), depth, duration, dive.gas.name, ndl, duration, noDeco, state});
     if (!noDeco) {
       analysis.isFeasible = false;
-      analysis.warnings.push_back(diveText(n) + " exceeds NDL: " + numberText(duration) +
+      analysis.warnings.push_back(diveText(n) + " exceeds NDL: " + formatMessageNumber(duration) +
                                   " min requested vs " + std::to_string(ndl.value_or(0)) +
                                   " min available");
     }
   }
 
   if (settings.gfHigh > kHighGradientFactor && analysis.isFeasible) {
-    analysis.warnings.push_back("High GF (" + numberText(settings.gfHigh) +
+    analysis.warnings.push_back("High GF (" + formatMessageNumber(settings.gfHigh) +
                                 "%) produces less conservative results than traditional dive "
                                 "tables. Consider using lower GF for recreational diving.");
   }
@@ -238,7 +231,7 @@ SuccessiveDivesAnalysis analyzeSuccessiveDives(const std::vector<SuccessiveDive>
     const auto before = static_cast<std::size_t>(suggestion.index);
     if (recommended < kShortInterval && analysis.dives[before].depth >= kDeepDive &&
         dives[before + 1].depth.value_or(0) >= kDeepDive) {
-      analysis.warnings.push_back("Short interval of " + numberText(recommended) +
+      analysis.warnings.push_back("Short interval of " + formatMessageNumber(recommended) +
                                   "min between deep dives. Bühlmann algorithm may be more "
                                   "permissive than traditional dive tables. Use conservative GF "
                                   "settings for safety.");

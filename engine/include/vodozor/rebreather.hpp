@@ -1,10 +1,44 @@
-// Closed-circuit rebreather planning.
+// Closed-circuit rebreather planning: the loop's equivalent open-circuit mix at each depth and
+// setpoint, the rebreather schedule (metabolic oxygen and descent diluent instead of breathing
+// gas), and the open-circuit bailout from the deepest point.
 #pragma once
 
 #include "vodozor/divePlanner.hpp"
 
 namespace vodozor {
 
+inline constexpr const char* kCcrDiluentGasId = "ccr-diluent";
+
+// Percentages of the loop gas.
+struct LoopComposition {
+  double o2 = 0;
+  double he = 0;
+  double n2 = 0;
+};
+
+// The low setpoint while descending shallower than the switch depth, the high one otherwise.
+double setpointAtDepth(double depth, const SetpointConfig& setpoints, bool descending);
+// The loop mix at depth: the setpoint's oxygen fraction, the rest shared as in the diluent.
+LoopComposition loopGasComposition(double depth, double setpoint, const GasMix& diluent,
+                                   const Environment& environment = {});
+// The open-circuit gas the tissue model breathes for that loop.
+GasMix equivalentLoopGas(double depth, double setpoint, const GasMix& diluent,
+                         const Environment& environment = {});
+// The loop's ppO2: the diluent's own when it exceeds the setpoint.
+double loopPpo2(double depth, double setpoint, const GasMix& diluent,
+                const Environment& environment = {});
+// Litres of oxygen metabolised in `minutes`.
+double metabolicOxygen(double metabolicRate, double minutes);
+// Litres of diluent added to the loop on a descent (0 unless toDepth is deeper).
+double descentDiluent(double fromDepth, double toDepth, const Environment& environment = {});
+
 DivePlanResult calculateCCRDivePlan(const DivePlanInput& input);
+
+// The open-circuit ascent on the bailout tanks from `failureDepth` (the plan's maxDepth when
+// absent), with the planner settings' consumption multiplied by the stress factor.
+BailoutResult calculateBailoutPlan(const DivePlanResult& rebreatherResult,
+                                   const BailoutConfig& bailout, const PlannerSettings& settings,
+                                   const Environment& environment = {},
+                                   std::optional<double> failureDepth = std::nullopt);
 
 }  // namespace vodozor

@@ -1,0 +1,607 @@
+// The rebreather planner and its open-circuit bailout.
+#include "vodozor/rebreather.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plan_support.hpp"
+#include "vodozor/format.hpp"
+#include "vodozor/oxygen.hpp"
+
+namespace vodozor {
+
+namespace {
+
+constexpr double kMaxHighSetpoint = 1.6;
+constexpr double kMinLowSetpoint = 0.4;
+constexpr double kHypoxicDiluentO2 = 16;
+constexpr double kCnsLimit = 100;
+constexpr double kCnsWarning = 80;
+constexpr double kChartStep = 3;             // m between chart samples of a travel
+constexpr double kShortestChartStep = 0.01;  // m
+
+// Setpoints in names carry one decimal ("SP 1.3").
+std::string setpointText(double setpoint) { return formatFixed(setpoint, 1); }
+
+double roundPercent(double fraction) { return roundHalfUp(fraction * 10000) / 100; }
+
+}  // namespace
+
+double setpointAtDepth(double depth, const SetpointConfig& setpoints, bool descending) {
+  return descending && depth < setpoints.switchDepth ? setpoints.lowSetpoint
+                                                     : setpoints.highSetpoint;
+}
+
+LoopComposition loopGasComposition(double depth, double setpoint, const GasMix& diluent,
+                                   const Environment& environment) {
+  const double ambient = surfacePressure(environment) + depth * waterPressureFactor(environment);
+  const double o2 = setpoint / ambient;
+  if (o2 >= 1) return {100, 0, 0};
+  if (o2 < diluent.o2 / 100) return {diluent.o2, diluent.he, diluent.n2};
+  const double rest = 1 - o2;
+  const double inert = diluent.he + diluent.n2;
+  const double he = inert > 0 ? rest * diluent.he / inert : 0;
+  const double n2 = inert > 0 ? rest * diluent.n2 / inert : rest;
+  return {roundPercent(o2), roundPercent(he), roundPercent(n2)};
+}
+
+GasMix equivalentLoopGas(double depth, double setpoint, const GasMix& diluent,
+                         const Environment& environment) {
+  const LoopComposition loop = loopGasComposition(depth, setpoint, diluent, environment);
+  GasMix gas;
+  gas.id = "ccr-eq-" + formatShortest(depth) + "-" + formatShortest(setpoint);
+  gas.name = "SP " + setpointText(setpoint);
+  gas.o2 = loop.o2;
+  gas.he = loop.he;
+  gas.n2 = loop.n2;
+  gas.isBottomGas = true;
+  gas.isDecoGas = false;
+  gas.mod = 999;
+  gas.minDepth = 0;
+  return gas;
+}
+
+double loopPpo2(double depth, double setpoint, const GasMix& diluent,
+                const Environment& environment) {
+  const double diluentPpo2 =
+      diluent.o2 / 100 * (kSeaLevelPressure + depth * waterPressureFactor(environment));
+  return diluentPpo2 >= setpoint ? diluentPpo2 : setpoint;
+}
+
+double metabolicOxygen(double metabolicRate, double minutes) { return metabolicRate * minutes; }
+
+double descentDiluent(double fromDepth, double toDepth, const Environment& environment) {
+  if (!(toDepth > fromDepth)) return 0;
+  const double factor = waterPressureFactor(environment);
+  return kLoopVolume *
+         ((kSeaLevelPressure + toDepth * factor) - (kSeaLevelPressure + fromDepth * factor));
+}
+
+namespace {
+
+std::vector<DiveLevel> rebreatherLevels(const DivePlanInput& input) {
+  if (input.levels.empty()) {
+    return {DiveLevel{kSingleLevelId, input.maxDepth, input.bottomTime, 0, std::nullopt}};
+  }
+  std::vector<DiveLevel> levels = input.levels;
+  std::stable_sort(levels.begin(), levels.end(),
+                   [](const DiveLevel& a, const DiveLevel& b) { return a.order < b.order; });
+  return levels;
+}
+
+bool finite(double value) { return std::isfinite(value); }
+
+// Two tank records, oxygen then diluent.
+TankUsage loopTankUsage(const Tank& tank, const std::string& name, const std::string& gasName,
+                        double used) {
+  const double content = tank.volume * tank.startPressure;
+  const double reserve = tank.volume * tank.reservePressure;
+  const double usable = content - reserve;
+  TankUsage usage;
+  usage.tankId = tank.id;
+  usage.tankName = name;
+  usage.gasName = gasName;
+  usage.gasUsed = plan::toWhole(used);
+  usage.gasAvailable = plan::toWhole(content);
+  usage.remaining = plan::toWhole(content - used);
+  usage.percentUsed = content > reserve ? plan::toWhole(used / usable * 100) : 100;
+  usage.isAdequate = used <= usable;
+  usage.reserveGas = plan::toWhole(reserve);
+  return usage;
+}
+
+class RebreatherWalk {
+ public:
+  RebreatherWalk(const DivePlanInput& input, const CcrConfig& ccr, DivePlanResult& result)
+      : in_(input),
+        s_(input.diverProfile),
+        env_(input.environment),
+        ccr_(ccr),
+        diluent_(*ccr.diluent),
+        result_(result) {}
+
+  void run(const std::vector<DiveLevel>& levels, double deepest) {
+    setpoints_ = ccr_.setpoint;
+    if (setpoints_.switchDepth == 0) setpoints_.switchDepth = deepest;
+    tissues_ = startingTissues();
+    firstDescent(levels.front().depth, deepest);
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+      const DiveLevel& level = levels[i];
+      if (i > 0 && level.depth != depth_) levelTravel(level.depth);
+      bottom(level, i == 0);
+    }
+    result_.tissueStateAtMaxDepth = tissues_;
+    const double firstStop = isNoDeco(tissues_, s_.gfHigh, env_)
+                                 ? 0
+                                 : firstStopDepth(tissues_, s_.gfLow, s_.decoStopsDistance, env_);
+    if (firstStop > 0) {
+      decompress(firstStop);
+    } else {
+      travel(0, s_.ascentSpeed, false, kNoAnchor);
+    }
+    assemble();
+  }
+
+ private:
+  static constexpr double kNoAnchor = 0;
+
+  double high() const { return setpoints_.highSetpoint; }
+  double eqO2(double depth, double setpoint) const {
+    return loopGasComposition(depth, setpoint, diluent_, env_).o2;
+  }
+  GasMix gasAt(double depth, double setpoint) const {
+    return equivalentLoopGas(depth, setpoint, diluent_, env_);
+  }
+  double setpointFor(double depth, bool descending) const {
+    return setpointAtDepth(depth, setpoints_, descending);
+  }
+
+  TissueState startingTissues() const {
+    if (!in_.previousDiveTissues) return createTissueState(env_);
+    const double interval = in_.surfaceIntervalMinutes.value_or(0);
+    if (interval > 0) return applySurfaceInterval(*in_.previousDiveTissues, interval, env_);
+    return *in_.previousDiveTissues;
+  }
+
+  // Loads a travel in 1-metre steps, each with the loop mix at the step's mid-depth.
+  TissueState loadTravel(TissueState state, double from, double to, double speed) const {
+    const bool descending = to > from;
+    double depth = from;
+    while (depth != to) {
+      const double next =
+          descending ? std::min(std::floor(depth) + 1, to) : std::max(std::ceil(depth) - 1, to);
+      const double mid = plan::midDepth(depth, next);
+      state = loadDepthChange(state, depth, next, speed, gasAt(mid, setpointFor(mid, descending)),
+                              env_);
+      depth = next;
+    }
+    return state;
+  }
+
+  // Chart samples of a travel; the setpoint follows the depth on the first descent only.
+  void sampleTravel(double from, double to, double t0, double minutes, const std::string& kind,
+                    double anchor, bool setpointByDepth) {
+    const double distance = std::abs(to - from);
+    const int steps = std::max(2, static_cast<int>(std::ceil(distance / kChartStep)));
+    const bool descending = to > from;
+    const bool lowOnly = kind == phase::kDescent || anchor <= 0;
+    TissueState state = tissues_;
+    double previous = from;
+    for (int j = 0; j <= steps; ++j) {
+      const double depth = from + (to - from) * j / steps;
+      const double time = t0 + minutes * j / steps;
+      if (j > 0) {
+        const double mid = plan::midDepth(previous, depth);
+        const GasMix gas = gasAt(mid, setpointByDepth ? setpointFor(mid, descending) : high());
+        if (std::abs(depth - previous) < kShortestChartStep) {
+          state = loadConstantDepth(state, depth, minutes / steps, gas, env_);
+        } else if (minutes > 0) {
+          state = loadDepthChange(state, previous, depth, distance / minutes, gas, env_);
+        }
+      }
+      const double setpoint = setpointByDepth ? setpointFor(depth, descending) : high();
+      addPoint(time, depth, kind, setpoint, lowOnly ? s_.gfLow : gfAt(depth, anchor), state);
+      previous = depth;
+    }
+  }
+
+  double gfAt(double depth, double anchor) const {
+    return gradientFactorAtDepth(depth, anchor, s_.gfLow, s_.gfHigh);
+  }
+
+  void addPoint(double time, double depth, const std::string& kind, double setpoint, double gf,
+                const TissueState& state) {
+    result_.profilePoints.push_back({time, depth, "ccr-sp-" + setpointText(setpoint), kind,
+                                     std::max(0.0, ceilingDepth(state, gf, env_)), setpoint});
+  }
+
+  void addSegment(double minutes, double toDepth, const std::string& kind, double consumed,
+                  double avgDepth, double setpoint, double equivalentO2, std::string name = "") {
+    PlanSegment segment;
+    segment.startTime = t_;
+    segment.endTime = t_ + minutes;
+    segment.startDepth = depth_;
+    segment.endDepth = toDepth;
+    segment.gasId = kCcrDiluentGasId;
+    segment.gasName = name.empty() ? "SP " + setpointText(setpoint) : std::move(name);
+    segment.type = kind;
+    segment.gasConsumed = consumed;
+    segment.avgDepth = avgDepth;
+    segment.setpoint = setpoint;
+    segment.equivalentO2 = equivalentO2;
+    result_.segments.push_back(std::move(segment));
+  }
+
+  double breathe(double minutes) {
+    const double litres = metabolicOxygen(ccr_.metabolicRate, minutes);
+    oxygen_ += litres;
+    return litres;
+  }
+
+  void firstDescent(double target, double deepest) {
+    const double minutes = plan::travelMinutes(0, target, s_.descentSpeed);
+    sampleTravel(0, target, 0, minutes, phase::kDescent, kNoAnchor, true);
+    tissues_ = loadTravel(tissues_, 0, target, s_.descentSpeed);
+    const double diluent = descentDiluent(0, target, env_);
+    diluent_litres_ += diluent;
+    const double o2 = breathe(minutes);
+    const double mid = plan::midDepth(0, target);
+    exposure_.accrue(loopPpo2(mid, setpointFor(mid, true), diluent_, env_), minutes);
+    const double start = loopPpo2(target, high(), diluent_, env_);
+    result_.maxBottomPpo2 = start;
+    result_.maxPpo2 = start;
+
+    const GasMix atDeepest = gasAt(deepest, high());
+    equivalentO2AtMaxDepth_ = atDeepest.o2;
+    result_.maxEnd = equivalentNarcoticDepth(deepest, atDeepest);
+    result_.maxGasDensity = gasDensity(atDeepest, deepest);
+
+    const double setpoint = setpointFor(target, true);
+    addSegment(minutes, target, phase::kDescent, diluent + o2, mid, setpoint,
+               eqO2(target, setpoint),
+               "SP " + formatShortest(setpoints_.lowSetpoint) + "→" +
+                   formatShortest(setpoints_.highSetpoint));
+    t_ += minutes;
+    depth_ = target;
+  }
+
+  // A travel on the high setpoint (or, going deeper, the descending rule for the tissues).
+  // Returns the scheduled minutes.
+  double travel(double target, double speed, bool levelDescent, double anchor,
+                std::optional<double> equivalentAt = std::nullopt) {
+    const double minutes = plan::travelMinutes(depth_, target, speed);
+    const bool deeper = target > depth_;
+    sampleTravel(depth_, target, t_, minutes, deeper ? phase::kDescent : phase::kAscent, anchor,
+                 false);
+    tissues_ = loadTravel(tissues_, depth_, target, speed);
+    const double mid = plan::midDepth(depth_, target);
+    exposure_.accrue(loopPpo2(mid, high(), diluent_, env_), minutes);
+    const double o2 = breathe(minutes);
+    if (deeper && levelDescent) diluent_litres_ += descentDiluent(depth_, target, env_);
+    addSegment(minutes, target, deeper ? phase::kDescent : phase::kAscent, o2, mid, high(),
+               eqO2(equivalentAt.value_or(mid), high()));
+    t_ += minutes;
+    depth_ = target;
+    return minutes;
+  }
+
+  void levelTravel(double target) {
+    travel(target, target > depth_ ? s_.descentSpeed : s_.ascentSpeed, true, kNoAnchor, target);
+  }
+
+  void bottom(const DiveLevel& level, bool first) {
+    double minutes = level.duration;
+    if (first && s_.descentIncludedInBottomTime) minutes = std::max(0.0, minutes - t_);
+    const double depth = level.depth;
+    const GasMix gas = gasAt(depth, high());
+    const double ppo2 = loopPpo2(depth, high(), diluent_, env_);
+    addPoint(t_, depth, phase::kBottom, high(), s_.gfLow, tissues_);
+    tissues_ = loadConstantDepth(tissues_, depth, minutes, gas, env_);
+    const double o2 = breathe(minutes);
+    exposure_.accrue(ppo2, minutes);
+    result_.maxBottomPpo2 = std::max(result_.maxBottomPpo2, ppo2);
+    result_.maxPpo2 = std::max(result_.maxPpo2, ppo2);
+    addSegment(minutes, depth, phase::kBottom, o2, depth, high(), gas.o2);
+    t_ += minutes;
+    if (minutes > 0) addPoint(t_, depth, phase::kBottom, high(), s_.gfLow, tissues_);
+  }
+
+  void decompress(double firstStop) {
+    travel(firstStop, s_.ascentSpeed, false, firstStop, firstStop);
+    const double shallowest = std::max(s_.lastStopDepth, s_.decoStopsDistance);
+    const std::vector<double> stops = stopDepths(firstStop, shallowest, s_.decoStopsDistance);
+    double previous = 0;
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+      const double stop = stops[i];
+      const double next = i + 1 < stops.size() ? stops[i + 1] : 0;
+      if (depth_ > stop) travel(stop, s_.ascentSpeedBetweenDecoStops, false, firstStop, stop);
+      const GasMix gas = gasAt(stop, high());
+      const double gf = gfAt(stop, firstStop);
+      double minutes = stopTimeToClear(tissues_, stop, next, gas, gf, env_);
+      if (s_.roundStopsToMinutes) minutes = std::ceil(minutes);
+      minutes = std::max({minutes, 1.0, previous});
+      previous = minutes;
+      addPoint(t_, stop, phase::kDecoStop, high(), gf, tissues_);
+      tissues_ = loadConstantDepth(tissues_, stop, minutes, gas, env_);
+      const double ppo2 = loopPpo2(stop, high(), diluent_, env_);
+      exposure_.accrue(ppo2, minutes);
+      result_.maxDecoPpo2 = std::max(result_.maxDecoPpo2, ppo2);
+      result_.maxPpo2 = std::max(result_.maxPpo2, ppo2);
+      decoTime_ += minutes;
+      addSegment(minutes, stop, phase::kDecoStop, breathe(minutes), stop, high(), gas.o2);
+      t_ += minutes;
+      result_.decoStops.push_back({stop, minutes, kCcrDiluentGasId,
+                                   "SP " + setpointText(high()) + " (" +
+                                       formatMessageNumber(roundHalfUp(gas.o2)) + "% eq.)",
+                                   t_});
+      addPoint(t_, stop, phase::kDecoStop, high(), gf, tissues_);
+    }
+    travel(0, s_.ascentSpeedBetweenDecoStops, false, firstStop);
+  }
+
+  void mergeAscents() {
+    std::vector<PlanSegment> merged;
+    for (const PlanSegment& segment : result_.segments) {
+      if (!merged.empty() && merged.back().type == phase::kAscent &&
+          segment.type == phase::kAscent && merged.back().gasName == segment.gasName) {
+        PlanSegment& last = merged.back();
+        const double a = last.endTime - last.startTime;
+        const double b = segment.endTime - segment.startTime;
+        last.avgDepth = a + b > 0 ? (last.avgDepth * a + segment.avgDepth * b) / (a + b)
+                                  : (last.avgDepth + segment.avgDepth) / 2;
+        last.endTime = segment.endTime;
+        last.endDepth = segment.endDepth;
+        last.gasConsumed += segment.gasConsumed;
+        continue;
+      }
+      merged.push_back(segment);
+    }
+    result_.segments = std::move(merged);
+  }
+
+  void assemble() {
+    mergeAscents();
+    result_.totalRuntime = plan::toWholeUp(t_);
+    result_.totalDecoTime = decoTime_;
+    result_.cnsOxygenPercent = plan::toWhole(exposure_.cns);
+    result_.otuUnits = plan::toWhole(exposure_.otu);
+    double weighted = 0, minutes = 0;
+    for (const PlanSegment& segment : result_.segments) {
+      const double duration = segment.endTime - segment.startTime;
+      weighted += segment.avgDepth * duration;
+      minutes += duration;
+    }
+    result_.avgDepth = minutes > 0 ? plan::toWhole(weighted / minutes) : 0;
+
+    const TankUsage o2 = loopTankUsage(ccr_.o2Tank, "O₂ Supply", "Oxygen", oxygen_);
+    const TankUsage diluent =
+        loopTankUsage(ccr_.diluentTank, "Diluent", diluent_.name, diluent_litres_);
+    result_.tankConsumption = {o2, diluent};
+    result_.totalGasUsed = plan::toWhole(oxygen_ + diluent_litres_);
+    const auto usableText = [](const Tank& tank) {
+      return std::to_string(
+          plan::toWhole(tank.volume * (tank.startPressure - tank.reservePressure)));
+    };
+    if (!o2.isAdequate) {
+      result_.warnings.push_back(
+          plan::makeWarning("ccr_o2_supply_insufficient",
+                            "O₂ supply insufficient: " + std::to_string(plan::toWhole(oxygen_)) +
+                                "L needed, " + usableText(ccr_.o2Tank) + "L usable"));
+    }
+    if (!diluent.isAdequate) {
+      result_.warnings.push_back(plan::makeWarning(
+          "ccr_diluent_insufficient",
+          "Diluent insufficient: " + std::to_string(plan::toWhole(diluent_litres_)) + "L needed, " +
+              usableText(ccr_.diluentTank) + "L usable"));
+    }
+    const std::string cns = std::to_string(plan::toWhole(exposure_.cns));
+    if (exposure_.cns > kCnsLimit) {
+      result_.errors.push_back(plan::makeError(
+          "CNS_EXCEEDED", "CNS oxygen toxicity at " + cns + "% exceeds 100% limit"));
+    } else if (exposure_.cns > kCnsWarning) {
+      result_.warnings.push_back(plan::makeWarning(
+          "CNS_WARNING", "CNS oxygen toxicity at " + cns + "% is approaching 100% limit"));
+    }
+    result_.isValid = result_.errors.empty();
+    result_.finalTissueState = tissues_;
+    CcrMetrics metrics;
+    metrics.equivalentO2AtMaxDepth = equivalentO2AtMaxDepth_;
+    metrics.totalO2Consumed = plan::toWhole(oxygen_);
+    metrics.diluentName = diluent_.name;
+    metrics.lowSetpoint = ccr_.setpoint.lowSetpoint;
+    metrics.highSetpoint = ccr_.setpoint.highSetpoint;
+    result_.ccrMetrics = metrics;
+  }
+
+  const DivePlanInput& in_;
+  const PlannerSettings& s_;
+  const Environment& env_;
+  const CcrConfig& ccr_;
+  const GasMix& diluent_;
+  DivePlanResult& result_;
+  SetpointConfig setpoints_;
+  TissueState tissues_;
+  OxygenExposure exposure_;
+  double t_ = 0;
+  double depth_ = 0;
+  double oxygen_ = 0;
+  double diluent_litres_ = 0;
+  double decoTime_ = 0;
+  double equivalentO2AtMaxDepth_ = 0;
+};
+
+// Input checks the rebreather walk relies on; the walk never sees a non-finite figure.
+bool usableInput(const DivePlanInput& input, const std::vector<DiveLevel>& levels,
+                 std::vector<PlanMessage>& errors) {
+  const PlannerSettings& s = input.diverProfile;
+  const CcrConfig& ccr = *input.ccrConfig;
+  bool ok = finite(ccr.metabolicRate) && ccr.metabolicRate >= 0;
+  for (double speed :
+       {s.descentSpeed, s.ascentSpeed, s.ascentSpeedBetweenDecoStops, s.decoStopsDistance}) {
+    ok = ok && finite(speed) && speed > 0;
+  }
+  for (double value : {s.gfLow, s.gfHigh, s.lastStopDepth, ccr.setpoint.switchDepth}) {
+    ok = ok && finite(value) && value >= 0;
+  }
+  for (const DiveLevel& level : levels) {
+    ok = ok && finite(level.depth) && finite(level.duration) && level.duration >= 0;
+  }
+  if (input.previousDiveTissues) {
+    for (double p : input.previousDiveTissues->n2) ok = ok && finite(p) && p >= 0;
+    for (double p : input.previousDiveTissues->he) ok = ok && finite(p) && p >= 0;
+  }
+  if (!ok) {
+    errors.push_back(plan::makeError("INVALID_INPUT", "Rebreather plan input is out of range"));
+  }
+  return ok;
+}
+
+}  // namespace
+
+DivePlanResult calculateCCRDivePlan(const DivePlanInput& input) {
+  DivePlanResult result;
+  result.circuitType = kClosedCircuit;
+  const std::vector<DiveLevel> levels = rebreatherLevels(input);
+  double deepest = 0, totalTime = 0;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const double depth = finite(levels[i].depth) ? levels[i].depth : 0;
+    deepest = i == 0 ? depth : std::max(deepest, depth);
+    if (finite(levels[i].duration)) totalTime += levels[i].duration;
+  }
+  result.maxDepth = deepest;
+  result.totalBottomTime = totalTime;
+
+  if (!input.ccrConfig) {
+    result.errors.push_back(plan::makeError("NO_DILUENT", "No diluent gas defined"));
+    result.isValid = false;
+    return result;
+  }
+  const CcrConfig& ccr = *input.ccrConfig;
+  const SetpointConfig& sp = ccr.setpoint;
+  if (!ccr.diluent) {
+    result.errors.push_back(plan::makeError("NO_DILUENT", "No diluent gas defined"));
+  }
+  if (sp.highSetpoint > kMaxHighSetpoint) {
+    result.errors.push_back(plan::makeError(
+        "ccr_setpoint_too_high", "High setpoint " + formatMessageNumber(sp.highSetpoint) +
+                                     " exceeds maximum safe PPO2 of 1.6"));
+  }
+  if (sp.lowSetpoint < kMinLowSetpoint) {
+    result.errors.push_back(plan::makeError("ccr_setpoint_too_low",
+                                            "Low setpoint " + formatMessageNumber(sp.lowSetpoint) +
+                                                " is below safe hypoxia threshold of 0.4"));
+  }
+  if (ccr.diluent && ccr.diluent->o2 < kHypoxicDiluentO2) {
+    result.warnings.push_back(
+        plan::makeWarning("ccr_diluent_hypoxic_at_surface",
+                          "Diluent O2 (" + formatMessageNumber(ccr.diluent->o2) +
+                              "%) is hypoxic at surface — ensure pre-breathe on O2"));
+  }
+  if (!(deepest > 0)) {
+    result.errors.push_back(plan::makeError("INVALID_DEPTH", "Depth must be greater than 0"));
+  }
+  if (!(totalTime > 0)) {
+    result.errors.push_back(plan::makeError("INVALID_TIME", "Bottom time must be greater than 0"));
+  }
+  // A setpoint that is not a positive number has no loop to plan.
+  if (!(sp.lowSetpoint > 0) || !(sp.highSetpoint > 0) || !finite(sp.lowSetpoint) ||
+      !finite(sp.highSetpoint)) {
+    result.errors.push_back(plan::makeError("INVALID_INPUT", "Setpoints must be greater than 0"));
+  }
+  if (result.errors.empty()) usableInput(input, levels, result.errors);
+  if (!result.errors.empty()) {
+    result.isValid = false;
+    return result;
+  }
+  RebreatherWalk(input, ccr, result).run(levels, deepest);
+  return result;
+}
+
+BailoutResult calculateBailoutPlan(const DivePlanResult& rebreatherResult,
+                                   const BailoutConfig& bailout, const PlannerSettings& settings,
+                                   const Environment& environment,
+                                   std::optional<double> failureDepth) {
+  BailoutResult result;
+  const auto refuse = [&](const char* code, const char* message) {
+    result.isAdequate = false;
+    result.ocPlanResult = std::make_shared<const DivePlanResult>(rebreatherResult);
+    result.warnings.push_back(plan::makeError(code, message));
+    return result;
+  };
+  const std::optional<TissueState>& state = rebreatherResult.tissueStateAtMaxDepth
+                                                ? rebreatherResult.tissueStateAtMaxDepth
+                                                : rebreatherResult.finalTissueState;
+  if (!state) return refuse("BAILOUT_NO_TISSUE_STATE", "No tissue state available");
+  if (bailout.bailoutTanks.empty()) {
+    return refuse("BAILOUT_NO_TANKS", "No bailout tanks configured");
+  }
+
+  std::vector<Tank> tanks = bailout.bailoutTanks;
+  const bool bottomMarked = std::any_of(tanks.begin(), tanks.end(),
+                                        [](const Tank& tank) { return tank.gas.isBottomGas; });
+  if (!bottomMarked) {
+    std::size_t leanest = 0;
+    for (std::size_t i = 1; i < tanks.size(); ++i) {
+      if (tanks[i].gas.o2 < tanks[leanest].gas.o2) leanest = i;
+    }
+    for (std::size_t i = 0; i < tanks.size(); ++i) {
+      tanks[i].gas.isBottomGas = i == leanest;
+      tanks[i].gas.isDecoGas = i != leanest;
+    }
+  }
+
+  DivePlanInput input;
+  input.maxDepth = failureDepth.value_or(rebreatherResult.maxDepth);
+  input.bottomTime = 0;
+  input.skipDescent = true;
+  input.tanks = tanks;
+  input.diverProfile = settings;
+  input.diverProfile.sacRate *= bailout.stressFactor;
+  input.diverProfile.decoSacRate *= bailout.stressFactor;
+  input.diverProfile.switchDecoGasOnMod = true;
+  input.environment = environment;
+  input.previousDiveTissues = *state;
+  input.surfaceIntervalMinutes = 0;
+  const DivePlanResult plan = calculateOCDivePlan(input);
+
+  const auto usable = [](const Tank& tank) {
+    return tank.volume * (tank.startPressure - tank.reservePressure);
+  };
+  bool adequate = plan.isValid;
+  for (const TankUsage& usage : plan.tankConsumption) {
+    double available = 0;
+    for (const Tank& tank : tanks) {
+      if (usage.tankId == kBottomGasCombinedId ? tank.gas.isBottomGas : tank.id == usage.tankId) {
+        available += usable(tank);
+        if (usage.tankId != kBottomGasCombinedId) break;
+      }
+    }
+    BailoutGasRequirement requirement;
+    requirement.tankId = usage.tankId;
+    requirement.tankName = usage.tankName;
+    requirement.gasName = usage.gasName;
+    requirement.litersNeeded = usage.gasUsed;
+    requirement.litersAvailable = plan::toWhole(available);
+    requirement.isAdequate = usage.gasUsed <= available;
+    adequate = adequate && requirement.isAdequate;
+    result.gasRequirements.push_back(requirement);
+  }
+  if (!plan.isValid) result.warnings = plan.errors;
+  for (const BailoutGasRequirement& requirement : result.gasRequirements) {
+    if (requirement.isAdequate) continue;
+    result.warnings.push_back(plan::makeError(
+        "BAILOUT_INSUFFICIENT_GAS", "Insufficient bailout gas: " + requirement.tankName,
+        "Need " + std::to_string(requirement.litersNeeded) + "L, have " +
+            std::to_string(requirement.litersAvailable) + "L"));
+  }
+  result.isAdequate = adequate;
+  result.totalBailoutRuntime = plan.totalRuntime;
+  result.totalBailoutDecoTime = plan.totalDecoTime;
+  result.ocPlanResult = std::make_shared<const DivePlanResult>(plan);
+  return result;
+}
+
+}  // namespace vodozor
