@@ -39,7 +39,7 @@ export function CodeVerificationPanel({ email, code, onCodeChange, onVerify, onR
       }}
     >
       <div className="flex flex-col items-center gap-2 text-center">
-        <MailCheck size={36} className="text-accent" aria-hidden="true" />
+        <MailCheck size={36} className="text-[var(--vz-accent-text)]" aria-hidden="true" />
         <h2 className="text-xl font-semibold text-fg">{t('verification.check_email')}</h2>
         <p className="text-sm text-muted">
           {t('verification.code_sent_to')} <strong className="text-fg">{email}</strong>

@@ -51,7 +51,7 @@ export function ResendCodeButton({
       type="button"
       onClick={press}
       disabled={disabled || sending || countdown > 0}
-      className="text-sm font-medium text-cyan-600 tabular-nums hover:underline disabled:cursor-not-allowed disabled:text-slate-400 disabled:no-underline dark:text-cyan-400 dark:disabled:text-slate-500"
+      className="focus-ring rounded text-sm font-medium tabular-nums text-[var(--vz-accent-text)] hover:underline disabled:cursor-not-allowed disabled:text-muted disabled:no-underline"
     >
       {label}
     </button>

@@ -31,7 +31,6 @@ export function VerificationCodeInput({
     const timer = setTimeout(() => boxes.current[0]?.focus(), 100);
     return () => clearTimeout(timer);
     // Only when the field appears.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   const apply = (edit: Edit) => {
@@ -85,7 +84,7 @@ export function VerificationCodeInput({
           onPaste={onPaste}
           onFocus={(event) => event.target.select()}
           onClick={(event) => event.currentTarget.select()}
-          className="h-12 w-10 rounded-lg border border-slate-300 bg-white text-center text-xl font-semibold tabular-nums text-slate-900 outline-none focus:border-cyan-500 focus:ring-2 focus:ring-cyan-500/40 disabled:opacity-50 dark:border-slate-600 dark:bg-slate-800 dark:text-slate-100"
+          className={`h-12 w-10 rounded-lg border bg-surface-1 text-center text-xl font-semibold tabular-nums text-fg outline-none focus:border-accent focus:ring-2 focus:ring-accent/40 disabled:opacity-50 ${invalid ? "border-red-500" : "border-line"}`}
         />
       ))}
     </div>

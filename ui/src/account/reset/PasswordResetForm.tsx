@@ -111,7 +111,7 @@ export function PasswordResetForm({ onDone, onBack, client = accountServiceClien
           {busy ? t('forgot_password.sending') : t('forgot_password.send_reset_code')}
         </Button>
         {onBack ? (
-          <button type="button" onClick={onBack} className="focus-ring self-center rounded text-sm text-accent hover:underline">
+          <button type="button" onClick={onBack} className="focus-ring self-center rounded text-sm text-[var(--vz-accent-text)] hover:underline">
             {t('forgot_password.back_to_login')}
           </button>
         ) : null}
@@ -165,7 +165,7 @@ export function PasswordResetForm({ onDone, onBack, client = accountServiceClien
             setView('email');
             setMessage(null);
           }}
-          className="focus-ring rounded text-sm text-accent hover:underline"
+          className="focus-ring rounded text-sm text-[var(--vz-accent-text)] hover:underline"
         >
           {t('reset_password.change_email')}
         </button>

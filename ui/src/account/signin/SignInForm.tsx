@@ -136,7 +136,7 @@ export function SignInForm({ onSuccess, onSwitchToSignUp, onForgotPassword, clie
         disabled={busy}
       />
       {onForgotPassword ? (
-        <button type="button" onClick={onForgotPassword} className="focus-ring self-end rounded text-sm text-accent hover:underline">
+        <button type="button" onClick={onForgotPassword} className="focus-ring self-end rounded text-sm text-[var(--vz-accent-text)] hover:underline">
           {t('signin.forgot_password')}
         </button>
       ) : null}
@@ -147,7 +147,7 @@ export function SignInForm({ onSuccess, onSwitchToSignUp, onForgotPassword, clie
       {onSwitchToSignUp ? (
         <p className="text-center text-sm text-muted">
           {t('signin.no_account')}{' '}
-          <button type="button" onClick={onSwitchToSignUp} className="focus-ring rounded font-medium text-accent hover:underline">
+          <button type="button" onClick={onSwitchToSignUp} className="focus-ring rounded font-medium text-[var(--vz-accent-text)] hover:underline">
             {t('signin.create_account')}
           </button>
         </p>

@@ -425,7 +425,7 @@ export function SignUpWizard({ onSuccess, onSwitchToSignIn, client = accountServ
       {onSwitchToSignIn ? (
         <p className="text-center text-sm text-muted">
           {t('signup.already_have_account')}{' '}
-          <button type="button" onClick={onSwitchToSignIn} className="focus-ring rounded font-medium text-accent hover:underline">
+          <button type="button" onClick={onSwitchToSignIn} className="focus-ring rounded font-medium text-[var(--vz-accent-text)] hover:underline">
             {t('signup.sign_in')}
           </button>
         </p>
