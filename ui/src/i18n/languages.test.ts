@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { chooseLanguage, fillPlaceholders } from "./languages";
-import { setLanguage, translate } from ".";
+import i18next, { setLanguage, translate } from ".";
 
 describe("start-up language choice", () => {
   const cases: { name: string; pathname?: string; stored?: string | null; system: string[]; want: string }[] = [
@@ -38,9 +38,14 @@ describe("placeholder filling", () => {
 });
 
 describe("translate", () => {
-  it("falls back to English, then the default text, then the key", async () => {
+  it("falls back to English, then the default text, then the key; an empty text stays empty", async () => {
+    i18next.addResource("en", "translation", "probe.englishOnly", "Only in English");
+    i18next.addResource("en", "translation", "probe.empty", "English text");
+    i18next.addResource("fr", "translation", "probe.empty", "");
     await setLanguage("fr");
     expect(translate("notFound.backHome")).toBe("Retour à la surface");
+    expect(translate("probe.englishOnly")).toBe("Only in English");
+    expect(translate("probe.empty", "Default")).toBe("");
     expect(translate("no.such.key", "Default")).toBe("Default");
     expect(translate("no.such.key")).toBe("no.such.key");
   });
