@@ -45,7 +45,11 @@ export function bridge(): {
   };
 }
 
-/** Opens a web address outside the application: the system browser on the desktop, a new tab on the web. */
+/**
+ * Opens a web address outside the application: the system browser on the desktop (the shell checks
+ * the address against its open scope), a new tab on the web. Resolves to false when the desktop
+ * shell refused or failed; the caller shows nothing and the window stays as it is.
+ */
 export async function openExternalUrl(url: string): Promise<boolean> {
   const b = bridge();
   if (b) {
@@ -56,6 +60,7 @@ export async function openExternalUrl(url: string): Promise<boolean> {
       return false;
     }
   }
-  const w = window.open(url, "_blank", "noopener,noreferrer");
-  return w !== null;
+  // With noopener the browser returns no window handle, so a web open cannot report refusal.
+  window.open(url, "_blank", "noopener,noreferrer");
+  return true;
 }
