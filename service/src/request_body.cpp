@@ -13,7 +13,17 @@ ApiError invalid(const std::string& key) { return ApiError{400, "invalid_" + key
 }  // namespace
 
 Json jsonObject(const httplib::Request& req) {
-  Json body = Json::parse(req.body, nullptr, false);
+  // Nesting is bounded: writing a deeply nested value back out would recurse without limit.
+  constexpr int kMaxDepth = 64;
+  bool tooDeep = false;
+  Json body = Json::parse(
+      req.body,
+      [&tooDeep](int depth, Json::parse_event_t, Json&) {
+        if (depth > kMaxDepth) tooDeep = true;
+        return !tooDeep;
+      },
+      false);
+  if (tooDeep) throw ApiError{400, "json_too_deep"};
   if (body.is_discarded()) throw ApiError{400, "invalid_json"};
   if (!body.is_object()) throw ApiError{400, "invalid_body"};
   return body;

@@ -253,6 +253,50 @@ TEST_F(ServiceTest, AvatarIsCroppedStoredAndServed) {
   EXPECT_EQ(call("GET", "/api/auth/me", token).body["avatar"]["large"], large);
 }
 
+TEST_F(ServiceTest, SignUpWithCroppedAvatar) {
+  auto reply = multipart("POST", "/api/auth/signup", "",
+                         {{"email", "ko@example.org", "", ""},
+                          {"name", "Ko", "", ""},
+                          {"password", "correct horse", "", ""},
+                          {"language", "de", "", ""},
+                          {"avatar", makePng(120, 80), "ko.png", "image/png"},
+                          {"crop_x", "10", "", ""},
+                          {"crop_y", "0", "", ""},
+                          {"crop_width", "80", "", ""},
+                          {"crop_height", "80", "", ""}});
+  ASSERT_EQ(reply.status, 201) << reply.raw;
+  auto verified = call("POST", "/api/auth/verify-email", "",
+                       Json{{"email", "ko@example.org"}, {"code", latestCode("ko@example.org")}});
+  ASSERT_EQ(verified.status, 200);
+  EXPECT_EQ(verified.body["user"]["language"], "de");
+  ASSERT_TRUE(verified.body["user"].contains("avatar"));
+  const std::string small = verified.body["user"]["avatar"]["small"];
+  EXPECT_EQ(call("GET", small.substr(small.find("/api/"))).status, 200);
+
+  // A refused picture leaves no account behind.
+  auto refused = multipart("POST", "/api/auth/signup", "",
+                           {{"email", "kp@example.org", "", ""},
+                            {"name", "Kp", "", ""},
+                            {"password", "correct horse", "", ""},
+                            {"avatar", "garbage", "kp.png", "image/png"}});
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(signUp("kp@example.org").status, 201);
+}
+
+TEST_F(ServiceTest, ServesBuiltInterfaceWithIndexFallback) {
+  const auto ui = dataDir_ / "ui";
+  std::filesystem::create_directories(ui / "assets");
+  std::ofstream(ui / "index.html") << "<html>app</html>";
+  std::ofstream(ui / "assets" / "app.js") << "console.log(1)";
+  restart([&](ServerOptions& o) { o.uiDir = ui; });
+  EXPECT_EQ(call("GET", "/assets/app.js").raw, "console.log(1)");
+  EXPECT_EQ(call("GET", "/dive-planner").raw, "<html>app</html>");
+  EXPECT_EQ(call("GET", "/").raw, "<html>app</html>");
+  auto api = call("GET", "/api/no-such-thing");
+  EXPECT_EQ(api.status, 404);
+  EXPECT_EQ(api.body["detail"], "not_found");
+}
+
 TEST_F(ServiceTest, DeletedAccountLosesEverything) {
   const auto token = newUser("lu@example.org");
   ASSERT_EQ(call("POST", "/api/dive-plans", token, Json{{"name", "Wreck"}}).status, 201);

@@ -225,6 +225,9 @@ TEST_F(ServiceTest, InjectionAndMalformedBodiesLeaveDataIntact) {
            {"POST", "/api/dive-plan-folders", R"({"name": "   "})"},
            {"POST", "/api/saved-tank-folders", R"({})"},
            {"GET", "/api/admin/users?page=abc", ""},
+           {"POST", "/api/dive-plans",
+            R"({"name": "Deep", "segments": )" + std::string(200000, '[') +
+                std::string(200000, ']') + "}"},
        }) {
     auto reply = call(c.method, c.path, token, c.body);
     EXPECT_GE(reply.status, 400) << c.method << " " << c.path << " " << c.body;
