@@ -5,6 +5,7 @@ namespace vodozor::dispatch {
 
 void registerPlanFunctions(FunctionTable& table);
 void registerToolFunctions(FunctionTable& table);
+void registerRebreatherFunctions(FunctionTable& table);
 
 const FunctionTable& functionTable() {
   static const FunctionTable table = [] {
@@ -12,6 +13,7 @@ const FunctionTable& functionTable() {
     registerCoreFunctions(built);
     registerPlanFunctions(built);
     registerToolFunctions(built);
+    registerRebreatherFunctions(built);
     return built;
   }();
   return table;
