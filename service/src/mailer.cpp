@@ -179,7 +179,9 @@ MailResult Mailer::sendSmtp(const MailMessage& message, const std::string& messa
     curl_easy_setopt(curl.get(), CURLOPT_USERNAME, smtp_.username.c_str());
     curl_easy_setopt(curl.get(), CURLOPT_PASSWORD, smtp_.password.c_str());
   }
-  curl_easy_setopt(curl.get(), CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+  // Credentials never travel over a connection that TLS does not protect.
+  curl_easy_setopt(curl.get(), CURLOPT_USE_SSL,
+                   static_cast<long>(smtp_.username.empty() ? CURLUSESSL_TRY : CURLUSESSL_ALL));
   curl_easy_setopt(curl.get(), CURLOPT_MAIL_FROM, from.c_str());
   curl_easy_setopt(curl.get(), CURLOPT_MAIL_RCPT, recipients);
   curl_easy_setopt(curl.get(), CURLOPT_READFUNCTION, &readUpload);

@@ -324,6 +324,10 @@ Json Service::loginResult(std::int64_t userId, std::int64_t lifetimeSeconds,
   const auto token = randomToken();
   const auto issued = now();
   const auto expires = issued + std::chrono::seconds(lifetimeSeconds);
+  // Ended sessions are never looked up again: drop them so the table stays small.
+  db_->prepare("DELETE FROM sessions WHERE user_id = ? AND (revoked = 1 OR expires_at <= ?)")
+      .bindAll({userId, epochSeconds(issued)})
+      .run();
   db_->prepare(
          "INSERT INTO sessions (user_id, token_hash, expires_at, created_at) VALUES (?, ?, ?, ?)")
       .bindAll({userId, digest(token), epochSeconds(expires), epochSeconds(issued)})
@@ -337,7 +341,8 @@ Json Service::loginResult(std::int64_t userId, std::int64_t lifetimeSeconds,
 std::string Service::issueCode(std::int64_t userId, const std::string& purpose,
                                const std::string& newEmail) {
   const auto code = randomCode();
-  db_->prepare("UPDATE codes SET used = 1 WHERE user_id = ? AND purpose = ? AND used = 0")
+  // A new code replaces every earlier one of the same kind.
+  db_->prepare("DELETE FROM codes WHERE user_id = ? AND purpose = ?")
       .bindAll({userId, purpose})
       .run();
   db_->prepare(
