@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plan_support.hpp"
+#include "plan_validation.hpp"
 #include "vodozor/format.hpp"
 #include "vodozor/oxygen.hpp"
 
@@ -446,8 +447,13 @@ bool usableInput(const DivePlanInput& input, const std::vector<DiveLevel>& level
   for (double value : {s.gfLow, s.gfHigh, s.lastStopDepth, ccr.setpoint.switchDepth}) {
     ok = ok && finite(value) && value >= 0;
   }
+  // The limits of the open-circuit planner, so that no input can make the walk run away.
+  ok = ok && levels.size() <= kMaxLevels && s.decoStopsDistance >= kMinStopInterval &&
+       s.lastStopDepth <= kMaxPlanDepth && finite(input.environment.altitude) &&
+       input.environment.altitude <= kMaxAltitude;
   for (const DiveLevel& level : levels) {
-    ok = ok && finite(level.depth) && finite(level.duration) && level.duration >= 0;
+    ok = ok && finite(level.depth) && level.depth <= kMaxPlanDepth && finite(level.duration) &&
+         level.duration >= 0 && level.duration <= kMaxLevelMinutes;
   }
   if (input.previousDiveTissues) {
     for (double p : input.previousDiveTissues->n2) ok = ok && finite(p) && p >= 0;

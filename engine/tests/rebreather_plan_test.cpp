@@ -47,10 +47,8 @@ TEST(RebreatherLoop, CompositionSetpointAndPpo2) {
     double o2, he, n2;
   };
   const std::vector<Case> cases = {
-      {40, 1.3, &air, 26, 0, 74},
-      {18, 1.3, &air, 46.43, 0, 53.57},
-      {3, 1.3, &air, 100, 0, 0},
-      {0, 0.7, &air, 70, 0, 30},
+      {40, 1.3, &air, 26, 0, 74},         {18, 1.3, &air, 46.43, 0, 53.57},
+      {3, 1.3, &air, 100, 0, 0},          {0, 0.7, &air, 70, 0, 30},
       {100, 0.7, &air, 21, 0, 79},  // leaner than the diluent: the diluent itself
       {50, 1.2, &trimix, 20, 43.9, 36.1},
   };
@@ -164,9 +162,17 @@ TEST(RebreatherPlan, ValidationMessages) {
   EXPECT_EQ(calculateDivePlan(noDiluent).errors.at(0).code, "NO_DILUENT");
   DivePlanInput noTime = rebreatherInput({{"l", 40, 0, 0, std::nullopt}});
   EXPECT_EQ(calculateDivePlan(noTime).errors.at(0).code, "INVALID_TIME");
+  // Figures the walk cannot use are refused rather than computed (or looped on).
   DivePlanInput stalled = fortyMetres();
   stalled.diverProfile.ascentSpeed = 0;
-  EXPECT_FALSE(calculateDivePlan(stalled).isValid);
+  DivePlanInput abyss = rebreatherInput({{"l", 1e12, 30, 0, std::nullopt}});
+  DivePlanInput fineGrid = fortyMetres();
+  fineGrid.diverProfile.decoStopsDistance = 1e-9;
+  for (const DivePlanInput& bad : {stalled, abyss, fineGrid}) {
+    const DivePlanResult refused = calculateDivePlan(bad);
+    EXPECT_FALSE(refused.isValid);
+    EXPECT_EQ(refused.errors.at(0).code, "INVALID_INPUT");
+  }
 }
 
 TEST(RebreatherPlan, PreviousDiveWithoutIntervalIsUsedUnchanged) {
