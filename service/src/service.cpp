@@ -816,7 +816,8 @@ void Service::contact(const Request& req, Response& res) {
 void Service::folderRoutes(const std::string& path, const char* table, const char* itemTable) {
   const std::string t = table;
   const std::string items = itemTable;
-  http_.Get(path, wrap([this, t, items](const Request& req, Response& res) {
+  const std::string countKey = items == "plans" ? "plan_count" : "tank_count";
+  http_.Get(path, wrap([this, t, items, countKey](const Request& req, Response& res) {
               auto lock = db_->lock();
               const auto auth = authenticate(req);
               auto st = db_->prepare("SELECT f.id, f.name, (SELECT COUNT(*) FROM " + items +
@@ -826,12 +827,12 @@ void Service::folderRoutes(const std::string& path, const char* table, const cha
               Json list = Json::array();
               while (st.step()) {
                 Json folder = {{"id", st.integer(0)}, {"name", st.text(1)}};
-                folder[items == "plans" ? "plan_count" : "tank_count"] = st.integer(2);
+                folder[countKey] = st.integer(2);
                 list.push_back(folder);
               }
               reply(res, 200, list);
             }));
-  http_.Post(path, wrap([this, t](const Request& req, Response& res) {
+  http_.Post(path, wrap([this, t, countKey](const Request& req, Response& res) {
                const Json body = jsonObject(req);
                const auto name = recordName(body);
                auto lock = db_->lock();
@@ -839,7 +840,7 @@ void Service::folderRoutes(const std::string& path, const char* table, const cha
                db_->prepare("INSERT INTO " + t + " (user_id, name) VALUES (?, ?)")
                    .bindAll({auth.userId, name})
                    .run();
-               reply(res, 201, {{"id", db_->lastInsertId()}, {"name", name}, {"plan_count", 0}});
+               reply(res, 201, {{"id", db_->lastInsertId()}, {"name", name}, {countKey, 0}});
              }));
   http_.Put(path + R"(/(\d{1,18}))", wrap([this, t](const Request& req, Response& res) {
               const Json body = jsonObject(req);
