@@ -44,7 +44,11 @@ writer() {
   done
 }
 for n in 1 2 3 4; do writer "$n" & done
-sleep 3
+# Kill in the middle of the burst: once at least 40 writes were acknowledged (or after 20 s).
+for _ in $(seq 200); do
+  [ "$(cat "$work"/acked-* 2>/dev/null | wc -l)" -ge 40 ] && break
+  sleep 0.1
+done
 kill -9 "$pid"
 wait "$pid" 2>/dev/null || true
 pid=""
