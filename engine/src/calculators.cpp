@@ -60,7 +60,7 @@ BestMixResult calculateBestMix(double depth, const std::string& depthUnit, doubl
   result.percentText = percent > 100 ? "100.0" : formatDisplayFixed(percent, 1);
   // The label follows the figure as shown.
   const double shown = roundDisplayFixed(result.o2Percent, 1);
-  result.eanNumber = static_cast<int>(roundDisplayFixed(shown, 0));
+  result.eanNumber = saturatingInt(roundDisplayFixed(shown, 0));
   if (shown < 21) {
     result.label = "hypoxic";
     result.labelText = "Hypoxic Mix";
@@ -174,9 +174,9 @@ RockBottomResult calculateRockBottom(const RockBottomInput& input) {
   result.turnPressurePsi = conversions::barToPsi(result.turnPressureBar);
   if (!isNumber(result.gasLiters) || !isNumber(result.ascentTime)) return RockBottomResult{};
   result.isValid = true;
-  result.gasLitersRounded = static_cast<int>(std::ceil(result.gasLiters));
-  result.turnPressureBarRounded = static_cast<int>(std::ceil(result.turnPressureBar));
-  result.turnPressurePsiRounded = static_cast<int>(std::ceil(result.turnPressurePsi));
+  result.gasLitersRounded = std::ceil(result.gasLiters);
+  result.turnPressureBarRounded = std::ceil(result.turnPressureBar);
+  result.turnPressurePsiRounded = std::ceil(result.turnPressurePsi);
   result.ascentTimeText = formatDisplayFixed(result.ascentTime, 1);
   return result;
 }

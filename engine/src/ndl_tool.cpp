@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "vodozor/numeric.hpp"
+
 namespace vodozor {
 
 namespace {
@@ -59,7 +61,7 @@ NoDecoEstimate estimateNoDecoLimit(double depth, double gfHigh, double o2,
   if (std::isinf(shortest)) {
     estimate.unlimited = true;
   } else {
-    estimate.minutes = static_cast<int>(std::floor(shortest));
+    estimate.minutes = saturatingInt(std::floor(shortest));
   }
   return estimate;
 }

@@ -85,7 +85,7 @@ int maximumDepth(const TissueState& previous, double interval, double duration, 
       high = mid;
     }
   }
-  return static_cast<int>(std::floor(low));
+  return saturatingInt(std::floor(low));
 }
 
 NoDecoMinutes maximumTime(const TissueState& previous, double interval, double depth,
@@ -96,7 +96,7 @@ NoDecoMinutes maximumTime(const TissueState& previous, double interval, double d
   if (!limit) return std::nullopt;
   double minutes = *limit;
   if (settings.descentIncludedInBottomTime) minutes += descentMinutes(depth, settings);
-  return static_cast<int>(std::floor(minutes));
+  return saturatingInt(std::floor(minutes));
 }
 
 int recommendInterval(double raw) {
@@ -205,7 +205,7 @@ SuccessiveDivesAnalysis analyzeSuccessiveDives(const std::vector<SuccessiveDive>
     const NoDecoMinutes limit = diveLimit(state, depth, dive.gas, settings, environment);
     NoDecoMinutes ndl = limit;
     if (limit && settings.descentIncludedInBottomTime) {
-      ndl = static_cast<int>(std::floor(*limit + descentMinutes(depth, settings)));
+      ndl = saturatingInt(std::floor(*limit + descentMinutes(depth, settings)));
     }
     const bool noDeco = atLeast(limit, timeAtDepth(duration, depth, settings));
     state = simulateDive(state, depth, duration, dive.gas, settings, environment);

@@ -171,6 +171,13 @@ TEST(SuccessiveDives, ErrorsAndHighGradientFactor) {
   PlannerSettings stalled;
   stalled.descentSpeed = 0;
   EXPECT_FALSE(analyze({{18, 20}, {18, 20}}, {30.0}, stalled).isFeasible);
+  // A descent that never ends leaves no time at depth; the limits stay whole numbers.
+  PlannerSettings crawling;
+  crawling.descentSpeed = 1e-300;
+  crawling.descentIncludedInBottomTime = true;
+  const SuccessiveDivesAnalysis slow = analyze({{18, 20}, {18, std::nullopt}}, {30.0}, crawling);
+  ASSERT_EQ(slow.suggestions.size(), 1u);
+  EXPECT_TRUE(slow.suggestions[0].rawValue.has_value());
 }
 
 TEST(SuccessiveDives, Recommendations) {

@@ -85,11 +85,11 @@ struct RockBottomResult {
   double gasLiters = 0;
   double turnPressureBar = 0;
   double turnPressurePsi = 0;
-  double ascentTime = 0;     // minutes
-  int gasLitersRounded = 0;  // rounded up
-  int turnPressureBarRounded = 0;
-  int turnPressurePsiRounded = 0;  // from the unrounded bar figure
-  std::string ascentTimeText;      // one decimal
+  double ascentTime = 0;        // minutes
+  double gasLitersRounded = 0;  // rounded up to whole litres
+  double turnPressureBarRounded = 0;
+  double turnPressurePsiRounded = 0;  // from the unrounded bar figure
+  std::string ascentTimeText;         // one decimal
 };
 RockBottomResult calculateRockBottom(const RockBottomInput& input);
 
