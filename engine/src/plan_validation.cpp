@@ -11,6 +11,8 @@ namespace {
 using plan::makeError;
 
 bool positive(double value) { return std::isfinite(value) && value > 0; }
+// Greater than 0 and at most kMaxFigure.
+bool usable(double value) { return positive(value) && value <= kMaxFigure; }
 bool nonNegative(double value) { return std::isfinite(value) && value >= 0; }
 
 struct Checker {
@@ -23,7 +25,8 @@ struct Checker {
     }
   }
   void positiveSetting(const char* name, double value) {
-    setting(name, positive(value), "a number greater than 0");
+    setting(name, usable(value),
+            "a number greater than 0 and at most " + formatShortest(kMaxFigure));
   }
 };
 
@@ -65,14 +68,17 @@ void checkTanks(const std::vector<Tank>& tanks, std::vector<PlanMessage>& errors
     const Tank& tank = tanks[i];
     const std::string label =
         "Tank " + std::to_string(i + 1) + (tank.name.empty() ? "" : " (" + tank.name + ")");
-    if (!positive(tank.volume)) {
-      errors.push_back(makeError("INVALID_TANK", label + " volume must be greater than 0"));
+    const std::string limit = " and at most " + formatShortest(kMaxFigure);
+    if (!usable(tank.volume)) {
+      errors.push_back(makeError("INVALID_TANK", label + " volume must be greater than 0" + limit));
     }
-    if (!positive(tank.startPressure)) {
-      errors.push_back(makeError("INVALID_TANK", label + " pressure must be greater than 0"));
+    if (!usable(tank.startPressure)) {
+      errors.push_back(
+          makeError("INVALID_TANK", label + " pressure must be greater than 0" + limit));
     }
-    if (!nonNegative(tank.reservePressure)) {
-      errors.push_back(makeError("INVALID_TANK", label + " reserve pressure must be 0 or more"));
+    if (!nonNegative(tank.reservePressure) || tank.reservePressure > kMaxFigure) {
+      errors.push_back(
+          makeError("INVALID_TANK", label + " reserve pressure must be 0 or more" + limit));
     }
     if (!validMix(tank.gas)) {
       errors.push_back(makeError(
@@ -113,11 +119,14 @@ void checkSurroundings(const DivePlanInput& input, std::vector<PlanMessage>& err
   }
   if (input.previousDiveTissues) {
     bool ok = true;
-    for (double p : input.previousDiveTissues->n2) ok = ok && nonNegative(p);
-    for (double p : input.previousDiveTissues->he) ok = ok && nonNegative(p);
+    for (double p : input.previousDiveTissues->n2)
+      ok = ok && nonNegative(p) && p <= kMaxTissuePressure;
+    for (double p : input.previousDiveTissues->he)
+      ok = ok && nonNegative(p) && p <= kMaxTissuePressure;
     if (!ok) {
-      errors.push_back(makeError("INVALID_TISSUE_STATE",
-                                 "Previous dive tissue pressures must be numbers of 0 or more"));
+      errors.push_back(
+          makeError("INVALID_TISSUE_STATE", "Previous dive tissue pressures must be from 0 to " +
+                                                formatShortest(kMaxTissuePressure) + " bar"));
     }
   }
   if (input.surfaceIntervalMinutes && !std::isfinite(*input.surfaceIntervalMinutes)) {

@@ -9,13 +9,17 @@
 
 namespace vodozor {
 
-inline constexpr double kMaxPlanDepth = 1000;      // m
+inline constexpr double kMaxPlanDepth = 350;       // m, beyond any open-circuit dive made
 inline constexpr double kMaxLevelMinutes = 10000;  // min, per level and for the bottom time
-inline constexpr std::size_t kMaxLevels = 100;
+inline constexpr std::size_t kMaxLevels = 50;
 inline constexpr std::size_t kMaxTanks = 100;
 inline constexpr double kMinStopInterval = 1;        // m
 inline constexpr double kMaxGasSwitchMinutes = 999;  // min
 inline constexpr double kMaxAltitude = 10000;        // m
+// Ceiling of every other positive figure (speeds, SAC, gradient factors, ppO2, tank volume and
+// pressure, stress factor): far above any real value, low enough to keep every sum finite.
+inline constexpr double kMaxFigure = 1000;
+inline constexpr double kMaxTissuePressure = 100;  // bar
 
 // Every error, in a stable order; empty when the plan can be computed.
 std::vector<PlanMessage> validatePlanInput(const DivePlanInput& input,

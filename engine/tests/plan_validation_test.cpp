@@ -71,7 +71,15 @@ TEST(Validation, FiguresTheEngineCannotUse) {
   const std::vector<Case> cases{
       {"NaN depth", [](auto& in) { in.maxDepth = kNaN; }, "INVALID_DEPTH"},
       {"infinite depth", [](auto& in) { in.maxDepth = kInf; }, "DEPTH_TOO_DEEP"},
-      {"absurd depth", [](auto& in) { in.maxDepth = 5000; }, "DEPTH_TOO_DEEP"},
+      {"absurd depth", [](auto& in) { in.maxDepth = 400; }, "DEPTH_TOO_DEEP"},
+      {"absurd speed", setting(&PlannerSettings::ascentSpeed, 1e300), "INVALID_SETTING"},
+      {"absurd tank", [](auto& in) { in.tanks[0].volume = 1e300; }, "INVALID_TANK"},
+      {"absurd tissue pressure",
+       [](auto& in) {
+         in.previousDiveTissues = createTissueState();
+         in.previousDiveTissues->he[0] = 1e300;
+       },
+       "INVALID_TISSUE_STATE"},
       {"NaN time", [](auto& in) { in.bottomTime = kNaN; }, "INVALID_TIME"},
       {"a billion minutes", [](auto& in) { in.bottomTime = 1e9; }, "TIME_TOO_LONG"},
       {"zero descent speed", setting(&PlannerSettings::descentSpeed, 0), "INVALID_SETTING"},
@@ -150,7 +158,8 @@ TEST(Validation, SettingMessagesNameTheSetting) {
   input.diverProfile.decoStopsDistance = -3;
   const DivePlanResult plan = calculateDivePlan(input);
   ASSERT_EQ(plan.errors.size(), 2u);
-  EXPECT_EQ(plan.errors[0].message, "Setting descentSpeed must be a number greater than 0");
+  EXPECT_EQ(plan.errors[0].message,
+            "Setting descentSpeed must be a number greater than 0 and at most 1000");
   EXPECT_EQ(plan.errors[1].message, "Setting decoStopsDistance must be a number of at least 1m");
 }
 
