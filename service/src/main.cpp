@@ -31,8 +31,8 @@ options (environment variable in brackets):
   --remember-days N         lifetime with remember_me (default 30)
   --code-minutes N          lifetime of e-mailed codes (default 15)
   --password-cost min|interactive|moderate   argon2id cost (default interactive)
-  --limit NAME=N            login-account, login-address, code-checks, signups, resends,
-                            contact, window-seconds
+  --limit NAME=N            login-account, login-address, code-checks, code-checks-account,
+                            signups, resends, contact, window-seconds
   --smtp-url URL            send mail by SMTP instead of the outbox [VODOZOR_SMTP_URL];
                             credentials only from VODOZOR_SMTP_USERNAME / VODOZOR_SMTP_PASSWORD
   --mail-from ADDRESS       sender [VODOZOR_MAIL_FROM]
@@ -169,9 +169,13 @@ int main(int argc, char** argv) {
         const int n = std::stoi(value.substr(eq + 1));
         auto& l = options.limits;
         const std::map<std::string, int*> limits = {
-            {"login-account", &l.loginPerAccount},    {"login-address", &l.loginPerAddress},
-            {"code-checks", &l.codeChecksPerAddress}, {"signups", &l.signupsPerAddress},
-            {"resends", &l.resendsPerAccount},        {"contact", &l.contactPerAddress}};
+            {"login-account", &l.loginPerAccount},
+            {"login-address", &l.loginPerAddress},
+            {"code-checks", &l.codeChecksPerAddress},
+            {"code-checks-account", &l.codeChecksPerAccount},
+            {"signups", &l.signupsPerAddress},
+            {"resends", &l.resendsPerAccount},
+            {"contact", &l.contactPerAddress}};
         if (name == "window-seconds") {
           l.window = std::chrono::seconds(n);
         } else if (auto it = limits.find(name); it != limits.end()) {

@@ -599,6 +599,7 @@ void Service::verifyEmail(const Request& req, Response& res) {
   const auto email = lowercase(trim(requiredString(body, "email")));
   const auto code = requiredString(body, "code");
   limit("code-addr:" + req.remote_addr, opt_.limits.codeChecksPerAddress);
+  limit("code:" + email, opt_.limits.codeChecksPerAccount);
   auto lock = db_->lock();
   Transaction tx(*db_);
   auto st = db_->prepare("SELECT id, is_email_verified, is_active FROM users WHERE email = ?");
@@ -663,6 +664,7 @@ void Service::resetPassword(const Request& req, Response& res) {
   const auto code = requiredString(body, "code");
   const auto password = requiredString(body, "new_password");
   limit("code-addr:" + req.remote_addr, opt_.limits.codeChecksPerAddress);
+  limit("code:" + email, opt_.limits.codeChecksPerAccount);
   checkPassword(password);
   const auto hash = hashOrFail(password);
   auto lock = db_->lock();
@@ -746,6 +748,7 @@ void Service::confirmEmailChange(const Request& req, Response& res) {
   {
     auto lock = db_->lock();
     userId = authenticate(req).userId;
+    limit("code:user:" + std::to_string(userId), opt_.limits.codeChecksPerAccount);
     Transaction tx(*db_);
     auto checked = checkCode(userId, "email_change", code);
     if (!checked) {

@@ -334,6 +334,14 @@ TEST_F(ServiceTest, LimitsAnswer429WithRetryAfter) {
   }
   EXPECT_EQ(call("POST", "/api/auth/forgot-password", "", Json{{"email", "mo@example.org"}}).status,
             429);
+
+  // Code checks are limited per account too, whatever the address.
+  restart([](ServerOptions& o) { o.limits.codeChecksPerAccount = 3; });
+  const Json guess = {
+      {"email", "mo@example.org"}, {"code", "999999"}, {"new_password", "abcdefgh"}};
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(call("POST", "/api/auth/reset-password", "", guess).status, 400);
+  EXPECT_EQ(call("POST", "/api/auth/reset-password", "", guess).status, 429);
 }
 
 TEST_F(ServiceTest, CorsAllowsOnlyConfiguredOrigins) {

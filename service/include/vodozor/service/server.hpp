@@ -18,6 +18,7 @@ struct RateLimits {
   int loginPerAccount = 10;
   int loginPerAddress = 100;
   int codeChecksPerAddress = 100;  // verification, reset and e-mail-change codes
+  int codeChecksPerAccount = 20;
   int signupsPerAddress = 20;
   int resendsPerAccount = 5;  // verification, reset and e-mail-change code requests
   int contactPerAddress = 10;
