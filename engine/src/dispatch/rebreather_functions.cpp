@@ -1,4 +1,6 @@
 // Call-dispatch entries of the rebreather planner: the loop figures, the plan and the bailout.
+#include <tuple>
+
 #include "function_table.hpp"
 #include "vodozor/json/ccr.hpp"
 #include "vodozor/json/core.hpp"
@@ -15,33 +17,38 @@ double setpointArgument(const Arguments& args) { return args.positiveNumber("set
 
 void registerRebreatherFunctions(FunctionTable& table) {
   table.add("setpointAtDepth", {"depth", "setpoints", "descending"}, [](const Arguments& args) {
-    return nlohmann::json(setpointAtDepth(args.number("depth"),
-                                          args.record<SetpointConfig>("setpoints"),
-                                          args.boolean("descending")));
+    return nlohmann::json(std::apply(
+        setpointAtDepth, std::tuple{args.number("depth"), args.record<SetpointConfig>("setpoints"),
+                                    args.boolean("descending")}));
   });
-  table.add("loopGasComposition", {"depth", "setpoint", "diluent", "environment"},
-            [](const Arguments& args) {
-              return nlohmann::json(loopGasComposition(args.number("depth"), setpointArgument(args),
-                                                       args.record<GasMix>("diluent"),
-                                                       args.environment()));
-            });
-  table.add("equivalentLoopGas", {"depth", "setpoint", "diluent", "environment"},
-            [](const Arguments& args) {
-              return nlohmann::json(equivalentLoopGas(args.number("depth"), setpointArgument(args),
-                                                      args.record<GasMix>("diluent"),
-                                                      args.environment()));
-            });
+  table.add(
+      "loopGasComposition", {"depth", "setpoint", "diluent", "environment"},
+      [](const Arguments& args) {
+        return nlohmann::json(std::apply(
+            loopGasComposition, std::tuple{args.number("depth"), setpointArgument(args),
+                                           args.record<GasMix>("diluent"), args.environment()}));
+      });
+  table.add(
+      "equivalentLoopGas", {"depth", "setpoint", "diluent", "environment"},
+      [](const Arguments& args) {
+        return nlohmann::json(std::apply(
+            equivalentLoopGas, std::tuple{args.number("depth"), setpointArgument(args),
+                                          args.record<GasMix>("diluent"), args.environment()}));
+      });
   table.add("loopPpo2", {"depth", "setpoint", "diluent", "environment"}, [](const Arguments& args) {
-    return nlohmann::json(loopPpo2(args.number("depth"), setpointArgument(args),
-                                   args.record<GasMix>("diluent"), args.environment()));
+    return nlohmann::json(
+        std::apply(loopPpo2, std::tuple{args.number("depth"), setpointArgument(args),
+                                        args.record<GasMix>("diluent"), args.environment()}));
   });
   table.add("metabolicOxygen", {"metabolicRate", "minutes"}, [](const Arguments& args) {
-    return nlohmann::json(metabolicOxygen(args.number("metabolicRate", kDefaultMetabolicRate),
-                                          args.number("minutes")));
+    return nlohmann::json(std::apply(
+        metabolicOxygen,
+        std::tuple{args.number("metabolicRate", kDefaultMetabolicRate), args.number("minutes")}));
   });
   table.add("descentDiluent", {"fromDepth", "toDepth", "environment"}, [](const Arguments& args) {
-    return nlohmann::json(
-        descentDiluent(args.number("fromDepth"), args.number("toDepth"), args.environment()));
+    return nlohmann::json(std::apply(
+        descentDiluent,
+        std::tuple{args.number("fromDepth"), args.number("toDepth"), args.environment()}));
   });
   table.add("calculateCCRDivePlan", {"input"}, [](const Arguments& args) {
     return nlohmann::json(calculateCCRDivePlan(args.record<DivePlanInput>("input")));
@@ -53,10 +60,12 @@ void registerRebreatherFunctions(FunctionTable& table) {
         const json_read::Object object(args.raw());
         std::optional<double> failureDepth;
         if (object.has("failureDepth")) failureDepth = object.number("failureDepth");
-        return nlohmann::json(calculateBailoutPlan(
-            args.record<DivePlanResult>("result"), args.record<BailoutConfig>("bailoutConfig"),
-            object.optionalRecord<PlannerSettings>("settings").value_or(PlannerSettings{}),
-            args.environment(), failureDepth));
+        return nlohmann::json(std::apply(
+            calculateBailoutPlan,
+            std::tuple{
+                args.record<DivePlanResult>("result"), args.record<BailoutConfig>("bailoutConfig"),
+                object.optionalRecord<PlannerSettings>("settings").value_or(PlannerSettings{}),
+                args.environment(), failureDepth}));
       });
 }
 

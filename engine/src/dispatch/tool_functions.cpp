@@ -4,6 +4,8 @@
 #include <limits>
 #include <optional>
 
+#include <tuple>
+
 #include "function_table.hpp"
 #include "vodozor/calculators.hpp"
 #include "vodozor/format.hpp"
@@ -44,33 +46,38 @@ int decimalsArgument(const Arguments& args) {
 
 void registerToolFunctions(FunctionTable& table) {
   table.add("formatDisplayFixed", {"value", "decimals"}, [](const Arguments& args) {
-    return nlohmann::json(formatDisplayFixed(args.number("value"), decimalsArgument(args)));
+    return nlohmann::json(
+        std::apply(formatDisplayFixed, std::tuple{args.number("value"), decimalsArgument(args)}));
   });
   table.add("formatDisplayTrimmed", {"value", "decimals"}, [](const Arguments& args) {
-    return nlohmann::json(formatDisplayTrimmed(args.number("value"), decimalsArgument(args)));
+    return nlohmann::json(
+        std::apply(formatDisplayTrimmed, std::tuple{args.number("value"), decimalsArgument(args)}));
   });
 
   table.add("calculateMod", {"o2", "ppo2", "environment"}, [](const Arguments& args) {
-    return nlohmann::json(
-        calculateMod(numberOrNaN(args, "o2"), numberOrNaN(args, "ppo2"), args.environment()));
+    return nlohmann::json(std::apply(
+        calculateMod,
+        std::tuple{numberOrNaN(args, "o2"), numberOrNaN(args, "ppo2"), args.environment()}));
   });
   table.add(
       "calculateBestMix", {"depth", "depthUnit", "ppo2", "environment"}, [](const Arguments& args) {
-        return nlohmann::json(calculateBestMix(numberOrNaN(args, "depth"),
-                                               textOr(args, "depthUnit", "meters"),
-                                               numberOrNaN(args, "ppo2"), args.environment()));
+        return nlohmann::json(
+            std::apply(calculateBestMix,
+                       std::tuple{numberOrNaN(args, "depth"), textOr(args, "depthUnit", "meters"),
+                                  numberOrNaN(args, "ppo2"), args.environment()}));
       });
   table.add("calculateEad", {"depth", "depthUnit", "o2", "environment"}, [](const Arguments& args) {
-    return nlohmann::json(calculateEad(numberOrNaN(args, "depth"),
-                                       textOr(args, "depthUnit", "meters"), numberOrNaN(args, "o2"),
-                                       args.environment()));
+    return nlohmann::json(std::apply(
+        calculateEad, std::tuple{numberOrNaN(args, "depth"), textOr(args, "depthUnit", "meters"),
+                                 numberOrNaN(args, "o2"), args.environment()}));
   });
   table.add("calculateEnd", {"depth", "depthUnit", "o2", "he", "oxygenNarcotic", "environment"},
             [](const Arguments& args) {
-              return nlohmann::json(
-                  calculateEnd(numberOrNaN(args, "depth"), textOr(args, "depthUnit", "meters"),
-                               numberOrNaN(args, "o2"), args.number("he", 0),
-                               booleanOr(args, "oxygenNarcotic", true), args.environment()));
+              return nlohmann::json(std::apply(
+                  calculateEnd,
+                  std::tuple{numberOrNaN(args, "depth"), textOr(args, "depthUnit", "meters"),
+                             numberOrNaN(args, "o2"), args.number("he", 0),
+                             booleanOr(args, "oxygenNarcotic", true), args.environment()}));
             });
   table.add("calculateSac",
             {"tankVolume", "volumeUnit", "startPressure", "endPressure", "pressureUnit",
@@ -111,29 +118,33 @@ void registerToolFunctions(FunctionTable& table) {
   table.add("computeNitroxBlend", {"currentPressure", "currentO2", "targetPressure", "targetO2"},
             [](const Arguments& args) {
               return nlohmann::json(
-                  computeNitroxBlend(args.number("currentPressure"), args.number("currentO2"),
-                                     args.number("targetPressure"), args.number("targetO2")));
+                  std::apply(computeNitroxBlend,
+                             std::tuple{args.number("currentPressure"), args.number("currentO2"),
+                                        args.number("targetPressure"), args.number("targetO2")}));
             });
   table.add(
       "computeTrimixBlend",
       {"currentPressure", "currentO2", "currentHe", "targetPressure", "targetO2", "targetHe"},
       [](const Arguments& args) {
-        return nlohmann::json(computeTrimixBlend(
-            args.number("currentPressure"), args.number("currentO2"), args.number("currentHe"),
-            args.number("targetPressure"), args.number("targetO2"), args.number("targetHe")));
+        return nlohmann::json(std::apply(
+            computeTrimixBlend, std::tuple{args.number("currentPressure"), args.number("currentO2"),
+                                           args.number("currentHe"), args.number("targetPressure"),
+                                           args.number("targetO2"), args.number("targetHe")}));
       });
   table.add("blendErrorMessage", {"code"}, [](const Arguments& args) {
     return nlohmann::json(blendErrorMessage(args.text("code")));
   });
   table.add("convertUnit", {"quantity", "direction", "value"}, [](const Arguments& args) {
-    return nlohmann::json(
-        convertUnit(args.text("quantity"), args.text("direction"), args.number("value")));
+    return nlohmann::json(std::apply(
+        convertUnit,
+        std::tuple{args.text("quantity"), args.text("direction"), args.number("value")}));
   });
-  table.add(
-      "estimateNoDecoLimit", {"depth", "gfHigh", "o2", "environment"}, [](const Arguments& args) {
-        return nlohmann::json(estimateNoDecoLimit(numberOrNaN(args, "depth"), args.number("gfHigh"),
-                                                  args.number("o2"), args.environment()));
-      });
+  table.add("estimateNoDecoLimit", {"depth", "gfHigh", "o2", "environment"},
+            [](const Arguments& args) {
+              return nlohmann::json(std::apply(
+                  estimateNoDecoLimit, std::tuple{numberOrNaN(args, "depth"), args.number("gfHigh"),
+                                                  args.number("o2"), args.environment()}));
+            });
 
   table.add("analyzeSuccessiveDives", {"dives", "intervals", "settings", "environment"},
             [](const Arguments& args) {
@@ -143,8 +154,9 @@ void registerToolFunctions(FunctionTable& table) {
               const auto intervals = object.has("intervals")
                                          ? args.list<SurfaceIntervalEntry>("intervals")
                                          : std::vector<SurfaceIntervalEntry>{};
-              return nlohmann::json(analyzeSuccessiveDives(
-                  args.list<SuccessiveDive>("dives"), intervals, settings, args.environment()));
+              return nlohmann::json(std::apply(
+                  analyzeSuccessiveDives, std::tuple{args.list<SuccessiveDive>("dives"), intervals,
+                                                     settings, args.environment()}));
             });
   // Building blocks of the successive-dives analysis; settings default as in a plan input.
   const auto settingsOf = [](const Arguments& args) {
@@ -153,40 +165,47 @@ void registerToolFunctions(FunctionTable& table) {
   };
   table.add("diveLimit", {"state", "depth", "gas", "settings", "environment"},
             [settingsOf](const Arguments& args) {
-              return noDecoMinutesJson(diveLimit(args.record<TissueState>("state"),
-                                                 args.number("depth"), args.record<GasMix>("gas"),
-                                                 settingsOf(args), args.environment()));
+              return noDecoMinutesJson(std::apply(
+                  diveLimit,
+                  std::tuple{args.record<TissueState>("state"), args.number("depth"),
+                             args.record<GasMix>("gas"), settingsOf(args), args.environment()}));
             });
   table.add("timeAtDepth", {"duration", "depth", "settings"}, [settingsOf](const Arguments& args) {
-    return nlohmann::json(
-        timeAtDepth(args.number("duration"), args.number("depth"), settingsOf(args)));
+    return nlohmann::json(std::apply(
+        timeAtDepth, std::tuple{args.number("duration"), args.number("depth"), settingsOf(args)}));
   });
   table.add("simulateDive", {"state", "depth", "duration", "gas", "settings", "environment"},
             [settingsOf](const Arguments& args) {
-              return nlohmann::json(simulateDive(
-                  args.record<TissueState>("state"), args.number("depth"), args.number("duration"),
-                  args.record<GasMix>("gas"), settingsOf(args), args.environment()));
+              return nlohmann::json(std::apply(
+                  simulateDive, std::tuple{args.record<TissueState>("state"), args.number("depth"),
+                                           args.number("duration"), args.record<GasMix>("gas"),
+                                           settingsOf(args), args.environment()}));
             });
   table.add("minimumSurfaceInterval",
             {"state", "depth", "duration", "gas", "settings", "environment"},
             [settingsOf](const Arguments& args) {
-              return nlohmann::json(minimumSurfaceInterval(
-                  args.record<TissueState>("state"), args.number("depth"), args.number("duration"),
-                  args.record<GasMix>("gas"), settingsOf(args), args.environment()));
+              return nlohmann::json(
+                  std::apply(minimumSurfaceInterval,
+                             std::tuple{args.record<TissueState>("state"), args.number("depth"),
+                                        args.number("duration"), args.record<GasMix>("gas"),
+                                        settingsOf(args), args.environment()}));
             });
-  table.add("maximumDepth", {"state", "interval", "duration", "gas", "settings", "environment"},
-            [settingsOf](const Arguments& args) {
-              return nlohmann::json(maximumDepth(args.record<TissueState>("state"),
-                                                 args.number("interval"), args.number("duration"),
-                                                 args.record<GasMix>("gas"), settingsOf(args),
-                                                 args.environment()));
-            });
-  table.add("maximumTime", {"state", "interval", "depth", "gas", "settings", "environment"},
-            [settingsOf](const Arguments& args) {
-              return noDecoMinutesJson(maximumTime(
-                  args.record<TissueState>("state"), args.number("interval"), args.number("depth"),
-                  args.record<GasMix>("gas"), settingsOf(args), args.environment()));
-            });
+  table.add(
+      "maximumDepth", {"state", "interval", "duration", "gas", "settings", "environment"},
+      [settingsOf](const Arguments& args) {
+        return nlohmann::json(std::apply(
+            maximumDepth, std::tuple{args.record<TissueState>("state"), args.number("interval"),
+                                     args.number("duration"), args.record<GasMix>("gas"),
+                                     settingsOf(args), args.environment()}));
+      });
+  table.add(
+      "maximumTime", {"state", "interval", "depth", "gas", "settings", "environment"},
+      [settingsOf](const Arguments& args) {
+        return noDecoMinutesJson(std::apply(
+            maximumTime, std::tuple{args.record<TissueState>("state"), args.number("interval"),
+                                    args.number("depth"), args.record<GasMix>("gas"),
+                                    settingsOf(args), args.environment()}));
+      });
   table.add("recommendSurfaceInterval", {"raw"}, [](const Arguments& args) {
     return nlohmann::json(recommendInterval(args.number("raw")));
   });

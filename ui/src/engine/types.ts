@@ -1,0 +1,468 @@
+// Records exchanged with the engine, as its JSON writes and reads them (camelCase, metric units:
+// metres, minutes, bar, surface litres, whole-percent fractions).
+
+export type WaterType = "salt" | "fresh" | (string & {});
+
+export interface Environment {
+  waterType: WaterType;
+  altitude: number;
+}
+
+export interface GasMix {
+  id: string;
+  name: string;
+  o2: number;
+  he: number;
+  n2: number;
+  isBottomGas: boolean;
+  isDecoGas: boolean;
+  mod: number;
+  minDepth: number;
+}
+
+/** A gas as the engine accepts it: only o2 is required, the rest is filled in. */
+export type GasInput = Partial<GasMix> & { o2: number };
+
+export interface TissueState {
+  n2: number[];
+  he: number[];
+}
+
+export interface GasSafety {
+  isSafe: boolean;
+  ppo2: number;
+  isHypoxic: boolean;
+  isHyperoxic: boolean;
+  warnings: string[];
+}
+
+export interface GasColor {
+  colorClass: string;
+  color: string;
+}
+
+export interface GasPreset {
+  name: string;
+  o2: number;
+  he: number;
+}
+
+/** A no-decompression limit: whole minutes, or unlimited (minutes null; shown as "∞"). */
+export interface NoDecoLimit {
+  unlimited: boolean;
+  minutes: number | null;
+}
+
+export interface PlannerSettings {
+  sacRate: number;
+  decoSacRate: number;
+  gfLow: number;
+  gfHigh: number;
+  activePpo2: number;
+  decoPpo2: number;
+  descentSpeed: number;
+  ascentSpeed: number;
+  ascentSpeedBetweenDecoStops: number;
+  lastStopDepth: number;
+  decoStopsDistance: number;
+  gasSwitchDuration: number;
+  switchDecoGasOnMod: boolean;
+  switchDecoGasAtFirstStop: boolean;
+  roundStopsToMinutes: boolean;
+  descentIncludedInBottomTime: boolean;
+  emergencyAnalysisEnabled: boolean;
+  emergencyStressFactor: number;
+  useImperial: boolean;
+}
+
+export interface DiveLevel {
+  id: string;
+  depth: number;
+  duration: number;
+  order: number;
+  gasId?: string;
+}
+
+export interface Tank {
+  id: string;
+  name: string;
+  gas: GasMix;
+  volume: number;
+  startPressure: number;
+  endPressure: number;
+  reservePressure: number;
+  gasUsed: number;
+  gasAvailable: number;
+}
+
+export interface TankUsage {
+  tankId: string;
+  tankName: string;
+  gasName: string;
+  gasUsed: number;
+  gasAvailable: number;
+  remaining: number;
+  percentUsed: number;
+  isAdequate: boolean;
+  reserveGas: number;
+}
+
+export interface PlanMessage {
+  type: "error" | "warning";
+  code: string;
+  message: string;
+  details?: string;
+}
+
+export type PlanPhase = "descent" | "bottom" | "ascent" | "deco_stop" | "safety_stop" | "gas_switch";
+
+export interface PlanSegment {
+  startTime: number;
+  endTime: number;
+  startDepth: number;
+  endDepth: number;
+  gasId: string;
+  gasName: string;
+  type: PlanPhase;
+  gasConsumed: number;
+  avgDepth: number;
+  setpoint?: number;
+  equivalentO2?: number;
+}
+
+export interface DecoStop {
+  depth: number;
+  duration: number;
+  gasId: string;
+  gasName: string;
+  runTime: number;
+}
+
+export interface GasSwitch {
+  depth: number;
+  time: number;
+  fromGasId: string;
+  fromGasName: string;
+  toGasId: string;
+  toGasName: string;
+}
+
+export interface ProfilePoint {
+  time: number;
+  depth: number;
+  gasId: string;
+  phase: PlanPhase;
+  ceilingDepth: number;
+  setpoint?: number;
+}
+
+export interface EmergencySegment {
+  fromDepth: number;
+  toDepth: number;
+  duration: number;
+  gasId: string;
+  gasName: string;
+  gasConsumed: number;
+  type: string;
+}
+
+export interface EmergencyTankStatus {
+  tankId: string;
+  tankName: string;
+  gasName: string;
+  normalUsage: number;
+  emergencyUsage: number;
+  totalNeeded: number;
+  available: number;
+  remaining: number;
+  isAdequate: boolean;
+  margin: number;
+  status: "adequate" | "marginal" | "insufficient";
+}
+
+export interface EmergencyAnalysis {
+  isEnabled: boolean;
+  totalGasNeeded: number;
+  segments: EmergencySegment[];
+  emergencyAscentTime: number;
+  tankStatus: EmergencyTankStatus[];
+  isAdequate: boolean;
+}
+
+export interface SetpointConfig {
+  lowSetpoint: number;
+  highSetpoint: number;
+  switchDepth: number;
+}
+
+export interface CcrConfig {
+  setpoint: SetpointConfig;
+  diluent?: GasMix;
+  diluentTank: Tank;
+  o2Tank: Tank;
+  metabolicRate: number;
+}
+
+export interface CcrMetrics {
+  equivalentO2AtMaxDepth: number;
+  totalO2Consumed: number;
+  diluentName: string;
+  lowSetpoint: number;
+  highSetpoint: number;
+}
+
+export interface BailoutConfig {
+  enabled: boolean;
+  bailoutTanks: Tank[];
+  stressFactor: number;
+}
+
+export interface BailoutGasRequirement {
+  tankId: string;
+  tankName: string;
+  gasName: string;
+  litersNeeded: number;
+  litersAvailable: number;
+  isAdequate: boolean;
+}
+
+export interface BailoutResult {
+  isAdequate: boolean;
+  ocPlanResult?: DivePlanResult;
+  gasRequirements: BailoutGasRequirement[];
+  warnings: PlanMessage[];
+  totalBailoutRuntime: number;
+  totalBailoutDecoTime: number;
+}
+
+export interface DivePlanInput {
+  maxDepth: number;
+  bottomTime: number;
+  levels?: DiveLevel[];
+  tanks: Tank[];
+  diverProfile: Partial<PlannerSettings>;
+  environment?: Environment;
+  circuitType?: "open" | "closed";
+  ccrConfig?: CcrConfig;
+  bailoutConfig?: BailoutConfig;
+  previousDiveTissues?: TissueState;
+  surfaceIntervalMinutes?: number;
+  skipDescent?: boolean;
+}
+
+export interface DivePlanResult {
+  isValid: boolean;
+  errors: PlanMessage[];
+  warnings: PlanMessage[];
+  segments: PlanSegment[];
+  decoStops: DecoStop[];
+  gasSwitches: GasSwitch[];
+  profilePoints: ProfilePoint[];
+  totalRuntime: number;
+  totalDecoTime: number;
+  totalBottomTime: number;
+  maxDepth: number;
+  avgDepth: number;
+  tankConsumption: TankUsage[];
+  totalGasUsed: number;
+  cnsOxygenPercent: number;
+  otuUnits: number;
+  maxPpo2: number;
+  maxBottomPpo2: number;
+  maxDecoPpo2: number;
+  maxEnd: number;
+  maxGasDensity: number;
+  tissueStateAtMaxDepth?: TissueState;
+  finalTissueState?: TissueState;
+  emergencyAnalysis?: EmergencyAnalysis;
+  circuitType?: "closed";
+  ccrMetrics?: CcrMetrics;
+  bailoutResult?: BailoutResult;
+}
+
+// Rebreather loop.
+export interface LoopComposition {
+  o2: number;
+  he: number;
+  n2: number;
+}
+
+// Calculators. `isValid` false means the input is incomplete or out of range: hide the result.
+export type DepthUnit = "meters" | "feet";
+
+export interface DepthFigure {
+  isValid: boolean;
+  meters: number;
+  feet: number;
+  metersText: string;
+  feetText: string;
+}
+
+export interface BestMixResult {
+  isValid: boolean;
+  o2Percent: number;
+  percentText: string;
+  label: "hypoxic" | "air" | "ean" | "";
+  eanNumber: number;
+  labelText: string;
+}
+
+export type SacBand = "excellent" | "good" | "average" | "high";
+
+export interface SacResult {
+  isValid: boolean;
+  litersPerMin: number;
+  litersPerMinText: string;
+  cubicFeetPerMin: number;
+  cubicFeetPerMinText: string;
+  band: SacBand | "";
+  bandText: string;
+}
+
+export interface SacInput {
+  tankVolume: number | null;
+  volumeUnit?: "liters" | "cuft";
+  startPressure: number | null;
+  endPressure: number | null;
+  pressureUnit?: "bar" | "psi";
+  averageDepth: number | null;
+  depthUnit?: DepthUnit;
+  diveTime: number | null;
+  environment?: Environment;
+}
+
+export interface RockBottomInput {
+  maxDepth: number | null;
+  depthUnit?: DepthUnit;
+  tankVolume: number | null;
+  sacRate: number | null;
+  shareAir?: boolean;
+  stressFactor?: number;
+  ascentRate: number | null;
+  ascentRateUnit?: "mpm" | "fpm";
+  safetyStop?: boolean;
+  stopDepth?: number | null;
+  stopDuration?: number | null;
+  environment?: Environment;
+}
+
+export interface RockBottomResult {
+  isValid: boolean;
+  gasLiters: number;
+  turnPressureBar: number;
+  turnPressurePsi: number;
+  ascentTime: number;
+  gasLitersRounded: number;
+  turnPressureBarRounded: number;
+  turnPressurePsiRounded: number;
+  ascentTimeText: string;
+}
+
+export type NitroxBlendError =
+  | "targetPressureTooLow"
+  | "targetO2TooLow"
+  | "targetO2TooHigh"
+  | "cannotAchieveWithCurrentGas"
+  | "targetO2TooHighForAirTop"
+  | "invalidParameters";
+
+export interface NitroxBlendResult {
+  o2ToAdd: number;
+  pressureAfterO2: number;
+  airToAdd: number;
+  finalPressure: number;
+  isValid: boolean;
+  error: NitroxBlendError | null;
+}
+
+export type TrimixBlendError =
+  | "targetPressureTooLow"
+  | "gasPercentageExceeds100"
+  | "cannotAchieveO2"
+  | "cannotAchieveHe"
+  | "cannotTopWithAir"
+  | "invalidParameters";
+
+export interface TrimixBlendResult {
+  o2ToAdd: number;
+  pressureAfterO2: number;
+  heToAdd: number;
+  pressureAfterHe: number;
+  airToAdd: number;
+  finalPressure: number;
+  isValid: boolean;
+  error: TrimixBlendError | null;
+}
+
+export type ConversionQuantity = "depth" | "temperature" | "pressure" | "volume" | "weight" | "speed";
+export type ConversionDirection = "toImperial" | "toMetric";
+
+export interface UnitConversion {
+  isValid: boolean;
+  value: number;
+  text: string;
+  error: string | null;
+}
+
+// Successive dives. Empty fields are null.
+export interface SuccessiveDive {
+  id: string;
+  depth: number | null;
+  duration: number | null;
+  gas: GasMix;
+}
+
+export interface SurfaceIntervalEntry {
+  id: string;
+  minutes: number | null;
+}
+
+export type SuccessiveMode =
+  | "verify"
+  | "suggest_interval"
+  | "suggest_depth"
+  | "suggest_time"
+  | "incomplete";
+
+export interface AnalyzedDive {
+  diveNumber: number;
+  depth: number;
+  duration: number;
+  gasName: string;
+  ndlAvailable: NoDecoLimit;
+  ndlUsed: number;
+  isNoDeco: boolean;
+  tissuesAfter: TissueState;
+}
+
+export interface SuccessiveSuggestion {
+  type: "interval" | "depth" | "time";
+  index: number;
+  currentValue: number | null;
+  /** null only for a time suggestion at a depth whose limit is unlimited. */
+  rawValue: number | null;
+  suggestedValue: number | null;
+}
+
+export interface SuccessiveDivesAnalysis {
+  mode: SuccessiveMode;
+  isFeasible: boolean;
+  dives: AnalyzedDive[];
+  /** Minutes used, by interval index; null for an interval that was not used. */
+  intervals: (number | null)[];
+  suggestions?: SuccessiveSuggestion[];
+  errors: string[];
+  warnings: string[];
+  gfHighUsed: number;
+}
+
+export interface SafetyMargin {
+  percent: number;
+  minimum: number;
+}
+
+export interface SafetyMargins {
+  surfaceInterval: SafetyMargin;
+  depth: SafetyMargin;
+  time: SafetyMargin;
+}
