@@ -112,6 +112,11 @@ TEST(GeneratedDives, KeepTheScheduleInvariants) {
       EXPECT_NEAR(plan.segments[i].startTime, plan.segments[i - 1].endTime, 1e-9);
       EXPECT_NEAR(plan.segments[i].startDepth, plan.segments[i - 1].endDepth, 1e-9);
       EXPECT_GE(plan.segments[i].endTime, plan.segments[i].startTime);
+      // No stop or ascent ever takes the diver deeper (a stop below the diver would also break
+      // the contiguity above).
+      if (plan.segments[i].type != "descent") {
+        EXPECT_LE(plan.segments[i].endDepth, plan.segments[i].startDepth);
+      }
     }
     if (plan.errors.empty() || plan.errors.front().code != "DECO_GAS_PPO2_EXCEEDED") {
       EXPECT_EQ(plan.segments.back().endDepth, 0);
