@@ -310,13 +310,7 @@ class OpenCircuitWalk {
     result_.totalRuntime = plan::toWholeUp(t_);
     result_.cnsOxygenPercent = plan::toWhole(oxygen_.cns);
     result_.otuUnits = plan::toWhole(oxygen_.otu);
-    double weighted = 0, minutes = 0;
-    for (const auto& segment : result_.segments) {
-      const double duration = segment.endTime - segment.startTime;
-      weighted += segment.avgDepth * duration;
-      minutes += duration;
-    }
-    result_.avgDepth = minutes > 0 ? plan::toWhole(weighted / minutes) : 0;
+    result_.avgDepth = plan::timeWeightedAverageDepth(result_.segments);
 
     TankUsageReport usage = summarizeTankUsage(ledger_);
     result_.tankConsumption = std::move(usage.usage);

@@ -27,6 +27,16 @@ double travelMinutes(double fromDepth, double toDepth, double speed) {
   return std::ceil(std::abs(toDepth - fromDepth) / speed);
 }
 
+int timeWeightedAverageDepth(const std::vector<PlanSegment>& segments) {
+  double weighted = 0, minutes = 0;
+  for (const auto& segment : segments) {
+    const double duration = segment.endTime - segment.startTime;
+    weighted += segment.avgDepth * duration;
+    minutes += duration;
+  }
+  return minutes > 0 ? toWhole(weighted / minutes) : 0;
+}
+
 void sampleTravel(std::vector<ProfilePoint>& points, double fromDepth, double toDepth, double t0,
                   double minutes, const TissueState& start, const GasMix& gas,
                   const std::string& phase, double anchor, const ChartFactors& factors) {

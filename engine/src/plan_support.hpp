@@ -28,6 +28,9 @@ PlanMessage makeWarning(std::string code, std::string message,
 double travelMinutes(double fromDepth, double toDepth, double speed);
 inline double midDepth(double a, double b) { return (a + b) / 2; }
 
+// Whole-metre time-weighted mean of the segments' mean depths; 0 when they take no time.
+int timeWeightedAverageDepth(const std::vector<PlanSegment>& segments);
+
 struct ChartFactors {
   double gfLow;
   double gfHigh;
