@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "vodozor/numeric.hpp"
-
 namespace vodozor {
 
 namespace {
@@ -69,13 +67,6 @@ double roundDisplayFixed(double value, int decimals) {
   const std::string text = formatDisplayFixed(value, decimals);
   if (text.empty()) return value;
   return std::strtod(text.c_str(), nullptr);
-}
-
-std::string formatMessageNumber(double value) {
-  if (std::isfinite(value) && std::fabs(value) < 1e15 && value == std::floor(value)) {
-    return std::to_string(static_cast<long long>(value));
-  }
-  return formatShortest(value);
 }
 
 }  // namespace vodozor

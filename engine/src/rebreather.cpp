@@ -9,7 +9,6 @@
 
 #include "plan_support.hpp"
 #include "plan_validation.hpp"
-#include "vodozor/format.hpp"
 #include "vodozor/oxygen.hpp"
 
 namespace vodozor {
@@ -334,10 +333,10 @@ class RebreatherWalk {
       decoTime_ += minutes;
       addSegment(minutes, stop, phase::kDecoStop, breathe(minutes), stop, high(), gas.o2);
       t_ += minutes;
-      result_.decoStops.push_back({stop, minutes, kCcrDiluentGasId,
-                                   "SP " + setpointText(high()) + " (" +
-                                       formatMessageNumber(roundHalfUp(gas.o2)) + "% eq.)",
-                                   t_});
+      result_.decoStops.push_back(
+          {stop, minutes, kCcrDiluentGasId,
+           "SP " + setpointText(high()) + " (" + formatShortest(roundHalfUp(gas.o2)) + "% eq.)",
+           t_});
       addPoint(t_, stop, phase::kDecoStop, high(), gf, tissues_);
     }
     travel(0, s_.ascentSpeedBetweenDecoStops, false, firstStop);
@@ -492,18 +491,18 @@ DivePlanResult calculateCCRDivePlan(const DivePlanInput& input) {
   }
   if (sp.highSetpoint > kMaxHighSetpoint) {
     result.errors.push_back(plan::makeError(
-        "ccr_setpoint_too_high", "High setpoint " + formatMessageNumber(sp.highSetpoint) +
-                                     " exceeds maximum safe PPO2 of 1.6"));
+        "ccr_setpoint_too_high",
+        "High setpoint " + formatShortest(sp.highSetpoint) + " exceeds maximum safe PPO2 of 1.6"));
   }
   if (sp.lowSetpoint < kMinLowSetpoint) {
-    result.errors.push_back(plan::makeError("ccr_setpoint_too_low",
-                                            "Low setpoint " + formatMessageNumber(sp.lowSetpoint) +
-                                                " is below safe hypoxia threshold of 0.4"));
+    result.errors.push_back(
+        plan::makeError("ccr_setpoint_too_low", "Low setpoint " + formatShortest(sp.lowSetpoint) +
+                                                    " is below safe hypoxia threshold of 0.4"));
   }
   if (ccr.diluent && ccr.diluent->o2 < kHypoxicDiluentO2) {
     result.warnings.push_back(
         plan::makeWarning("ccr_diluent_hypoxic_at_surface",
-                          "Diluent O2 (" + formatMessageNumber(ccr.diluent->o2) +
+                          "Diluent O2 (" + formatShortest(ccr.diluent->o2) +
                               "%) is hypoxic at surface — ensure pre-breathe on O2"));
   }
   if (!(deepest > 0)) {

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "vodozor/format.hpp"
 #include "vodozor/numeric.hpp"
 
 namespace vodozor {
@@ -214,14 +213,14 @@ SuccessiveDivesAnalysis analyzeSuccessiveDives(const std::vector<SuccessiveDive>
         {static_cast<int>(n + 1), depth, duration, dive.gas.name, ndl, duration, noDeco, state});
     if (!noDeco) {
       analysis.isFeasible = false;
-      analysis.warnings.push_back(diveText(n) + " exceeds NDL: " + formatMessageNumber(duration) +
+      analysis.warnings.push_back(diveText(n) + " exceeds NDL: " + formatShortest(duration) +
                                   " min requested vs " + std::to_string(ndl.value_or(0)) +
                                   " min available");
     }
   }
 
   if (settings.gfHigh > kHighGradientFactor && analysis.isFeasible) {
-    analysis.warnings.push_back("High GF (" + formatMessageNumber(settings.gfHigh) +
+    analysis.warnings.push_back("High GF (" + formatShortest(settings.gfHigh) +
                                 "%) produces less conservative results than traditional dive "
                                 "tables. Consider using lower GF for recreational diving.");
   }
@@ -231,7 +230,7 @@ SuccessiveDivesAnalysis analyzeSuccessiveDives(const std::vector<SuccessiveDive>
     const auto before = static_cast<std::size_t>(suggestion.index);
     if (recommended < kShortInterval && analysis.dives[before].depth >= kDeepDive &&
         dives[before + 1].depth.value_or(0) >= kDeepDive) {
-      analysis.warnings.push_back("Short interval of " + formatMessageNumber(recommended) +
+      analysis.warnings.push_back("Short interval of " + formatShortest(recommended) +
                                   "min between deep dives. Bühlmann algorithm may be more "
                                   "permissive than traditional dive tables. Use conservative GF "
                                   "settings for safety.");

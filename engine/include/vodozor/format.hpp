@@ -17,8 +17,4 @@ std::string formatDisplayTrimmed(double value, int decimals);
 // The number the fixed text reads back to: formatDisplayFixed then parsed.
 double roundDisplayFixed(double value, int decimals);
 
-// A number in message texts: whole values as plain integers ("40", never an exponent), others in
-// the shortest decimal form that reads back as the same double ("1.3", "32.5").
-std::string formatMessageNumber(double value);
-
 }  // namespace vodozor
