@@ -28,7 +28,9 @@ struct Mix {
 };
 
 Mix mixArguments(const Arguments& args) {
-  const Mix mix{percent(args, "o2"), percent(args, "he")};
+  const double o2 = percent(args, "o2");
+  const double he = percent(args, "he");
+  const Mix mix{o2, he};
   if (mix.o2 + mix.he > 100) throw JsonReadError("he", "plus o2 must not exceed 100");
   return mix;
 }
@@ -43,16 +45,22 @@ void registerEnvironmentFunctions(FunctionTable& table) {
     return waterPressureFactor(args.text("waterType"));
   });
   table.add("depthToPressure", {"depth", "surface", "factor"}, [](const Arguments& args) -> json {
-    return depthToPressure(args.number("depth"), args.number("surface", kSeaLevelPressure),
-                           args.number("factor", kSaltWaterFactor));
+    const double depth = args.number("depth");
+    const double surface = args.number("surface", kSeaLevelPressure);
+    const double factor = args.number("factor", kSaltWaterFactor);
+    return depthToPressure(depth, surface, factor);
   });
-  table.add(
-      "pressureToDepth", {"pressure", "surface", "factor"}, [](const Arguments& args) -> json {
-        return pressureToDepth(args.number("pressure"), args.number("surface", kSeaLevelPressure),
-                               args.positiveNumber("factor", kSaltWaterFactor));
-      });
+  table.add("pressureToDepth", {"pressure", "surface", "factor"},
+            [](const Arguments& args) -> json {
+              const double pressure = args.number("pressure");
+              const double surface = args.number("surface", kSeaLevelPressure);
+              const double factor = args.positiveNumber("factor", kSaltWaterFactor);
+              return pressureToDepth(pressure, surface, factor);
+            });
   table.add("inspiredInertPressure", {"fraction", "ambient"}, [](const Arguments& args) -> json {
-    return inspiredInertPressure(args.number("fraction"), args.number("ambient"));
+    const double fraction = args.number("fraction");
+    const double ambient = args.number("ambient");
+    return inspiredInertPressure(fraction, ambient);
   });
 }
 
@@ -75,35 +83,51 @@ void registerGasFunctions(FunctionTable& table) {
   table.add("createGasMix", {"o2", "he", "isBottomGas", "isDecoGas", "maxPpo2"},
             [](const Arguments& args) -> json {
               const Mix mix = mixArguments(args);
-              return createGasMix(mix.o2, mix.he, args.boolean("isBottomGas"),
-                                  args.boolean("isDecoGas"),
-                                  args.number("maxPpo2", kDefaultMaxPpo2));
+              const bool isBottomGas = args.boolean("isBottomGas");
+              const bool isDecoGas = args.boolean("isDecoGas");
+              const double maxPpo2 = args.number("maxPpo2", kDefaultMaxPpo2);
+              return createGasMix(mix.o2, mix.he, isBottomGas, isDecoGas, maxPpo2);
             });
   table.add("gasMixName", {"o2", "he"}, [](const Arguments& args) -> json {
     const Mix mix = mixArguments(args);
     return gasMixName(mix.o2, mix.he);
   });
   table.add("maxOperatingDepth", {"o2", "maxPpo2"}, [](const Arguments& args) -> json {
-    return maxOperatingDepth(percent(args, "o2"), args.number("maxPpo2", kDefaultMaxPpo2));
+    const double o2 = percent(args, "o2");
+    const double maxPpo2 = args.number("maxPpo2", kDefaultMaxPpo2);
+    return maxOperatingDepth(o2, maxPpo2);
   });
   table.add("minimumOperatingDepth", {"o2", "minPpo2"}, [](const Arguments& args) -> json {
-    return minimumOperatingDepth(percent(args, "o2"), args.number("minPpo2", kMinSafePpo2));
+    const double o2 = percent(args, "o2");
+    const double minPpo2 = args.number("minPpo2", kMinSafePpo2);
+    return minimumOperatingDepth(o2, minPpo2);
   });
   table.add("partialPressureO2", {"o2", "depth"}, [](const Arguments& args) -> json {
-    return partialPressureO2(percent(args, "o2"), args.number("depth"));
+    const double o2 = percent(args, "o2");
+    const double depth = args.number("depth");
+    return partialPressureO2(o2, depth);
   });
   table.add("equivalentNarcoticDepth", {"depth", "gas"}, [](const Arguments& args) -> json {
-    return equivalentNarcoticDepth(args.number("depth"), gas(args));
+    const double depth = args.number("depth");
+    const GasMix mix = gas(args);
+    return equivalentNarcoticDepth(depth, mix);
   });
   table.add("gasDensity", {"gas", "depth"}, [](const Arguments& args) -> json {
-    return gasDensity(gas(args), args.number("depth"));
+    const GasMix mix = gas(args);
+    const double depth = args.number("depth");
+    return gasDensity(mix, depth);
   });
   table.add("checkGasSafety", {"gas", "depth", "maxPpo2"}, [](const Arguments& args) -> json {
-    return checkGasSafety(gas(args), args.number("depth"), args.number("maxPpo2", kDefaultMaxPpo2));
+    const GasMix mix = gas(args);
+    const double depth = args.number("depth");
+    const double maxPpo2 = args.number("maxPpo2", kDefaultMaxPpo2);
+    return checkGasSafety(mix, depth, maxPpo2);
   });
   table.add("selectDecoGas", {"gases", "depth", "maxPpo2"}, [](const Arguments& args) -> json {
-    const std::optional<GasMix> chosen = selectDecoGas(
-        args.list<GasMix>("gases"), args.number("depth"), args.number("maxPpo2", kDefaultDecoPpo2));
+    const std::vector<GasMix> gases = args.list<GasMix>("gases");
+    const double depth = args.number("depth");
+    const double maxPpo2 = args.number("maxPpo2", kDefaultDecoPpo2);
+    const std::optional<GasMix> chosen = selectDecoGas(gases, depth, maxPpo2);
     return chosen ? json(*chosen) : json(nullptr);
   });
   table.add("gasColor", {"gas"}, [](const Arguments& args) -> json { return gasColor(gas(args)); });
@@ -115,35 +139,58 @@ void registerTissueFunctions(FunctionTable& table) {
             [](const Arguments& args) -> json { return createTissueState(args.environment()); });
   table.add("loadConstantDepth", {"state", "depth", "minutes", "gas", "environment"},
             [](const Arguments& args) -> json {
-              return loadConstantDepth(state(args), args.number("depth"), args.number("minutes"),
-                                       gas(args), args.environment());
+              const TissueState start = state(args);
+              const double depth = args.number("depth");
+              const double minutes = args.number("minutes");
+              const GasMix mix = gas(args);
+              const Environment environment = args.environment();
+              return loadConstantDepth(start, depth, minutes, mix, environment);
             });
   table.add("loadDepthChange", {"state", "fromDepth", "toDepth", "rate", "gas", "environment"},
             [](const Arguments& args) -> json {
+              const TissueState start = state(args);
+              const double fromDepth = args.number("fromDepth");
+              const double toDepth = args.number("toDepth");
               const double rate = args.number("rate");
               if (rate == 0) throw JsonReadError("rate", "must not be 0");
-              return loadDepthChange(state(args), args.number("fromDepth"), args.number("toDepth"),
-                                     rate, gas(args), args.environment());
+              const GasMix mix = gas(args);
+              const Environment environment = args.environment();
+              return loadDepthChange(start, fromDepth, toDepth, rate, mix, environment);
             });
   table.add("applySurfaceInterval", {"state", "minutes", "environment"},
             [](const Arguments& args) -> json {
-              return applySurfaceInterval(state(args), args.number("minutes"), args.environment());
+              const TissueState start = state(args);
+              const double minutes = args.number("minutes");
+              const Environment environment = args.environment();
+              return applySurfaceInterval(start, minutes, environment);
             });
   table.add("ceilingDepth", {"state", "gf", "environment"}, [](const Arguments& args) -> json {
-    return ceilingDepth(state(args), args.number("gf"), args.environment());
+    const TissueState start = state(args);
+    const double gf = args.number("gf");
+    const Environment environment = args.environment();
+    return ceilingDepth(start, gf, environment);
   });
   table.add("isNoDeco", {"state", "gf", "environment"}, [](const Arguments& args) -> json {
-    return isNoDeco(state(args), args.number("gf"), args.environment());
+    const TissueState start = state(args);
+    const double gf = args.number("gf");
+    const Environment environment = args.environment();
+    return isNoDeco(start, gf, environment);
   });
   table.add("firstStopDepth", {"state", "gf", "step", "environment"},
             [](const Arguments& args) -> json {
-              return firstStopDepth(state(args), args.number("gf"), args.positiveNumber("step"),
-                                    args.environment());
+              const TissueState start = state(args);
+              const double gf = args.number("gf");
+              const double step = args.positiveNumber("step");
+              const Environment environment = args.environment();
+              return firstStopDepth(start, gf, step, environment);
             });
   table.add("gradientFactorAtDepth", {"depth", "firstStop", "gfLow", "gfHigh"},
             [](const Arguments& args) -> json {
-              return gradientFactorAtDepth(args.number("depth"), args.number("firstStop"),
-                                           args.number("gfLow"), args.number("gfHigh"));
+              const double depth = args.number("depth");
+              const double firstStop = args.number("firstStop");
+              const double gfLow = args.number("gfLow");
+              const double gfHigh = args.number("gfHigh");
+              return gradientFactorAtDepth(depth, firstStop, gfLow, gfHigh);
             });
   table.add("stopDepths", {"from", "to", "step"}, [](const Arguments& args) -> json {
     const double from = args.number("from");
@@ -157,15 +204,22 @@ void registerTissueFunctions(FunctionTable& table) {
   });
   table.add("stopTimeToClear", {"state", "stopDepth", "nextDepth", "gas", "gf", "environment"},
             [](const Arguments& args) -> json {
-              return stopTimeToClear(state(args), args.number("stopDepth"),
-                                     args.number("nextDepth"), gas(args), args.number("gf"),
-                                     args.environment());
+              const TissueState start = state(args);
+              const double stopDepth = args.number("stopDepth");
+              const double nextDepth = args.number("nextDepth");
+              const GasMix mix = gas(args);
+              const double gf = args.number("gf");
+              const Environment environment = args.environment();
+              return stopTimeToClear(start, stopDepth, nextDepth, mix, gf, environment);
             });
   table.add("noDecoLimit", {"state", "depth", "gas", "gf", "environment"},
             [](const Arguments& args) -> json {
-              const std::optional<int> limit =
-                  noDecoLimit(state(args), args.number("depth"), gas(args), args.number("gf"),
-                              args.environment());
+              const TissueState start = state(args);
+              const double depth = args.number("depth");
+              const GasMix mix = gas(args);
+              const double gf = args.number("gf");
+              const Environment environment = args.environment();
+              const std::optional<int> limit = noDecoLimit(start, depth, mix, gf, environment);
               if (!limit) return {{"unlimited", true}, {"minutes", nullptr}};
               return {{"unlimited", false}, {"minutes", *limit}};
             });

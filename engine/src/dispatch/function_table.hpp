@@ -3,10 +3,17 @@
 // To add a group: write engine/src/dispatch/<group>_functions.cpp with
 //   void registerXxxFunctions(FunctionTable& table) {
 //     table.add("name", {"param", "other"}, [](const Arguments& args) -> nlohmann::json {
-//       return someFunction(args.number("param"), args.record<GasMix>("other"));
+//       const double param = args.number("param");
+//       const GasMix other = args.record<GasMix>("other");
+//       return someFunction(param, other);
 //     });
 //   }
 // declare it below and call it from registry.cpp.
+//
+// Read the arguments into locals one statement at a time, in parameter order, as
+// core_functions.cpp does, never several readers inside one call expression: C++ leaves the order
+// in which a call's arguments are evaluated open, g++ (native) and clang (WebAssembly) differ, and
+// a call with two bad arguments would then report a different error on each platform.
 #pragma once
 
 #include <functional>
