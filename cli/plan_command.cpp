@@ -3,6 +3,7 @@
 // file or stdin. Output: the complete DivePlanResult as JSON, or with --table the schedule as a
 // diver reads it. An input that is not JSON or not a plan input: one line on stderr, exit 2.
 // A plan the engine refuses (isValid false) is still printed, exit 0.
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -94,7 +95,7 @@ void printTable(std::ostream& out, const DivePlanInput& input, const DivePlanRes
     for (const auto& usage : plan.tankConsumption) {
       out << "  " << pad(usage.tankName, 22) << pad(usage.gasName, 10)
           << pad(std::to_string(usage.gasUsed), 8) << pad(std::to_string(usage.gasAvailable), 9)
-          << pad(std::to_string(usage.remaining), 8) << pad(std::to_string(usage.reserveGas), 9)
+          << pad(num(std::round(usage.remaining)), 8) << pad(std::to_string(usage.reserveGas), 9)
           << usage.percentUsed << " %" << (usage.isAdequate ? "" : "  RESERVE BROKEN") << '\n';
     }
     out << "  total " << plan.totalGasUsed << " L\n";

@@ -106,7 +106,7 @@ TankUsage loopTankUsage(const Tank& tank, const std::string& name, const std::st
   usage.gasName = gasName;
   usage.gasUsed = plan::toWhole(used);
   usage.gasAvailable = plan::toWhole(content);
-  usage.remaining = plan::toWhole(content - used);
+  usage.remaining = content - used;
   usage.percentUsed = content > reserve ? plan::toWhole(used / usable * 100) : 100;
   usage.isAdequate = used <= usable;
   usage.reserveGas = plan::toWhole(reserve);

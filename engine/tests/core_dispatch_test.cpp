@@ -191,7 +191,7 @@ TEST(Dispatch, EveryCoreFunctionIsListed) {
 TEST(Dispatch, InvalidUtf8NameStillGivesValidJson) {
   const CallResult result = callFunction("\xff\xfe", "{}");
   EXPECT_FALSE(result.ok);
-  EXPECT_NO_THROW((void)json::parse(result.json));
+  EXPECT_TRUE(json::accept(result.json));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "vodozor/consumption.hpp"
 #include "vodozor/divePlanner.hpp"
 #include "vodozor/emergency.hpp"
+#include "vodozor/numeric.hpp"
 #include "vodozor/oxygen.hpp"
 
 namespace vodozor {
@@ -19,7 +20,7 @@ using namespace vodozor::testing;
 // "name used/available rem remaining pct% reserve ok|LOW"
 std::string usageText(const TankUsage& u) {
   return u.tankName + " " + std::to_string(u.gasUsed) + "/" + std::to_string(u.gasAvailable) +
-         " rem " + std::to_string(u.remaining) + " " + std::to_string(u.percentUsed) + "% res " +
+         " rem " + formatShortest(u.remaining) + " " + std::to_string(u.percentUsed) + "% res " +
          std::to_string(u.reserveGas) + (u.isAdequate ? " ok" : " LOW");
 }
 
@@ -210,7 +211,7 @@ TEST(Emergency, StatusThresholdsAndSwitchingOff) {
            {800, "adequate"}, {801, "insufficient"}, {700, "adequate"}, {799, "adequate"}}) {
     DivePlanResult plan;
     plan.tankConsumption.push_back(
-        {kBottomGasCombinedId, "Back Gas", "Air", used, 1000, 1000 - used, 0, true, 200});
+        {kBottomGasCombinedId, "Back Gas", "Air", used, 1000, 1000.0 - used, 0, true, 200});
     const EmergencyAnalysis e = calculateEmergencyAnalysis(plan, tanks, PlannerSettings{});
     ASSERT_EQ(e.tankStatus.size(), 1u);
     EXPECT_EQ(e.tankStatus[0].status, status) << used;  // 800: remaining equals the reserve

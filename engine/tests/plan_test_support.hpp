@@ -69,8 +69,7 @@ inline void join(std::string& text, const std::string& separator, const std::str
 inline std::string stopsText(const DivePlanResult& plan) {
   std::string text;
   for (const auto& stop : plan.decoStops) {
-    text +=
-        (text.empty() ? "" : " ") + n(stop.depth) + ":" + n(stop.duration) + "@" + n(stop.runTime);
+    join(text, " ", n(stop.depth) + ":" + n(stop.duration) + "@" + n(stop.runTime));
   }
   return text;
 }

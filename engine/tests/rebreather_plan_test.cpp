@@ -110,6 +110,7 @@ TEST(RebreatherPlan, FortyMetresThirtyMinutes) {
   EXPECT_EQ(plan.tankConsumption[0].gasUsed, 53);
   EXPECT_EQ(plan.tankConsumption[0].gasAvailable, 600);
   EXPECT_EQ(plan.tankConsumption[0].percentUsed, 12);
+  EXPECT_NEAR(plan.tankConsumption[0].remaining, 547.3, 0.05);
   EXPECT_EQ(plan.tankConsumption[1].gasUsed, 24);
   EXPECT_EQ(plan.tankConsumption[1].percentUsed, 5);
   EXPECT_EQ(plan.totalGasUsed, 77);

@@ -62,8 +62,10 @@ struct TankUsage {
   std::string gasName;
   int gasUsed = 0;       // litres
   int gasAvailable = 0;  // litres
-  int remaining = 0;     // litres; negative when the plan needs more than the tank holds
-  int percentUsed = 0;   // of usable gas
+  // Litres, negative when the plan needs more than the tank holds; whole litres on open circuit,
+  // unrounded for the rebreather's oxygen and diluent.
+  double remaining = 0;
+  int percentUsed = 0;  // of usable gas
   bool isAdequate = true;
   int reserveGas = 0;  // litres
 };

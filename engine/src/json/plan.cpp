@@ -140,7 +140,7 @@ void from_json(const json& j, TankUsage& u) {
   u.gasName = o.text("gasName", "");
   u.gasUsed = o.integer("gasUsed", 0);
   u.gasAvailable = o.integer("gasAvailable", 0);
-  u.remaining = o.integer("remaining", 0);
+  u.remaining = o.number("remaining", 0.0);
   u.percentUsed = o.integer("percentUsed", 0);
   u.isAdequate = o.boolean("isAdequate", true);
   u.reserveGas = o.integer("reserveGas", 0);
