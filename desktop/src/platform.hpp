@@ -14,7 +14,7 @@
 
 namespace vodozor::desktop {
 
-struct WindowSpec {
+struct WindowProperties {
   std::string label;
   std::string title;
   int width = 0;
@@ -53,7 +53,8 @@ class Platform {
   // Connects to the display; false with `error` when there is none.
   virtual bool connect(std::string& error) = 0;
   // Creates the window with its web view and starts loading the start URL.
-  virtual bool createWindow(const WindowSpec& spec, WindowHooks hooks, std::string& error) = 0;
+  virtual bool createWindow(const WindowProperties& window, WindowHooks hooks,
+                            std::string& error) = 0;
   // Runs the event loop until the window closes or quit() is called.
   virtual void run() = 0;
   virtual void quit() = 0;

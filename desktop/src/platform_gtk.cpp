@@ -77,7 +77,8 @@ class GtkPlatform final : public Platform {
     return true;
   }
 
-  bool createWindow(const WindowSpec& spec, WindowHooks hooks, std::string& error) override {
+  bool createWindow(const WindowProperties& window, WindowHooks hooks,
+                    std::string& error) override {
     if (!connected_) {
       error = "no display connection";
       return false;
@@ -141,21 +142,21 @@ class GtkPlatform final : public Platform {
       error = "cannot create the window";
       return false;
     }
-    gtk_widget_set_name(window_, spec.label.c_str());
-    gtk_window_set_title(GTK_WINDOW(window_), spec.title.c_str());
-    gtk_window_set_role(GTK_WINDOW(window_), spec.label.c_str());
+    gtk_widget_set_name(window_, window.label.c_str());
+    gtk_window_set_title(GTK_WINDOW(window_), window.title.c_str());
+    gtk_window_set_role(GTK_WINDOW(window_), window.label.c_str());
     gtk_window_set_icon_name(GTK_WINDOW(window_), kAppId);
-    gtk_window_set_default_size(GTK_WINDOW(window_), spec.width, spec.height);
+    gtk_window_set_default_size(GTK_WINDOW(window_), window.width, window.height);
     GdkGeometry hints{};
-    hints.min_width = spec.minWidth;
-    hints.min_height = spec.minHeight;
+    hints.min_width = window.minWidth;
+    hints.min_height = window.minHeight;
     gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
     g_signal_connect(window_, "destroy", G_CALLBACK(&GtkPlatform::onWindowDestroyed), this);
     addKeyboardShortcuts();
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     gtk_widget_show_all(window_);
     gtk_widget_grab_focus(GTK_WIDGET(view_));
-    webkit_web_view_load_uri(view_, spec.startUrl.c_str());
+    webkit_web_view_load_uri(view_, window.startUrl.c_str());
     return true;
   }
 

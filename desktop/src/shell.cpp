@@ -152,8 +152,8 @@ std::optional<Configuration> buildConfiguration(const Settings& settings,
   Configuration config;
   config.settings = settings;
   config.folders = folders;
-  config.window = WindowSpec{kWindowLabel,    kWindowTitle,     kWindowWidth, kWindowHeight,
-                             kWindowMinWidth, kWindowMinHeight, kStartUrl};
+  config.window = WindowProperties{kWindowLabel,    kWindowTitle,     kWindowWidth, kWindowHeight,
+                                   kWindowMinWidth, kWindowMinHeight, kStartUrl};
   const AssetTable assets = embeddedAssets();
   const AssetEntry* index = assets.find("index.html");
   if (index == nullptr || !assets.read(*index)) {

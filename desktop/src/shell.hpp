@@ -15,7 +15,7 @@ namespace vodozor::desktop {
 struct Configuration {
   Settings settings;
   PlatformFolders folders;
-  WindowSpec window;
+  WindowProperties window;
   BridgeConfig bridge;
   std::shared_ptr<void> service;  // the embedded account service while it runs, if any
 };
