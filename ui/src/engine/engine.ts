@@ -316,38 +316,30 @@ export const diveLimit = (
 ) => callEngine<NoDecoLimit>("diveLimit", { state, depth, gas, settings, environment });
 export const timeAtDepth = (duration: number, depth: number, settings?: Partial<PlannerSettings>) =>
   callEngine<number>("timeAtDepth", { duration, depth, settings });
-export const simulateDive = (
-  state: TissueState,
-  depth: number,
-  duration: number,
-  gas: GasInput,
-  settings?: Partial<PlannerSettings>,
-  environment?: Environment,
-) => callEngine<TissueState>("simulateDive", { state, depth, duration, gas, settings, environment });
-export const minimumSurfaceInterval = (
-  state: TissueState,
-  depth: number,
-  duration: number,
-  gas: GasInput,
-  settings?: Partial<PlannerSettings>,
-  environment?: Environment,
-) => callEngine<number>("minimumSurfaceInterval", { state, depth, duration, gas, settings, environment });
-export const maximumDepth = (
-  state: TissueState,
-  interval: number,
-  duration: number,
-  gas: GasInput,
-  settings?: Partial<PlannerSettings>,
-  environment?: Environment,
-) => callEngine<number>("maximumDepth", { state, interval, duration, gas, settings, environment });
-export const maximumTime = (
-  state: TissueState,
-  interval: number,
-  depth: number,
-  gas: GasInput,
-  settings?: Partial<PlannerSettings>,
-  environment?: Environment,
-) => callEngine<NoDecoLimit>("maximumTime", { state, interval, depth, gas, settings, environment });
+/**
+ * A successive-dive query on a tissue state: two named dive figures, the breathing gas, then the
+ * optional settings and environment, sent under the figures' own argument names.
+ */
+const tissueQuery =
+  <T>(name: string, first: string, second: string) =>
+  (
+    state: TissueState,
+    a: number,
+    b: number,
+    gas: GasInput,
+    settings?: Partial<PlannerSettings>,
+    environment?: Environment,
+  ) =>
+    callEngine<T>(name, { state, [first]: a, [second]: b, gas, settings, environment });
+
+/** (state, depth, duration, gas, settings?, environment?) */
+export const simulateDive = tissueQuery<TissueState>("simulateDive", "depth", "duration");
+/** (state, depth, duration, gas, settings?, environment?) */
+export const minimumSurfaceInterval = tissueQuery<number>("minimumSurfaceInterval", "depth", "duration");
+/** (state, interval, duration, gas, settings?, environment?) */
+export const maximumDepth = tissueQuery<number>("maximumDepth", "interval", "duration");
+/** (state, interval, depth, gas, settings?, environment?) */
+export const maximumTime = tissueQuery<NoDecoLimit>("maximumTime", "interval", "depth");
 export const recommendSurfaceInterval = (raw: number) => callEngine<number>("recommendSurfaceInterval", { raw });
 export const recommendMaximumDepth = (raw: number) => callEngine<number>("recommendMaximumDepth", { raw });
 export const recommendMaximumTime = (raw: number) => callEngine<number>("recommendMaximumTime", { raw });
