@@ -1,17 +1,10 @@
 // Sessions the service no longer accepts: the window returns to the welcome screen by itself,
 // without a logout request, and the stored session (local keys and backup cookie) is gone.
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { startApp } from "./harness.mjs";
+import { appForTests, signedInPreset } from "./harness.mjs";
 
-let app;
-before(async () => {
-  app = await startApp();
-  app.context.setDefaultTimeout(60_000);
-});
-after(async () => {
-  await app?.close();
-});
+const shared = appForTests({ defaultTimeoutMs: 60_000 });
 
 /** Creates and verifies an account through the service; returns its login result. */
 async function verifiedAccount(email) {
@@ -19,10 +12,10 @@ async function verifiedAccount(email) {
   form.append("email", email);
   form.append("name", "Reef Walker");
   form.append("password", "Deep-Blue-42");
-  const signUp = await fetch(`${app.baseUrl}/api/auth/signup`, { method: "POST", body: form });
+  const signUp = await fetch(`${shared.app.baseUrl}/api/auth/signup`, { method: "POST", body: form });
   assert.ok(signUp.ok, `sign-up answered ${signUp.status}`);
-  const code = await app.newestOutboxCode({ to: email });
-  const verify = await fetch(`${app.baseUrl}/api/auth/verify-email`, {
+  const code = await shared.app.newestOutboxCode({ to: email });
+  const verify = await fetch(`${shared.app.baseUrl}/api/auth/verify-email`, {
     method: "POST",
     headers: { "Content-Type": "application/json" },
     body: JSON.stringify({ email, code }),
@@ -31,31 +24,22 @@ async function verifiedAccount(email) {
   return verify.json();
 }
 
-function sessionPreset(login) {
-  return {
-    disclaimer_accepted: "true",
-    authToken: login.token,
-    authUser: JSON.stringify(login.user),
-    authTokenExpiry: login.expires_at,
-  };
-}
-
 test("a session ended on the service mid-run sends the window to the welcome screen without a logout call", async () => {
   const login = await verifiedAccount("walker@reef.test");
   // Accepted beforehand, so that the only account call left after start is the one this test makes.
-  const accepted = await fetch(`${app.baseUrl}/api/auth/accept-responsibility`, {
+  const accepted = await fetch(`${shared.app.baseUrl}/api/auth/accept-responsibility`, {
     method: "POST",
     headers: { Authorization: `Bearer ${login.token}` },
   });
   login.user = await accepted.json();
-  const profileRead = app.context.waitForEvent("response", (r) => r.url().endsWith("/api/auth/profile/diver"));
-  const page = await app.newPage("/", { preset: sessionPreset(login) });
+  const profileRead = shared.app.context.waitForEvent("response", (r) => r.url().endsWith("/api/auth/profile/diver"));
+  const page = await shared.app.newPage("/", { preset: signedInPreset(login) });
   await page.waitForURL((url) => url.pathname === "/dashboard");
   await profileRead;
 
   const requests = [];
   page.on("request", (r) => requests.push(`${r.method()} ${new URL(r.url()).pathname}`));
-  const out = await fetch(`${app.baseUrl}/api/auth/logout`, {
+  const out = await fetch(`${shared.app.baseUrl}/api/auth/logout`, {
     method: "POST",
     headers: { Authorization: `Bearer ${login.token}` },
   });
@@ -73,21 +57,21 @@ test("a session ended on the service mid-run sends the window to the welcome scr
 
 test("a tampered stored token is signed out at start, without a logout call", async () => {
   const login = await verifiedAccount("diver2@reef.test");
-  const page = await app.newPage("/", { preset: { ...sessionPreset(login), authToken: "tampered" } });
+  const page = await shared.app.newPage("/", { preset: { ...signedInPreset(login), authToken: "tampered" } });
   const requests = [];
   page.on("request", (r) => requests.push(`${r.method()} ${new URL(r.url()).pathname}`));
   await page.waitForFunction(() => localStorage.getItem("authToken") === null && localStorage.getItem("authUser") === null);
   await page.waitForURL((url) => url.pathname === "/");
   await page.getByRole("button", { name: "Login" }).waitFor();
   assert.ok(!requests.includes("POST /api/auth/logout"));
-  await page.goto(`${app.baseUrl}/dive-planner`);
+  await page.goto(`${shared.app.baseUrl}/dive-planner`);
   await page.waitForURL((url) => url.pathname === "/");
 });
 
 test("the backup cookie restores a session after the local store is wiped", async () => {
   const email = "diver3@reef.test";
   await verifiedAccount(email);
-  const page = await app.newPage("/", { preset: { disclaimer_accepted: "true" } });
+  const page = await shared.app.newPage("/", { preset: { disclaimer_accepted: "true" } });
   await page.getByRole("button", { name: "Login" }).click();
   const dialog = page.getByRole("dialog");
   await dialog.getByLabel("Your email").fill(email);
@@ -96,7 +80,7 @@ test("the backup cookie restores a session after the local store is wiped", asyn
   await page.waitForURL((url) => url.pathname === "/dashboard");
   const token = await page.evaluate(() => localStorage.getItem("authToken"));
   await page.evaluate(() => localStorage.clear());
-  await page.goto(`${app.baseUrl}/`);
+  await page.goto(`${shared.app.baseUrl}/`);
   await page.waitForURL((url) => url.pathname === "/dashboard");
   assert.equal(await page.evaluate(() => localStorage.getItem("authToken")), token);
 });

@@ -1,20 +1,13 @@
 // A newcomer's first visit end to end: safety notice, five-step sign-up with the code read from the
 // service's outbox, dashboard, language and theme switch, sign-out.
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { startApp, waitFor } from "./harness.mjs";
+import { appForTests, waitFor } from "./harness.mjs";
 
-let app;
-before(async () => {
-  app = await startApp();
-  app.context.setDefaultTimeout(60_000);
-});
-after(async () => {
-  await app?.close();
-});
+const shared = appForTests({ defaultTimeoutMs: 60_000 });
 
 test("newcomer signs up, verifies, lands on the dashboard, changes language and theme, signs out", async () => {
-  const page = await app.newPage("/");
+  const page = await shared.app.newPage("/");
   const email = "nemo@reef.test";
   const requests = [];
   page.on("request", (r) => requests.push(`${r.method()} ${new URL(r.url()).pathname}`));
@@ -51,7 +44,7 @@ test("newcomer signs up, verifies, lands on the dashboard, changes language and 
   await dialog.getByRole("button", { name: "Create My Account" }).click();
   await dialog.getByText("Check Your Email").waitFor();
 
-  const code = await app.newestOutboxCode({ to: email });
+  const code = await shared.app.newestOutboxCode({ to: email });
   await dialog.getByLabel("Digit 1").click();
   await page.keyboard.type(code);
   await dialog.getByRole("button", { name: "Verify Email" }).click();
@@ -62,13 +55,13 @@ test("newcomer signs up, verifies, lands on the dashboard, changes language and 
 
   // The values chosen in step 4 were stored on the account after verification, and nothing else.
   const profile = await waitFor(async () => {
-    const res = await fetch(`${app.baseUrl}/api/auth/profile/diver`, { headers: { Authorization: `Bearer ${token}` } });
+    const res = await fetch(`${shared.app.baseUrl}/api/auth/profile/diver`, { headers: { Authorization: `Bearer ${token}` } });
     const body = await res.json();
     return body.measurement_system === "imperial" ? body : null;
   }, { what: "the diver profile update" });
   assert.equal(profile.gf_high, 80);
   assert.equal(requests.filter((r) => r === "PUT /api/auth/profile/diver").length, 1);
-  const me = await (await fetch(`${app.baseUrl}/api/auth/me`, { headers: { Authorization: `Bearer ${token}` } })).json();
+  const me = await (await fetch(`${shared.app.baseUrl}/api/auth/me`, { headers: { Authorization: `Bearer ${token}` } })).json();
   assert.equal(me.name, "Nemo");
   assert.ok(me.avatar?.small, "the framed picture was stored");
 
@@ -93,7 +86,7 @@ test("newcomer signs up, verifies, lands on the dashboard, changes language and 
   assert.ok(requests.includes("POST /api/auth/logout"));
   const stored = await page.evaluate(() => [localStorage.getItem("authToken"), localStorage.getItem("authUser"), document.cookie]);
   assert.deepEqual(stored, [null, null, ""]);
-  const after = await fetch(`${app.baseUrl}/api/auth/me`, { headers: { Authorization: `Bearer ${token}` } });
+  const after = await fetch(`${shared.app.baseUrl}/api/auth/me`, { headers: { Authorization: `Bearer ${token}` } });
   assert.equal(after.status, 401, "the old token no longer works");
-  assert.deepEqual(app.pageErrors, []);
+  assert.deepEqual(shared.app.pageErrors, []);
 });

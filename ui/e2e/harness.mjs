@@ -16,6 +16,7 @@ import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { after, before } from "node:test";
 import { chromium } from "playwright-core";
 
 export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
@@ -240,6 +241,23 @@ export async function startApp({ serverArgs, locale, viewport } = {}) {
       await server.stop();
     },
   };
+}
+
+/**
+ * One app for all the tests of the calling file or describe block: registers node:test hooks that
+ * start it before the first test (with `defaultTimeoutMs` as the browser's default action timeout
+ * when given) and close it after the last. Read the started app as `.app` of the returned holder.
+ */
+export function appForTests({ defaultTimeoutMs, ...options } = {}) {
+  const holder = { app: undefined };
+  before(async () => {
+    holder.app = await startApp(options);
+    if (defaultTimeoutMs !== undefined) holder.app.context.setDefaultTimeout(defaultTimeoutMs);
+  });
+  after(async () => {
+    await holder.app?.close();
+  });
+  return holder;
 }
 
 /**
