@@ -2,13 +2,13 @@
  * The "check your e-mail" view shared by sign-in and sign-up: the address, the six-digit code field,
  * the verify button and the resend control. The owner runs the service calls.
  */
-import { useId } from 'react';
 import { MailCheck } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { Button } from '../../shell/components';
 import { FormMessage } from './FormMessage';
 import { ResendCodeButton } from './ResendCodeButton';
-import { CODE_LENGTH, VerificationCodeInput } from './VerificationCodeInput';
+import { LabelledCodeInput } from './LabelledCodeInput';
+import { CODE_LENGTH } from './VerificationCodeInput';
 
 export interface CodeVerificationPanelProps {
   email: string;
@@ -29,7 +29,6 @@ export function codeProblem(code: string): string | null {
 
 export function CodeVerificationPanel({ email, code, onCodeChange, onVerify, onResend, busy, message }: CodeVerificationPanelProps) {
   const { t } = useTranslation();
-  const labelId = useId();
   return (
     <form
       className="flex flex-col gap-4"
@@ -46,13 +45,13 @@ export function CodeVerificationPanel({ email, code, onCodeChange, onVerify, onR
         </p>
         <p className="text-sm text-muted">{t('verification.enter_code_below')}</p>
       </div>
-      <div className="flex flex-col items-center gap-2">
-        <span id={labelId} className="text-sm font-medium text-fg">
-          {t('verification.code_label')}
-        </span>
-        <VerificationCodeInput value={code} onChange={onCodeChange} disabled={busy} autoFocus labelledBy={labelId} />
-        <p className="text-xs text-muted">{t('verification.code_expires')}</p>
-      </div>
+      <LabelledCodeInput
+        label={t('verification.code_label')}
+        note={t('verification.code_expires')}
+        value={code}
+        onChange={onCodeChange}
+        disabled={busy}
+      />
       <FormMessage text={message} />
       <Button type="submit" variant="primary" disabled={busy || !/^\d{6}$/.test(code)}>
         {busy ? t('verification.verifying') : t('verification.verify_email')}

@@ -1,13 +1,15 @@
 /** Forgotten password: ask for a reset code by e-mail, then set a new password with it. */
-import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
+import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Button, TextField } from '../../shell/components';
 import { showToast } from '../../shell/toast';
-import { accountServiceClient, errorMessageFor, type AccountServiceClient } from '../client/AccountServiceClient';
+import { accountServiceClient, type AccountServiceClient } from '../client/AccountServiceClient';
 import { codeProblem } from '../controls/CodeVerificationPanel';
+import { FormHeading } from '../controls/FormHeading';
 import { FormMessage } from '../controls/FormMessage';
 import { ResendCodeButton } from '../controls/ResendCodeButton';
-import { VerificationCodeInput } from '../controls/VerificationCodeInput';
+import { useFormAction } from '../controls/useFormAction';
+import { LabelledCodeInput } from '../controls/LabelledCodeInput';
 import { checkNewPassword } from '../signup/signUpRules';
 
 export const RESET_SUCCESS_DELAY_MS = 1500;
@@ -32,9 +34,7 @@ export function PasswordResetForm({ onDone, onBack, client = accountServiceClien
   const [code, setCode] = useState('');
   const [password, setPassword] = useState('');
   const [confirmation, setConfirmation] = useState('');
-  const [message, setMessage] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
-  const codeLabel = useId();
+  const { busy, message, setMessage, run, clearing: typed } = useFormAction();
   const doneTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const onDoneRef = useRef(onDone);
   onDoneRef.current = onDone;
@@ -46,42 +46,26 @@ export function PasswordResetForm({ onDone, onBack, client = accountServiceClien
     [],
   );
 
-  const typed = (setter: (value: string) => void) => (value: string) => {
-    setter(value);
-    setMessage(null);
-  };
-
   const requestCode = async (event: FormEvent) => {
     event.preventDefault();
     setMessage(null);
     if (email === '') return setMessage(t('validation.email_required'));
-    setBusy(true);
-    try {
+    await run(async () => {
       await client.requestPasswordReset(email);
       setView('reset');
       showToast(t('forgot_password.code_sent'), 'success');
-    } catch (error) {
-      setMessage(errorMessageFor(error, t));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   const reset = async (event: FormEvent) => {
     event.preventDefault();
     const problem = resetProblem(code, password, confirmation);
     if (problem) return setMessage(t(problem));
-    setBusy(true);
-    setMessage(null);
-    try {
+    await run(async () => {
       await client.resetPassword(email, code, password);
       showToast(t('reset_password.success'), 'success');
       doneTimer.current = setTimeout(() => onDoneRef.current?.(), RESET_SUCCESS_DELAY_MS);
-    } catch (error) {
-      setMessage(errorMessageFor(error, t));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   const resend = async () => {
@@ -92,10 +76,7 @@ export function PasswordResetForm({ onDone, onBack, client = accountServiceClien
   if (view === 'email') {
     return (
       <form className="flex flex-col gap-4" onSubmit={requestCode}>
-        <div className="text-center">
-          <h2 className="text-xl font-semibold text-fg">{t('forgot_password.title')}</h2>
-          <p className="mt-1 text-sm text-muted">{t('forgot_password.subtitle')}</p>
-        </div>
+        <FormHeading title={t('forgot_password.title')} text={t('forgot_password.subtitle')} />
         <TextField
           label={t('forgot_password.email_label')}
           type="email"
@@ -128,13 +109,13 @@ export function PasswordResetForm({ onDone, onBack, client = accountServiceClien
         </p>
         <p className="text-sm text-muted">{t('reset_password.enter_code_and_password')}</p>
       </div>
-      <div className="flex flex-col items-center gap-2">
-        <span id={codeLabel} className="text-sm font-medium text-fg">
-          {t('reset_password.code_label')}
-        </span>
-        <VerificationCodeInput value={code} onChange={typed(setCode)} disabled={busy} autoFocus labelledBy={codeLabel} />
-        <p className="text-xs text-muted">{t('reset_password.code_expires')}</p>
-      </div>
+      <LabelledCodeInput
+        label={t('reset_password.code_label')}
+        note={t('reset_password.code_expires')}
+        value={code}
+        onChange={typed(setCode)}
+        disabled={busy}
+      />
       <TextField
         label={t('reset_password.new_password_label')}
         type="password"

@@ -4,10 +4,13 @@ import { ArrowLeft } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { Button, TextField } from '../../shell/components';
 import { showToast } from '../../shell/toast';
-import { accountServiceClient, errorMessageFor, ServiceError, type AccountServiceClient } from '../client/AccountServiceClient';
+import { accountServiceClient, ServiceError, type AccountServiceClient } from '../client/AccountServiceClient';
 import { CodeVerificationPanel, codeProblem } from '../controls/CodeVerificationPanel';
+import { resendVerificationCode, verifyAndSignIn } from '../controls/emailVerification';
+import { FormHeading } from '../controls/FormHeading';
 import { FormMessage } from '../controls/FormMessage';
 import { PasswordField } from '../controls/PasswordField';
+import { useFormAction } from '../controls/useFormAction';
 import { useAuth } from '../session/AuthSession';
 
 export interface SignInFormProps {
@@ -24,58 +27,41 @@ export function SignInForm({ onSuccess, onSwitchToSignUp, onForgotPassword, clie
   const [email, setEmail] = useState('');
   const [password, setPassword] = useState('');
   const [code, setCode] = useState('');
-  const [message, setMessage] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const { busy, message, setMessage, run, clearing } = useFormAction();
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
     setMessage(null);
     if (email === '') return setMessage(t('validation.email_required'));
     if (password === '') return setMessage(t('validation.password_required'));
-    setBusy(true);
-    try {
-      // "Keep me signed in" is not offered in the desktop window: sessions are always kept.
-      await login(email, password, true);
-      onSuccess?.();
-    } catch (error) {
-      if (error instanceof ServiceError && error.code === 'email_not_verified') {
-        try {
-          await client.resendVerification(email);
-          setCode('');
-          setView('verify');
-          showToast(t('verification.code_resent'), 'success');
-        } catch (resendError) {
-          setMessage(errorMessageFor(resendError, t));
-        }
-      } else {
-        setMessage(errorMessageFor(error, t));
+    await run(async () => {
+      try {
+        // "Keep me signed in" is not offered in the desktop window: sessions are always kept.
+        await login(email, password, true);
+        onSuccess?.();
+      } catch (error) {
+        if (!(error instanceof ServiceError && error.code === 'email_not_verified')) throw error;
+        // An unverified account gets a fresh code and the verification view.
+        await resendVerificationCode(client, email, t);
+        setCode('');
+        setView('verify');
       }
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   const verify = async () => {
     const problem = codeProblem(code);
     if (problem) return setMessage(t(problem));
-    setBusy(true);
-    setMessage(null);
-    try {
-      const result = await client.verifyEmail(email, code);
-      await loginWithToken(result.token, result.user, result.expires_at);
+    await run(async () => {
+      await verifyAndSignIn(client, loginWithToken, email, code);
       showToast(t('verification.success'), 'success');
       onSuccess?.();
-    } catch (error) {
-      setMessage(errorMessageFor(error, t));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   const resend = async () => {
     setMessage(null);
-    await client.resendVerification(email);
-    showToast(t('verification.code_resent'), 'success');
+    await resendVerificationCode(client, email, t);
   };
 
   if (view === 'verify') {
@@ -84,10 +70,7 @@ export function SignInForm({ onSuccess, onSwitchToSignUp, onForgotPassword, clie
         <CodeVerificationPanel
           email={email}
           code={code}
-          onCodeChange={(value) => {
-            setCode(value);
-            setMessage(null);
-          }}
+          onCodeChange={clearing(setCode)}
           onVerify={verify}
           onResend={resend}
           busy={busy}
@@ -111,10 +94,7 @@ export function SignInForm({ onSuccess, onSwitchToSignUp, onForgotPassword, clie
 
   return (
     <form className="flex flex-col gap-4" onSubmit={submit}>
-      <div className="text-center">
-        <h2 className="text-xl font-semibold text-fg">{t('signin.title')}</h2>
-        <p className="mt-1 text-sm text-muted">{t('signin.subtitle')}</p>
-      </div>
+      <FormHeading title={t('signin.title')} text={t('signin.subtitle')} />
       <TextField
         label={t('signin.email_label')}
         type="email"

@@ -10,11 +10,14 @@ import { useNavigate } from 'react-router-dom';
 import { Button, Switch, TextField } from '../../shell/components';
 import { readStore, STORE_KEYS } from '../../shell/localStore';
 import { showToast } from '../../shell/toast';
-import { accountServiceClient, errorMessageFor, type AccountServiceClient } from '../client/AccountServiceClient';
+import { accountServiceClient, type AccountServiceClient } from '../client/AccountServiceClient';
 import type { DiverProfile } from '../client/types';
 import { CodeVerificationPanel, codeProblem } from '../controls/CodeVerificationPanel';
+import { resendVerificationCode, verifyAndSignIn } from '../controls/emailVerification';
+import { FormHeading } from '../controls/FormHeading';
 import { FormMessage } from '../controls/FormMessage';
 import { PasswordField } from '../controls/PasswordField';
+import { useFormAction } from '../controls/useFormAction';
 import { useAuth } from '../session/AuthSession';
 import { AvatarPicker, type PickedAvatar } from './AvatarPicker';
 import {
@@ -102,15 +105,6 @@ const SWITCHES: { field: ProfileSwitchField; label: string }[] = [
   { field: 'descent_included_in_bottom_time', label: 'signup.fields.descentIncludedInBottomTime' },
 ];
 
-function StepHeading({ title, text }: { title: string; text: string }) {
-  return (
-    <div className="text-center">
-      <h2 className="text-xl font-semibold text-fg">{title}</h2>
-      <p className="mt-1 text-sm text-muted">{text}</p>
-    </div>
-  );
-}
-
 function Group({ title, children }: { title: string; children: ReactNode }) {
   return (
     <fieldset className="flex flex-col gap-3 rounded-lg border border-line p-3">
@@ -134,8 +128,7 @@ export function SignUpWizard({ onSuccess, onSwitchToSignIn, client = accountServ
   const [pending, setPending] = useState<Partial<DiverProfile> | null>(null);
   const [code, setCode] = useState('');
   const [fieldError, setFieldError] = useState<FieldError | null>(null);
-  const [message, setMessage] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const { busy, message, setMessage, run, clearing } = useFormAction();
   const running = useRef(false);
   const confirmId = useId();
 
@@ -171,9 +164,7 @@ export function SignUpWizard({ onSuccess, onSwitchToSignIn, client = accountServ
     running.current = true;
     const values = useDefaults ? null : collectProfileValues(entries);
     setPending(values);
-    setBusy(true);
-    setMessage(null);
-    try {
+    await run(async () => {
       await client.signUp({
         email,
         name,
@@ -185,22 +176,15 @@ export function SignUpWizard({ onSuccess, onSwitchToSignIn, client = accountServ
       });
       setCode('');
       setStep(5);
-    } catch (error) {
-      setMessage(errorMessageFor(error, t));
-    } finally {
-      setBusy(false);
-      running.current = false;
-    }
+    });
+    running.current = false;
   };
 
   const verify = async () => {
     const problem = codeProblem(code);
     if (problem) return setMessage(t(problem));
-    setBusy(true);
-    setMessage(null);
-    try {
-      const result = await client.verifyEmail(email, code);
-      await loginWithToken(result.token, result.user, result.expires_at);
+    await run(async () => {
+      const result = await verifyAndSignIn(client, loginWithToken, email, code);
       if (pending) {
         try {
           await client.updateDiverProfile(result.token, pending);
@@ -211,17 +195,12 @@ export function SignUpWizard({ onSuccess, onSwitchToSignIn, client = accountServ
       showToast(t('verification.success'), 'success');
       onSuccess?.();
       navigate('/dashboard');
-    } catch (error) {
-      setMessage(errorMessageFor(error, t));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   const resend = async () => {
     setMessage(null);
-    await client.resendVerification(email);
-    showToast(t('verification.code_resent'), 'success');
+    await resendVerificationCode(client, email, t);
   };
 
   if (step === 5) {
@@ -229,10 +208,7 @@ export function SignUpWizard({ onSuccess, onSwitchToSignIn, client = accountServ
       <CodeVerificationPanel
         email={email}
         code={code}
-        onCodeChange={(value) => {
-          setCode(value);
-          setMessage(null);
-        }}
+        onCodeChange={clearing(setCode)}
         onVerify={verify}
         onResend={resend}
         busy={busy}
@@ -278,7 +254,7 @@ export function SignUpWizard({ onSuccess, onSwitchToSignIn, client = accountServ
 
       {step === 1 ? (
         <div className="flex flex-col gap-4">
-          <StepHeading title={t('signup.choose_username')} text={t('signup.choose_username_desc')} />
+          <FormHeading title={t('signup.choose_username')} text={t('signup.choose_username_desc')} />
           <AvatarPicker value={avatar} onChange={setAvatar} />
           <TextField
             label={t('signup.username_label')}
@@ -296,7 +272,7 @@ export function SignUpWizard({ onSuccess, onSwitchToSignIn, client = accountServ
 
       {step === 2 ? (
         <div className="flex flex-col gap-4">
-          <StepHeading title={t('signup.email_address')} text={t('signup.email_desc')} />
+          <FormHeading title={t('signup.email_address')} text={t('signup.email_desc')} />
           <TextField
             label={t('signup.email_label')}
             type="email"
@@ -313,7 +289,7 @@ export function SignUpWizard({ onSuccess, onSwitchToSignIn, client = accountServ
 
       {step === 3 ? (
         <div className="flex flex-col gap-4">
-          <StepHeading title={t('signup.create_password')} text={t('signup.create_password_desc')} />
+          <FormHeading title={t('signup.create_password')} text={t('signup.create_password_desc')} />
           <PasswordField
             label={t('signup.password_label')}
             placeholder={t('signup.password_placeholder')}
@@ -344,7 +320,7 @@ export function SignUpWizard({ onSuccess, onSwitchToSignIn, client = accountServ
 
       {step === 4 ? (
         <div className="flex flex-col gap-4">
-          <StepHeading title={t('signup.diver_profile_title')} text={t('signup.diver_profile_desc')} />
+          <FormHeading title={t('signup.diver_profile_title')} text={t('signup.diver_profile_desc')} />
           <div className="flex flex-col items-center gap-1">
             <Button variant="primary" disabled={busy} onClick={() => void createAccount(true)}>
               {busy ? t('signup.creating_account') : t('signup.use_defaults')}
