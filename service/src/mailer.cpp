@@ -12,32 +12,23 @@
 #include <string_view>
 
 #include "security.hpp"
+#include "utc_time.hpp"
 
 namespace vodozor::service {
 
 namespace {
 
-std::string rfc5322Date() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[64];
-  std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S +0000", &tm);
-  return buf;
-}
+std::string rfc5322Date() { return formatUtc(std::time(nullptr), "%a, %d %b %Y %H:%M:%S +0000"); }
 
 // UTC time with microseconds, sortable as text: 20261215T115301.123456Z
 std::string fileStamp() {
   const auto now = std::chrono::system_clock::now();
   const auto micros =
       std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
-  const std::time_t seconds = static_cast<std::time_t>(micros / 1000000);
-  std::tm tm{};
-  gmtime_r(&seconds, &tm);
-  char buf[64];
-  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%S", &tm);
+  const auto seconds = formatUtc(static_cast<std::time_t>(micros / 1000000), "%Y%m%dT%H%M%S");
   char out[96];
-  std::snprintf(out, sizeof out, "%s.%06lldZ", buf, static_cast<long long>(micros % 1000000));
+  std::snprintf(out, sizeof out, "%s.%06lldZ", seconds.c_str(),
+                static_cast<long long>(micros % 1000000));
   return out;
 }
 

@@ -1,0 +1,191 @@
+// Administration: accounts and the e-mail log, for superusers only.
+#include "common.hpp"
+
+#include <charconv>
+
+namespace vodozor::service::detail {
+
+namespace {
+
+Json adminUserSummary(const Statement& st) {
+  return {{"id", st.integer(0)},
+          {"email", st.text(1)},
+          {"name", st.text(2)},
+          {"is_email_verified", st.integer(4) != 0},
+          {"is_active", st.integer(5) != 0},
+          {"last_login", nullableText(st, 9)},
+          {"date_joined", st.text(10)}};
+}
+
+const char* kEmailColumns =
+    "e.id, e.email_type, e.status, e.subject, e.recipient_email, e.created_at, u.name, u.email, "
+    "e.message_id";
+
+Json emailSummary(const Statement& st) {
+  Json email = {{"id", st.integer(0)},           {"email_type", st.text(1)},
+                {"status", st.text(2)},          {"subject", st.text(3)},
+                {"recipient_email", st.text(4)}, {"created_at", st.text(5)}};
+  if (!st.isNull(7)) email["user"] = {{"name", st.text(6)}, {"email", st.text(7)}};
+  return email;
+}
+
+std::int64_t pageOf(const Request& req) {
+  if (!req.has_param("page")) return 1;
+  const auto text = req.get_param_value("page");
+  std::int64_t page = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), page);
+  if (ec != std::errc() || end != text.data() + text.size() || page < 1 || page > 1000000) {
+    throw ApiError{400, "invalid_page"};
+  }
+  return page;
+}
+
+Json paged(Json items, std::int64_t total) {
+  return {{"items", std::move(items)},
+          {"total", total},
+          {"pages", std::max<std::int64_t>(1, (total + kPageSize - 1) / kPageSize)}};
+}
+
+}  // namespace
+
+void Service::adminRoutes() {
+  http_.Get("/api/admin/users", wrap([this](const Request& req, Response& res) {
+              const auto page = pageOf(req);
+              const auto search = trim(req.get_param_value("search"));
+              auto lock = db_->lock();
+              superuser(req);
+              const std::string where =
+                  search.empty() ? ""
+                                 : " WHERE email LIKE ?1 ESCAPE '\\' OR name LIKE ?1 ESCAPE '\\'";
+              auto count = db_->prepare("SELECT COUNT(*) FROM users" + where);
+              if (!search.empty()) count.bind(1, likePattern(search));
+              count.step();
+              auto st = db_->prepare(std::string("SELECT ") + kUserColumns + " FROM users" + where +
+                                     " ORDER BY id DESC LIMIT ?2 OFFSET ?3");
+              if (!search.empty()) st.bind(1, likePattern(search));
+              st.bind(2, std::int64_t{kPageSize}).bind(3, (page - 1) * kPageSize);
+              Json items = Json::array();
+              while (st.step()) items.push_back(adminUserSummary(st));
+              reply(res, 200, paged(std::move(items), count.integer(0)));
+            }));
+  auto detail = [this](std::int64_t id, const std::string& base) {
+    auto st = db_->prepare(std::string("SELECT ") + kUserColumns + " FROM users WHERE id = ?");
+    st.bind(1, id);
+    if (!st.step()) throw ApiError{404, "user_not_found"};
+    Json user = adminUserSummary(st);
+    user["is_superuser"] = st.integer(6) != 0;
+    user["is_staff"] = st.integer(6) != 0;
+    user["language"] = st.text(3);
+    if (!st.isNull(8)) {
+      user["avatar"] = {{"medium", base + "/api/media/avatars/" + st.text(8) + "-medium.jpg"}};
+    }
+    user["diver_profile"] = profileOf(id);
+    auto logs = db_->prepare(std::string("SELECT ") + kEmailColumns +
+                             " FROM email_logs e LEFT JOIN users u ON u.id = e.user_id WHERE "
+                             "e.user_id = ? ORDER BY e.id DESC");
+    logs.bind(1, id);
+    Json items = Json::array();
+    while (logs.step()) items.push_back(emailSummary(logs));
+    const auto total = static_cast<std::int64_t>(items.size());
+    user["email_logs"] = {{"total", total}, {"items", std::move(items)}};
+    return user;
+  };
+  http_.Get(R"(/api/admin/users/(\d{1,18}))",
+            wrap([this, detail](const Request& req, Response& res) {
+              auto lock = db_->lock();
+              superuser(req);
+              reply(res, 200, detail(pathId(req), baseUrl(req)));
+            }));
+  http_.Put(R"(/api/admin/users/(\d{1,18}))",
+            wrap([this, detail](const Request& req, Response& res) {
+              const Json body = jsonObject(req);
+              const auto verified = optionalBool(body, "is_email_verified");
+              const auto active = optionalBool(body, "is_active");
+              auto lock = db_->lock();
+              superuser(req);
+              const auto id = pathId(req);
+              Transaction tx(*db_);
+              detail(id, "");  // 404 for an unknown user
+              if (verified) {
+                db_->prepare("UPDATE users SET is_email_verified = ? WHERE id = ?")
+                    .bindAll({std::int64_t{*verified}, id})
+                    .run();
+              }
+              if (active) {
+                db_->prepare("UPDATE users SET is_active = ? WHERE id = ?")
+                    .bindAll({std::int64_t{*active}, id})
+                    .run();
+              }
+              tx.commit();
+              reply(res, 200, detail(id, baseUrl(req)));
+            }));
+  http_.Delete(R"(/api/admin/users/(\d{1,18}))", wrap([this](const Request& req, Response& res) {
+                 auto lock = db_->lock();
+                 superuser(req);
+                 const auto id = pathId(req);
+                 const auto avatar = avatarKeyOf(id);
+                 if (!avatar) throw ApiError{404, "user_not_found"};
+                 deleteUser(id, *avatar);
+                 reply(res, 200, {{"status", "deleted"}});
+               }));
+  http_.Get("/api/admin/emails", wrap([this](const Request& req, Response& res) {
+              const auto page = pageOf(req);
+              std::string where = " WHERE 1=1";
+              std::vector<SqlValue> params;
+              if (const auto type = req.get_param_value("email_type"); !type.empty()) {
+                where += " AND e.email_type = ?";
+                params.emplace_back(type);
+              }
+              if (const auto status = req.get_param_value("status"); !status.empty()) {
+                where += " AND e.status = ?";
+                params.emplace_back(status);
+              }
+              if (const auto search = trim(req.get_param_value("search")); !search.empty()) {
+                where +=
+                    " AND (e.recipient_email LIKE ? ESCAPE '\\' OR e.subject LIKE ? ESCAPE '\\' OR "
+                    "u.name LIKE ? ESCAPE '\\' OR u.email LIKE ? ESCAPE '\\')";
+                for (int i = 0; i < 4; ++i) params.emplace_back(likePattern(search));
+              }
+              auto lock = db_->lock();
+              superuser(req);
+              const std::string from = " FROM email_logs e LEFT JOIN users u ON u.id = e.user_id";
+              auto count = db_->prepare("SELECT COUNT(*)" + from + where);
+              count.bindAll(params);
+              count.step();
+              auto st = db_->prepare(std::string("SELECT ") + kEmailColumns + from + where +
+                                     " ORDER BY e.id DESC LIMIT ? OFFSET ?");
+              params.emplace_back(std::int64_t{kPageSize});
+              params.emplace_back((page - 1) * kPageSize);
+              st.bindAll(params);
+              Json items = Json::array();
+              while (st.step()) items.push_back(emailSummary(st));
+              reply(res, 200, paged(std::move(items), count.integer(0)));
+            }));
+  http_.Get(R"(/api/admin/emails/(\d{1,18}))", wrap([this](const Request& req, Response& res) {
+              auto lock = db_->lock();
+              superuser(req);
+              auto st = db_->prepare(std::string("SELECT ") + kEmailColumns +
+                                     " FROM email_logs e LEFT JOIN users u ON u.id = e.user_id "
+                                     "WHERE e.id = ?");
+              st.bind(1, pathId(req));
+              if (!st.step()) throw ApiError{404, "not_found"};
+              Json email = emailSummary(st);
+              email["sendgrid_message_id"] = nullableText(st, 8);
+              auto events = db_->prepare(
+                  "SELECT id, event_type, timestamp, reason FROM email_events WHERE email_id = ? "
+                  "ORDER BY id");
+              events.bind(1, pathId(req));
+              Json list = Json::array();
+              while (events.step()) {
+                Json event = {{"id", events.integer(0)},
+                              {"event_type", events.text(1)},
+                              {"timestamp", events.text(2)}};
+                if (!events.isNull(3)) event["reason"] = events.text(3);
+                list.push_back(event);
+              }
+              email["events"] = list;
+              reply(res, 200, email);
+            }));
+}
+
+}  // namespace vodozor::service::detail

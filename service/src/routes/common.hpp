@@ -1,0 +1,168 @@
+// What every endpoint group of the account service shares: the service object with its state,
+// the authentication check, JSON replies and errors, and small helpers for request data.
+// Each routes/*.cpp registers one group of endpoints; service.cpp starts, stops and wires them.
+#pragma once
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "../database.hpp"
+#include "../mailer.hpp"
+#include "../rate_limiter.hpp"
+#include "../request_body.hpp"
+#include "../security.hpp"
+#include "vodozor/service/server.hpp"
+
+namespace vodozor::service::detail {
+
+using httplib::Request;
+using httplib::Response;
+using Clock = std::chrono::system_clock;
+
+constexpr int kPageSize = 20;
+constexpr std::size_t kMaxNameLength = 150;
+constexpr std::size_t kMaxPasswordLength = 1024;
+constexpr std::size_t kMinPasswordLength = 8;
+extern const std::set<std::string> kLanguages;
+extern const char* const kUserColumns;
+
+std::string dump(const Json& value);
+void reply(Response& res, int status, const Json& body);
+std::string isoTime(Clock::time_point tp);
+std::int64_t epochSeconds(Clock::time_point tp);
+Json nullableText(const Statement& row, int column);
+// The numeric id captured by the route's first group (404 when it does not fit).
+std::int64_t pathId(const Request& req);
+// A LIKE pattern (ESCAPE '\') matching `search` anywhere.
+std::string likePattern(const std::string& search);
+// Text fields of stored records: trimmed, non-empty, bounded.
+std::string recordName(const Json& body, const std::string& key = "name", std::size_t max = 100);
+// A folder id from a body (null or an integer) as a column value.
+SqlValue folderValue(const Json& folderId);
+// A body that only moves a record to another folder.
+bool onlyFolderId(const Json& body);
+// The diver profile a new account starts with.
+Json defaultProfile();
+
+struct Auth {
+  std::int64_t userId = 0;
+  std::int64_t sessionId = 0;
+  bool superuser = false;
+};
+
+class Service final : public Server {
+ public:
+  explicit Service(ServerOptions options) : opt_(std::move(options)) {}
+  ~Service() override { stop(); }
+
+  bool open(std::string& error);
+  int port() const override { return port_; }
+  void stop() override {
+    if (http_.is_running()) http_.stop();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  Clock::time_point now() const { return opt_.clock ? opt_.clock() : Clock::now(); }
+  PasswordCost cost() const { return {opt_.passwordOpsLimit, opt_.passwordMemLimit}; }
+
+  // A handler whose ApiError becomes its 4xx reply and whose other failures answer 500.
+  template <class F>
+  httplib::Server::Handler wrap(F handler);
+  // A member handler, wrapped the same way.
+  httplib::Server::Handler bind(void (Service::*method)(const Request&, Response&)) {
+    return wrap([this, method](const Request& req, Response& res) { (this->*method)(req, res); });
+  }
+  void limit(const std::string& key, int max);
+
+  Auth authenticate(const Request& req);
+  Auth superuser(const Request& req);
+  std::string baseUrl(const Request& req) const;
+  Json userJson(std::int64_t id, const std::string& base);
+  Json loginResult(std::int64_t userId, std::int64_t lifetimeSeconds, const std::string& base);
+  std::string issueCode(std::int64_t userId, const std::string& purpose,
+                        const std::string& newEmail = {});
+  std::optional<std::string> checkCode(std::int64_t userId, const std::string& purpose,
+                                       const std::string& code);
+  std::optional<std::int64_t> userIdByEmail(const std::string& email);
+  void checkPassword(const std::string& password);
+  std::string hashOrFail(const std::string& password);
+  bool sendMail(std::optional<std::int64_t> userId, const MailMessage& message);
+  void sendCode(std::int64_t userId, const std::string& to, const std::string& type,
+                const std::string& code);
+  void storeAvatar(std::int64_t userId, const Request& req, const Json& form);
+  void removeAvatarFiles(const std::string& key);
+  // The account's picture key ("" without one); nullopt for an unknown account.
+  std::optional<std::string> avatarKeyOf(std::int64_t userId);
+  // Deletes the account and its pictures; sessions, codes, profile, tanks, plans, folders,
+  // shares and e-mail logs go with it.
+  void deleteUser(std::int64_t userId, const std::string& avatarKey);
+  void ownFolder(const char* table, std::int64_t userId, const Json& folderId);
+  Json profileOf(std::int64_t userId);
+  // 404 unless the row `id` of `table` belongs to the user.
+  void requireOwned(const std::string& table, std::int64_t id, std::int64_t userId);
+  // Sets the folder of an owned item after checking the folder is the user's.
+  void moveToFolder(const char* table, const char* folderTable, std::int64_t id,
+                    std::int64_t userId, const Json& folderId);
+  // DELETE of an owned row addressed by the path id.
+  httplib::Server::Handler deleteOwned(const std::string& table);
+
+  void signup(const Request& req, Response& res);
+  void login(const Request& req, Response& res);
+  void verifyEmail(const Request& req, Response& res);
+  void resendVerification(const Request& req, Response& res);
+  void forgotPassword(const Request& req, Response& res);
+  void resetPassword(const Request& req, Response& res);
+  void changePassword(const Request& req, Response& res);
+  void requestEmailChange(const Request& req, Response& res);
+  void confirmEmailChange(const Request& req, Response& res);
+  void updateDiverProfile(const Request& req, Response& res);
+  void contact(const Request& req, Response& res);
+
+  void routes();
+  void authRoutes();
+  void accountRoutes();
+  void profileRoutes();
+  void tankRoutes();
+  void planRoutes();
+  void folderRoutes(const std::string& path, const char* table, const char* itemTable);
+  void shareRoutes();
+  void adminRoutes();
+  void contactRoutes();
+
+  ServerOptions opt_;
+  std::unique_ptr<Database> db_;
+  std::unique_ptr<Mailer> mailer_;
+  RateLimiter limiter_;
+  httplib::Server http_;
+  std::thread thread_;
+  int port_ = 0;
+  std::string dummyHash_;
+};
+
+template <class F>
+httplib::Server::Handler Service::wrap(F handler) {
+  return [this, handler](const Request& req, Response& res) {
+    try {
+      handler(req, res);
+    } catch (const ApiError& e) {
+      if (e.retryAfter > 0) res.set_header("Retry-After", std::to_string(e.retryAfter));
+      reply(res, e.status, {{"detail", e.detail}});
+    } catch (const Json::exception&) {
+      reply(res, 400, {{"detail", "invalid_body"}});
+    } catch (const std::exception& e) {
+      std::cerr << "request failed: " << req.method << " " << req.path << ": " << e.what() << "\n";
+      reply(res, 500, {{"detail", "internal_error"}});
+    }
+  };
+}
+
+}  // namespace vodozor::service::detail

@@ -1,0 +1,90 @@
+// The diver profile: the planner settings stored with an account.
+#include "common.hpp"
+
+#include <cmath>
+#include <vector>
+
+namespace vodozor::service::detail {
+
+namespace {
+
+enum class Kind { Number, Boolean, System };
+struct ProfileField {
+  const char* name;
+  Kind kind;
+  Json fallback;
+};
+// The diver profile a new account starts with: the planner's default settings, metric.
+const std::vector<ProfileField>& profileFields() {
+  static const std::vector<ProfileField> fields = {
+      {"measurement_system", Kind::System, "metric"},
+      {"sac_rate", Kind::Number, 20},
+      {"deco_sac_rate", Kind::Number, 15},
+      {"gf_low", Kind::Number, 30},
+      {"gf_high", Kind::Number, 70},
+      {"active_ppo2", Kind::Number, 1.4},
+      {"deco_ppo2", Kind::Number, 1.6},
+      {"descent_speed", Kind::Number, 18},
+      {"ascent_speed", Kind::Number, 9},
+      {"ascent_speed_between_deco_stops", Kind::Number, 3},
+      {"last_stop_depth", Kind::Number, 3},
+      {"deco_stops_distance", Kind::Number, 3},
+      {"gas_switch_duration", Kind::Number, 1},
+      {"switch_deco_gas_on_mod", Kind::Boolean, true},
+      {"switch_deco_gas_at_first_stop", Kind::Boolean, false},
+      {"round_stops_to_minutes", Kind::Boolean, true},
+      {"descent_included_in_bottom_time", Kind::Boolean, false},
+  };
+  return fields;
+}
+
+}  // namespace
+
+Json defaultProfile() {
+  Json profile = Json::object();
+  for (const auto& f : profileFields()) profile[f.name] = f.fallback;
+  return profile;
+}
+
+Json Service::profileOf(std::int64_t userId) {
+  auto st = db_->prepare("SELECT data FROM diver_profiles WHERE user_id = ?");
+  st.bind(1, userId);
+  Json profile = defaultProfile();
+  if (st.step()) {
+    const Json stored = Json::parse(st.text(0));
+    profile.update(stored);
+  }
+  return profile;
+}
+
+void Service::updateDiverProfile(const Request& req, Response& res) {
+  const Json body = jsonObject(req);
+  auto lock = db_->lock();
+  const auto auth = authenticate(req);
+  Json profile = profileOf(auth.userId);
+  for (const auto& field : profileFields()) {
+    auto it = body.find(field.name);
+    if (it == body.end()) continue;
+    const bool ok =
+        (field.kind == Kind::Number && it->is_number() && std::isfinite(it->get<double>()) &&
+         it->get<double>() >= 0) ||
+        (field.kind == Kind::Boolean && it->is_boolean()) ||
+        (field.kind == Kind::System && it->is_string() && (*it == "metric" || *it == "imperial"));
+    if (!ok) throw ApiError{400, std::string("invalid_") + field.name};
+    profile[field.name] = *it;
+  }
+  db_->prepare("INSERT OR REPLACE INTO diver_profiles (user_id, data) VALUES (?, ?)")
+      .bindAll({auth.userId, dump(profile)})
+      .run();
+  reply(res, 200, profile);
+}
+
+void Service::profileRoutes() {
+  http_.Get("/api/auth/profile/diver", wrap([this](const Request& req, Response& res) {
+              auto lock = db_->lock();
+              reply(res, 200, profileOf(authenticate(req).userId));
+            }));
+  http_.Put("/api/auth/profile/diver", bind(&Service::updateDiverProfile));
+}
+
+}  // namespace vodozor::service::detail
