@@ -26,16 +26,6 @@ const Tank* tankWithGasId(const std::vector<Tank>& tanks, const std::string& gas
   return nullptr;
 }
 
-std::vector<DiveLevel> planLevels(const DivePlanInput& input) {
-  if (input.levels.empty()) {
-    return {DiveLevel{kSingleLevelId, input.maxDepth, input.bottomTime, 0, std::nullopt}};
-  }
-  std::vector<DiveLevel> levels = input.levels;
-  std::stable_sort(levels.begin(), levels.end(),
-                   [](const DiveLevel& a, const DiveLevel& b) { return a.order < b.order; });
-  return levels;
-}
-
 void mergeAscents(std::vector<PlanSegment>& segments) {
   std::vector<PlanSegment> merged;
   for (const auto& segment : segments) {
@@ -44,10 +34,7 @@ void mergeAscents(std::vector<PlanSegment>& segments) {
       if (last.type == phase::kAscent && segment.type == phase::kAscent &&
           last.gasId == segment.gasId &&
           std::abs(segment.startDepth - last.endDepth) <= kMergeTolerance) {
-        const double a = last.endTime - last.startTime;
-        const double b = segment.endTime - segment.startTime;
-        last.avgDepth = a + b > 0 ? (last.avgDepth * a + segment.avgDepth * b) / (a + b)
-                                  : (last.avgDepth + segment.avgDepth) / 2;
+        last.avgDepth = plan::joinedAverageDepth(last, segment);
         last.endTime = std::max(last.endTime, segment.endTime);
         last.endDepth = segment.endDepth;
         last.gasConsumed += segment.gasConsumed;
@@ -353,7 +340,7 @@ class OpenCircuitWalk {
 
 DivePlanResult calculateOCDivePlan(const DivePlanInput& input) {
   DivePlanResult result;
-  const std::vector<DiveLevel> levels = planLevels(input);
+  const std::vector<DiveLevel> levels = plan::orderedLevels(input);
   for (std::size_t i = 0; i < levels.size(); ++i) {
     const double depth = std::isfinite(levels[i].depth) ? levels[i].depth : 0;
     result.maxDepth = i == 0 ? depth : std::max(result.maxDepth, depth);

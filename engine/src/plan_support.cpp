@@ -37,6 +37,23 @@ int timeWeightedAverageDepth(const std::vector<PlanSegment>& segments) {
   return minutes > 0 ? toWhole(weighted / minutes) : 0;
 }
 
+double joinedAverageDepth(const PlanSegment& first, const PlanSegment& second) {
+  const double a = first.endTime - first.startTime;
+  const double b = second.endTime - second.startTime;
+  return a + b > 0 ? (first.avgDepth * a + second.avgDepth * b) / (a + b)
+                   : (first.avgDepth + second.avgDepth) / 2;
+}
+
+std::vector<DiveLevel> orderedLevels(const DivePlanInput& input) {
+  if (input.levels.empty()) {
+    return {DiveLevel{kSingleLevelId, input.maxDepth, input.bottomTime, 0, std::nullopt}};
+  }
+  std::vector<DiveLevel> levels = input.levels;
+  std::stable_sort(levels.begin(), levels.end(),
+                   [](const DiveLevel& a, const DiveLevel& b) { return a.order < b.order; });
+  return levels;
+}
+
 void sampleTravel(std::vector<ProfilePoint>& points, double fromDepth, double toDepth, double t0,
                   double minutes, const TissueState& start, const GasMix& gas,
                   const std::string& phase, double anchor, const ChartFactors& factors) {

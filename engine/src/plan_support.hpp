@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vodozor/ceiling.hpp"
+#include "vodozor/divePlanner.hpp"
 #include "vodozor/environment.hpp"
 #include "vodozor/gas.hpp"
 #include "vodozor/numeric.hpp"
@@ -30,6 +31,14 @@ inline double midDepth(double a, double b) { return (a + b) / 2; }
 
 // Whole-metre time-weighted mean of the segments' mean depths; 0 when they take no time.
 int timeWeightedAverageDepth(const std::vector<PlanSegment>& segments);
+
+// Mean depth of two consecutive segments joined into one: weighted by their durations, the plain
+// mean when both take no time.
+double joinedAverageDepth(const PlanSegment& first, const PlanSegment& second);
+
+// The dive's levels in their `order` (stable), or the single level made of the maximum depth and
+// bottom time when the input lists none.
+std::vector<DiveLevel> orderedLevels(const DivePlanInput& input);
 
 struct ChartFactors {
   double gfLow;

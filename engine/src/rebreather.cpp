@@ -82,16 +82,6 @@ double descentDiluent(double fromDepth, double toDepth, const Environment& envir
 
 namespace {
 
-std::vector<DiveLevel> rebreatherLevels(const DivePlanInput& input) {
-  if (input.levels.empty()) {
-    return {DiveLevel{kSingleLevelId, input.maxDepth, input.bottomTime, 0, std::nullopt}};
-  }
-  std::vector<DiveLevel> levels = input.levels;
-  std::stable_sort(levels.begin(), levels.end(),
-                   [](const DiveLevel& a, const DiveLevel& b) { return a.order < b.order; });
-  return levels;
-}
-
 bool finite(double value) { return std::isfinite(value); }
 
 // Two tank records, oxygen then diluent.
@@ -348,10 +338,7 @@ class RebreatherWalk {
       if (!merged.empty() && merged.back().type == phase::kAscent &&
           segment.type == phase::kAscent && merged.back().gasName == segment.gasName) {
         PlanSegment& last = merged.back();
-        const double a = last.endTime - last.startTime;
-        const double b = segment.endTime - segment.startTime;
-        last.avgDepth = a + b > 0 ? (last.avgDepth * a + segment.avgDepth * b) / (a + b)
-                                  : (last.avgDepth + segment.avgDepth) / 2;
+        last.avgDepth = plan::joinedAverageDepth(last, segment);
         last.endTime = segment.endTime;
         last.endDepth = segment.endDepth;
         last.gasConsumed += segment.gasConsumed;
@@ -368,13 +355,7 @@ class RebreatherWalk {
     result_.totalDecoTime = decoTime_;
     result_.cnsOxygenPercent = plan::toWhole(exposure_.cns);
     result_.otuUnits = plan::toWhole(exposure_.otu);
-    double weighted = 0, minutes = 0;
-    for (const PlanSegment& segment : result_.segments) {
-      const double duration = segment.endTime - segment.startTime;
-      weighted += segment.avgDepth * duration;
-      minutes += duration;
-    }
-    result_.avgDepth = minutes > 0 ? plan::toWhole(weighted / minutes) : 0;
+    result_.avgDepth = plan::timeWeightedAverageDepth(result_.segments);
 
     const TankUsage o2 = loopTankUsage(ccr_.o2Tank, "O₂ Supply", "Oxygen", oxygen_);
     const TankUsage diluent =
@@ -469,7 +450,7 @@ bool usableInput(const DivePlanInput& input, const std::vector<DiveLevel>& level
 DivePlanResult calculateCCRDivePlan(const DivePlanInput& input) {
   DivePlanResult result;
   result.circuitType = kClosedCircuit;
-  const std::vector<DiveLevel> levels = rebreatherLevels(input);
+  const std::vector<DiveLevel> levels = plan::orderedLevels(input);
   double deepest = 0, totalTime = 0;
   for (std::size_t i = 0; i < levels.size(); ++i) {
     const double depth = finite(levels[i].depth) ? levels[i].depth : 0;
