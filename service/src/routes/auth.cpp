@@ -114,20 +114,13 @@ void Service::resendVerification(const Request& req, Response& res) {
   const Json body = jsonObject(req);
   const auto email = lowercase(trim(requiredString(body, "email")));
   limit("resend:" + email, opt_.limits.resendsPerAccount);
-  std::int64_t userId = 0;
-  std::string code;
-  {
-    auto lock = db_->lock();
-    Transaction tx(*db_);
+  mailNewCode(email, "verify", "verification", [&] {
     auto st = db_->prepare("SELECT id, is_email_verified FROM users WHERE email = ?");
     st.bind(1, email);
     if (!st.step()) throw ApiError{404, "user_not_found"};
-    userId = st.integer(0);
     if (st.integer(1) != 0) throw ApiError{409, "email_already_verified"};
-    code = issueCode(userId, "verify");
-    tx.commit();
-  }
-  sendCode(userId, email, "verification", code);
+    return st.integer(0);
+  });
   reply(res, 200, {{"status", "verification_sent"}});
 }
 
@@ -135,18 +128,11 @@ void Service::forgotPassword(const Request& req, Response& res) {
   const Json body = jsonObject(req);
   const auto email = lowercase(trim(requiredString(body, "email")));
   limit("resend:" + email, opt_.limits.resendsPerAccount);
-  std::int64_t userId = 0;
-  std::string code;
-  {
-    auto lock = db_->lock();
-    Transaction tx(*db_);
+  mailNewCode(email, "reset", "password_reset", [&] {
     const auto id = userIdByEmail(email);
     if (!id) throw ApiError{404, "user_not_found"};
-    userId = *id;
-    code = issueCode(userId, "reset");
-    tx.commit();
-  }
-  sendCode(userId, email, "password_reset", code);
+    return *id;
+  });
   reply(res, 200, {{"status", "reset_code_sent"}});
 }
 

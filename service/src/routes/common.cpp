@@ -36,6 +36,10 @@ Json nullableText(const Statement& row, int column) {
   return row.isNull(column) ? Json(nullptr) : Json(row.text(column));
 }
 
+Json nullableInteger(const Statement& row, int column) {
+  return row.isNull(column) ? Json(nullptr) : Json(row.integer(column));
+}
+
 std::int64_t pathId(const Request& req) {
   std::int64_t id = 0;
   const auto& text = req.matches[1].str();
@@ -239,6 +243,20 @@ void Service::sendCode(std::int64_t userId, const std::string& to, const std::st
                            " minutes. If you did not ask for it, you can ignore this message.\n\n"
                            "Vodozor\n";
   if (!sendMail(userId, {to, subject, body, type})) throw ApiError{503, "email_delivery_failed"};
+}
+
+void Service::mailNewCode(const std::string& email, const std::string& purpose,
+                          const std::string& type, const std::function<std::int64_t()>& findUser) {
+  std::int64_t userId = 0;
+  std::string code;
+  {
+    auto lock = db_->lock();
+    Transaction tx(*db_);
+    userId = findUser();
+    code = issueCode(userId, purpose);
+    tx.commit();
+  }
+  sendCode(userId, email, type, code);
 }
 
 void Service::removeAvatarFiles(const std::string& key) {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -39,6 +40,7 @@ void reply(Response& res, int status, const Json& body);
 std::string isoTime(Clock::time_point tp);
 std::int64_t epochSeconds(Clock::time_point tp);
 Json nullableText(const Statement& row, int column);
+Json nullableInteger(const Statement& row, int column);
 // The numeric id captured by the route's first group (404 when it does not fit).
 std::int64_t pathId(const Request& req);
 // A LIKE pattern (ESCAPE '\') matching `search` anywhere.
@@ -98,6 +100,10 @@ class Service final : public Server {
   bool sendMail(std::optional<std::int64_t> userId, const MailMessage& message);
   void sendCode(std::int64_t userId, const std::string& to, const std::string& type,
                 const std::string& code);
+  // Replaces the pending code of `purpose` of the account `findUser` names (it runs inside the
+  // code's transaction), then mails the new code to `email`.
+  void mailNewCode(const std::string& email, const std::string& purpose, const std::string& type,
+                   const std::function<std::int64_t()>& findUser);
   void storeAvatar(std::int64_t userId, const Request& req, const Json& form);
   void removeAvatarFiles(const std::string& key);
   // The account's picture key ("" without one); nullopt for an unknown account.

@@ -56,7 +56,7 @@ void Service::planRoutes() {
         while (st.step()) {
           list.push_back({{"id", st.integer(0)},
                           {"name", st.text(1)},
-                          {"folder_id", st.isNull(2) ? Json(nullptr) : Json(st.integer(2))},
+                          {"folder_id", nullableInteger(st, 2)},
                           {"folder_name", nullableText(st, 3)},
                           {"circuit_type", st.isNull(4) ? Json("open") : Json(st.text(4))},
                           {"max_depth", columnValue(st, 5)},
@@ -80,7 +80,7 @@ void Service::planRoutes() {
         Json plan = Json::parse(st.text(4));
         plan["id"] = st.integer(0);
         plan["name"] = st.text(1);
-        plan["folder_id"] = st.isNull(2) ? Json(nullptr) : Json(st.integer(2));
+        plan["folder_id"] = nullableInteger(st, 2);
         plan["folder_name"] = nullableText(st, 3);
         plan["created_at"] = st.text(5);
         plan["updated_at"] = st.text(6);

@@ -45,7 +45,7 @@ void Service::tankRoutes() {
   auto tankJson = [](const Statement& st) {
     Json tank = Json::parse(st.text(2));
     tank["id"] = st.integer(0);
-    tank["folder_id"] = st.isNull(1) ? Json(nullptr) : Json(st.integer(1));
+    tank["folder_id"] = nullableInteger(st, 1);
     return tank;
   };
   http_.Get("/api/saved-tanks", wrap([this, tankJson](const Request& req, Response& res) {
