@@ -4,9 +4,9 @@
  */
 import { MailCheck } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
-import { Button } from '../../shell/components';
 import { FormMessage } from './FormMessage';
 import { ResendCodeButton } from './ResendCodeButton';
+import { SubmitButton } from './SubmitButton';
 import { LabelledCodeInput } from './LabelledCodeInput';
 import { CODE_LENGTH } from './VerificationCodeInput';
 
@@ -53,9 +53,12 @@ export function CodeVerificationPanel({ email, code, onCodeChange, onVerify, onR
         disabled={busy}
       />
       <FormMessage text={message} />
-      <Button type="submit" variant="primary" disabled={busy || !/^\d{6}$/.test(code)}>
-        {busy ? t('verification.verifying') : t('verification.verify_email')}
-      </Button>
+      <SubmitButton
+        busy={busy}
+        blocked={!/^\d{6}$/.test(code)}
+        label={t('verification.verify_email')}
+        busyLabel={t('verification.verifying')}
+      />
       <div className="flex justify-center">
         <ResendCodeButton onResend={onResend} disabled={busy} />
       </div>

@@ -1,13 +1,15 @@
 /** Forgotten password: ask for a reset code by e-mail, then set a new password with it. */
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
-import { Button, TextField } from '../../shell/components';
+import { TextField } from '../../shell/components';
 import { showToast } from '../../shell/toast';
 import { accountServiceClient, type AccountServiceClient } from '../client/AccountServiceClient';
 import { codeProblem } from '../controls/CodeVerificationPanel';
+import { EmailField } from '../controls/EmailField';
 import { FormHeading } from '../controls/FormHeading';
 import { FormMessage } from '../controls/FormMessage';
 import { ResendCodeButton } from '../controls/ResendCodeButton';
+import { SubmitButton } from '../controls/SubmitButton';
 import { useFormAction } from '../controls/useFormAction';
 import { LabelledCodeInput } from '../controls/LabelledCodeInput';
 import { checkNewPassword } from '../signup/signUpRules';
@@ -77,10 +79,8 @@ export function PasswordResetForm({ onDone, onBack, client = accountServiceClien
     return (
       <form className="flex flex-col gap-4" onSubmit={requestCode}>
         <FormHeading title={t('forgot_password.title')} text={t('forgot_password.subtitle')} />
-        <TextField
+        <EmailField
           label={t('forgot_password.email_label')}
-          type="email"
-          autoComplete="email"
           placeholder={t('forgot_password.email_placeholder')}
           value={email}
           onChange={(event) => typed(setEmail)(event.target.value)}
@@ -88,9 +88,7 @@ export function PasswordResetForm({ onDone, onBack, client = accountServiceClien
           autoFocus
         />
         <FormMessage text={message} />
-        <Button type="submit" variant="primary" disabled={busy}>
-          {busy ? t('forgot_password.sending') : t('forgot_password.send_reset_code')}
-        </Button>
+        <SubmitButton busy={busy} label={t('forgot_password.send_reset_code')} busyLabel={t('forgot_password.sending')} />
         {onBack ? (
           <button type="button" onClick={onBack} className="focus-ring self-center rounded text-sm text-[var(--vz-accent-text)] hover:underline">
             {t('forgot_password.back_to_login')}
@@ -135,9 +133,7 @@ export function PasswordResetForm({ onDone, onBack, client = accountServiceClien
         disabled={busy}
       />
       <FormMessage text={message} />
-      <Button type="submit" variant="primary" disabled={busy}>
-        {busy ? t('reset_password.resetting') : t('reset_password.reset_password')}
-      </Button>
+      <SubmitButton busy={busy} label={t('reset_password.reset_password')} busyLabel={t('reset_password.resetting')} />
       <div className="flex items-center justify-between">
         <ResendCodeButton onResend={resend} disabled={busy} />
         <button

@@ -2,14 +2,16 @@
 import { useState, type FormEvent } from 'react';
 import { ArrowLeft } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
-import { Button, TextField } from '../../shell/components';
 import { showToast } from '../../shell/toast';
 import { accountServiceClient, ServiceError, type AccountServiceClient } from '../client/AccountServiceClient';
 import { CodeVerificationPanel, codeProblem } from '../controls/CodeVerificationPanel';
 import { resendVerificationCode, verifyAndSignIn } from '../controls/emailVerification';
+import { EmailField } from '../controls/EmailField';
 import { FormHeading } from '../controls/FormHeading';
 import { FormMessage } from '../controls/FormMessage';
+import { FormSwitchLink } from '../controls/FormSwitchLink';
 import { PasswordField } from '../controls/PasswordField';
+import { SubmitButton } from '../controls/SubmitButton';
 import { useFormAction } from '../controls/useFormAction';
 import { useAuth } from '../session/AuthSession';
 
@@ -95,11 +97,9 @@ export function SignInForm({ onSuccess, onSwitchToSignUp, onForgotPassword, clie
   return (
     <form className="flex flex-col gap-4" onSubmit={submit}>
       <FormHeading title={t('signin.title')} text={t('signin.subtitle')} />
-      <TextField
+      <EmailField
         label={t('signin.email_label')}
-        type="email"
         name="email"
-        autoComplete="email"
         placeholder={t('signin.email_placeholder')}
         value={email}
         onChange={(event) => setEmail(event.target.value)}
@@ -121,16 +121,9 @@ export function SignInForm({ onSuccess, onSwitchToSignUp, onForgotPassword, clie
         </button>
       ) : null}
       <FormMessage text={message} />
-      <Button type="submit" variant="primary" disabled={busy}>
-        {busy ? t('signin.signing_in') : t('signin.sign_in')}
-      </Button>
+      <SubmitButton busy={busy} label={t('signin.sign_in')} busyLabel={t('signin.signing_in')} />
       {onSwitchToSignUp ? (
-        <p className="text-center text-sm text-muted">
-          {t('signin.no_account')}{' '}
-          <button type="button" onClick={onSwitchToSignUp} className="focus-ring rounded font-medium text-[var(--vz-accent-text)] hover:underline">
-            {t('signin.create_account')}
-          </button>
-        </p>
+        <FormSwitchLink question={t('signin.no_account')} action={t('signin.create_account')} onClick={onSwitchToSignUp} />
       ) : null}
     </form>
   );

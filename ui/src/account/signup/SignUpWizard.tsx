@@ -14,8 +14,10 @@ import { accountServiceClient, type AccountServiceClient } from '../client/Accou
 import type { DiverProfile } from '../client/types';
 import { CodeVerificationPanel, codeProblem } from '../controls/CodeVerificationPanel';
 import { resendVerificationCode, verifyAndSignIn } from '../controls/emailVerification';
+import { EmailField } from '../controls/EmailField';
 import { FormHeading } from '../controls/FormHeading';
 import { FormMessage } from '../controls/FormMessage';
+import { FormSwitchLink } from '../controls/FormSwitchLink';
 import { PasswordField } from '../controls/PasswordField';
 import { useFormAction } from '../controls/useFormAction';
 import { useAuth } from '../session/AuthSession';
@@ -273,10 +275,8 @@ export function SignUpWizard({ onSuccess, onSwitchToSignIn, client = accountServ
       {step === 2 ? (
         <div className="flex flex-col gap-4">
           <FormHeading title={t('signup.email_address')} text={t('signup.email_desc')} />
-          <TextField
+          <EmailField
             label={t('signup.email_label')}
-            type="email"
-            autoComplete="email"
             placeholder={t('signup.email_placeholder')}
             value={email}
             onChange={(event) => edit(setEmail)(event.target.value)}
@@ -399,12 +399,7 @@ export function SignUpWizard({ onSuccess, onSwitchToSignIn, client = accountServ
       </div>
 
       {onSwitchToSignIn ? (
-        <p className="text-center text-sm text-muted">
-          {t('signup.already_have_account')}{' '}
-          <button type="button" onClick={onSwitchToSignIn} className="focus-ring rounded font-medium text-[var(--vz-accent-text)] hover:underline">
-            {t('signup.sign_in')}
-          </button>
-        </p>
+        <FormSwitchLink question={t('signup.already_have_account')} action={t('signup.sign_in')} onClick={onSwitchToSignIn} />
       ) : null}
     </div>
   );
