@@ -13,7 +13,7 @@ namespace {
 using Minutes = std::optional<double>;
 const Environment kSea{"salt", 0};
 
-struct DiveSpec {
+struct PlannedDive {
   Minutes depth;
   Minutes duration;
   double o2 = 21;
@@ -24,26 +24,26 @@ struct Sequence {
   std::vector<SurfaceIntervalEntry> intervals;
 };
 
-Sequence sequence(const std::vector<DiveSpec>& specs, const std::vector<Minutes>& intervals) {
+Sequence sequence(const std::vector<PlannedDive>& planned, const std::vector<Minutes>& intervals) {
   Sequence built;
-  for (const DiveSpec& spec : specs) {
-    built.dives.push_back({"d", spec.depth, spec.duration, createGasMix(spec.o2, 0, true, false)});
+  for (const PlannedDive& dive : planned) {
+    built.dives.push_back({"d", dive.depth, dive.duration, createGasMix(dive.o2, 0, true, false)});
   }
   for (const Minutes& minutes : intervals) built.intervals.push_back({"i", minutes});
   return built;
 }
 
-SuccessiveDivesAnalysis analyze(const std::vector<DiveSpec>& specs,
+SuccessiveDivesAnalysis analyze(const std::vector<PlannedDive>& planned,
                                 const std::vector<Minutes>& intervals,
                                 PlannerSettings settings = {}, Environment environment = kSea) {
-  const Sequence s = sequence(specs, intervals);
+  const Sequence s = sequence(planned, intervals);
   return analyzeSuccessiveDives(s.dives, s.intervals, settings, environment);
 }
 
 TEST(SuccessiveDives, IntervalSuggestions) {
   struct Case {
     const char* name;
-    std::vector<DiveSpec> dives;
+    std::vector<PlannedDive> dives;
     PlannerSettings settings;
     double altitude;
     bool freshWater;
@@ -148,7 +148,7 @@ TEST(SuccessiveDives, ErrorsAndHighGradientFactor) {
                                "dive tables. Consider using lower GF for recreational diving."});
 
   struct Case {
-    std::vector<DiveSpec> dives;
+    std::vector<PlannedDive> dives;
     const char* mode;
     const char* error;
   };

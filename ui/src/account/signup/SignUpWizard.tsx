@@ -346,19 +346,19 @@ export function SignUpWizard({ onSuccess, onSwitchToSignIn, client = accountServ
           {NUMBER_GROUPS.map((group) => (
             <Group key={group.title} title={t(group.title)}>
               <div className="grid grid-cols-1 gap-3 sm:grid-cols-2">
-                {group.fields.map((spec) => (
+                {group.fields.map((entry) => (
                   <TextField
-                    key={spec.field}
-                    label={t(spec.label)}
-                    unit={spec.unit}
+                    key={entry.field}
+                    label={t(entry.label)}
+                    unit={entry.unit}
                     type="number"
                     inputMode="decimal"
                     placeholder="—"
-                    min={spec.min}
-                    max={spec.max}
-                    step={spec.step}
-                    value={entries.numbers[spec.field] ?? ''}
-                    onChange={(event) => setNumber(spec.field, event.target.value)}
+                    min={entry.min}
+                    max={entry.max}
+                    step={entry.step}
+                    value={entries.numbers[entry.field] ?? ''}
+                    onChange={(event) => setNumber(entry.field, event.target.value)}
                   />
                 ))}
               </div>
