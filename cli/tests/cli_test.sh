@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# What a caller of vodozor-cli relies on: exit statuses, one-line errors, nothing on stdout on error,
+# an invalid plan still printed as a result.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+cli=build/bin/vodozor-cli
+example=examples/air-40m-20min.json
+passed=0
+failed=0
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# check NAME EXPECTED_STATUS STDOUT_CHECK STDERR_LINES -- command...
+check() {
+  local name=$1 want=$2 out_check=$3 err_lines=$4
+  shift 5
+  "$@" >"$tmp/out" 2>"$tmp/err"
+  local status=$?
+  local ok=1
+  [ "$status" -eq "$want" ] || ok=0
+  case $out_check in
+    empty) [ ! -s "$tmp/out" ] || ok=0 ;;
+    *) grep -q -- "$out_check" "$tmp/out" || ok=0 ;;
+  esac
+  [ "$(wc -l <"$tmp/err")" -eq "$err_lines" ] || ok=0
+  if [ "$ok" -eq 1 ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $name (status $status, want $want)"
+    head -c 300 "$tmp/out"; echo; head -c 300 "$tmp/err"
+  fi
+}
+
+check "plan from a file" 0 '"isValid": true' 0 -- "$cli" plan "$example"
+check "plan from stdin" 0 '"totalRuntime": 77' 0 -- sh -c "'$cli' plan < '$example'"
+check "plan as a table" 0 'deco stop    3            25' 0 -- "$cli" plan --table "$example"
+check "malformed plan JSON" 2 empty 1 -- sh -c "echo '{\"maxDepth\": 40,' | '$cli' plan"
+check "missing plan file" 2 empty 1 -- "$cli" plan /nonexistent/plan.json
+check "invalid plan is still a result" 0 '"isValid": false' 0 -- \
+  sh -c "sed 's/\"maxDepth\": 40/\"maxDepth\": -5/' '$example' | '$cli' plan"
+check "call by name" 0 '"mod":33' 0 -- sh -c "echo '{\"o2\":32,\"he\":0,\"isBottomGas\":true,\"isDecoGas\":false}' | '$cli' call createGasMix"
+check "unknown function" 2 empty 1 -- sh -c "echo '{}' | '$cli' call noSuchFunction"
+check "malformed call JSON" 2 empty 1 -- sh -c "echo '{' | '$cli' call gasMixName"
+check "unknown subcommand" 2 empty 1 -- "$cli" frobnicate
+
+echo "cli: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
