@@ -246,13 +246,15 @@ export async function startApp({ serverArgs, locale, viewport } = {}) {
 /**
  * One app for all the tests of the calling file or describe block: registers node:test hooks that
  * start it before the first test (with `defaultTimeoutMs` as the browser's default action timeout
- * when given) and close it after the last. Read the started app as `.app` of the returned holder.
+ * when given) and close it after the last. Read the started app as `.app` of the returned holder;
+ * with `withVerifiedUser`, `.login` holds a verified account's login (see createVerifiedUser).
  */
-export function appForTests({ defaultTimeoutMs, ...options } = {}) {
-  const holder = { app: undefined };
+export function appForTests({ defaultTimeoutMs, withVerifiedUser = false, ...options } = {}) {
+  const holder = { app: undefined, login: undefined };
   before(async () => {
     holder.app = await startApp(options);
     if (defaultTimeoutMs !== undefined) holder.app.context.setDefaultTimeout(defaultTimeoutMs);
+    if (withVerifiedUser) holder.login = await createVerifiedUser(holder.app);
   });
   after(async () => {
     await holder.app?.close();

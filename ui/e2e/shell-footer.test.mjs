@@ -1,19 +1,13 @@
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { createVerifiedUser, openedUrls, recordWindowOpen, signedInPreset, startApp } from "./harness.mjs";
+import { describe, test } from "node:test";
+import { appForTests, openedUrls, recordWindowOpen, signedInPreset } from "./harness.mjs";
 
 describe("footer links and the signed-in layout", () => {
-  let app;
-  let login;
-  before(async () => {
-    app = await startApp();
-    login = await createVerifiedUser(app);
-  });
-  after(async () => app?.close());
+  const shared = appForTests({ withVerifiedUser: true });
 
   async function dashboard(language) {
-    const page = await app.newPage("/dashboard", {
-      preset: signedInPreset(login, { uiLanguage: language }),
+    const page = await shared.app.newPage("/dashboard", {
+      preset: signedInPreset(shared.login, { uiLanguage: language }),
       beforeStart: recordWindowOpen,
     });
     await page.getByTestId("header-title").waitFor();
@@ -46,14 +40,14 @@ describe("footer links and the signed-in layout", () => {
   });
 
   test("a safety notice accepted on this machine is recorded on the account", async () => {
-    assert.equal(login.user.accepted_responsibility, false);
+    assert.equal(shared.login.user.accepted_responsibility, false);
     const page = await dashboard("en");
     const accepted = async () =>
       page.evaluate(() => JSON.parse(localStorage.getItem("authUser") ?? "{}").accepted_responsibility);
     const end = Date.now() + 10000;
     while (!(await accepted()) && Date.now() < end) await page.waitForTimeout(100);
     assert.equal(await accepted(), true);
-    const me = await fetch(app.baseUrl + "/api/auth/me", { headers: { Authorization: `Bearer ${login.token}` } });
+    const me = await fetch(shared.app.baseUrl + "/api/auth/me", { headers: { Authorization: `Bearer ${shared.login.token}` } });
     if (me.ok) assert.equal((await me.json()).accepted_responsibility, true);
   });
 
