@@ -305,10 +305,10 @@ class OpenCircuitWalk {
     for (auto& error : usage.errors) result_.errors.push_back(std::move(error));
 
     const std::string cns = "CNS = " + std::to_string(result_.cnsOxygenPercent) + "%";
-    if (result_.cnsOxygenPercent > 100) {
+    if (result_.cnsOxygenPercent > kCnsLimitPercent) {
       result_.errors.push_back(
           plan::makeError("CNS_EXCEEDED", "CNS oxygen toxicity limit exceeded", cns));
-    } else if (result_.cnsOxygenPercent > 80) {
+    } else if (result_.cnsOxygenPercent > kCnsWarningPercent) {
       result_.warnings.push_back(plan::makeWarning("CNS_HIGH", "CNS oxygen toxicity is high", cns));
     }
     if (result_.maxPpo2 > kDangerPpo2) {

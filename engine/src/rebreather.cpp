@@ -18,8 +18,6 @@ namespace {
 constexpr double kMaxHighSetpoint = 1.6;
 constexpr double kMinLowSetpoint = 0.4;
 constexpr double kHypoxicDiluentO2 = 16;
-constexpr double kCnsLimit = 100;
-constexpr double kCnsWarning = 80;
 constexpr double kChartStep = 3;             // m between chart samples of a travel
 constexpr double kShortestChartStep = 0.01;  // m
 
@@ -379,10 +377,10 @@ class RebreatherWalk {
               usableText(ccr_.diluentTank) + "L usable"));
     }
     const std::string cns = std::to_string(plan::toWhole(exposure_.cns));
-    if (exposure_.cns > kCnsLimit) {
+    if (exposure_.cns > kCnsLimitPercent) {
       result_.errors.push_back(plan::makeError(
           "CNS_EXCEEDED", "CNS oxygen toxicity at " + cns + "% exceeds 100% limit"));
-    } else if (exposure_.cns > kCnsWarning) {
+    } else if (exposure_.cns > kCnsWarningPercent) {
       result_.warnings.push_back(plan::makeWarning(
           "CNS_WARNING", "CNS oxygen toxicity at " + cns + "% is approaching 100% limit"));
     }

@@ -3,6 +3,10 @@
 
 namespace vodozor {
 
+// A plan's CNS total above the limit makes it invalid; above the warning level it is flagged.
+inline constexpr double kCnsLimitPercent = 100;
+inline constexpr double kCnsWarningPercent = 80;
+
 // Percent of the single-exposure CNS limit per minute at ppo2 bar.
 double cnsPercentPerMinute(double ppo2);
 double accumulateCns(double ppo2, double minutes, double total);
