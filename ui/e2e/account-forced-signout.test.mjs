@@ -51,7 +51,11 @@ test("a session ended on the service mid-run sends the window to the welcome scr
   await page.waitForURL((url) => url.pathname === "/");
   assert.ok(requests.includes("PUT /api/auth/profile/language"), requests.join(", "));
   assert.ok(!requests.includes("POST /api/auth/logout"), "no logout request after a refused token");
-  const stored = await page.evaluate(() => [localStorage.getItem("authToken"), localStorage.getItem("authUser"), document.cookie]);
+  const stored = await page.evaluate(() => [
+    localStorage.getItem("authToken"),
+    localStorage.getItem("authUser"),
+    document.cookie,
+  ]);
   assert.deepEqual(stored, [null, null, ""]);
 });
 
@@ -60,7 +64,9 @@ test("a tampered stored token is signed out at start, without a logout call", as
   const page = await shared.app.newPage("/", { preset: { ...signedInPreset(login), authToken: "tampered" } });
   const requests = [];
   page.on("request", (r) => requests.push(`${r.method()} ${new URL(r.url()).pathname}`));
-  await page.waitForFunction(() => localStorage.getItem("authToken") === null && localStorage.getItem("authUser") === null);
+  await page.waitForFunction(
+    () => localStorage.getItem("authToken") === null && localStorage.getItem("authUser") === null,
+  );
   await page.waitForURL((url) => url.pathname === "/");
   await page.getByRole("button", { name: "Login" }).waitFor();
   assert.ok(!requests.includes("POST /api/auth/logout"));

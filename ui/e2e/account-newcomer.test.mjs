@@ -25,7 +25,9 @@ test("newcomer signs up, verifies, lands on the dashboard, changes language and 
     context.fillRect(0, 0, 640, 400);
     return canvas.toDataURL("image/png").split(",")[1];
   });
-  await page.getByTestId("avatar-file").setInputFiles({ name: "me.png", mimeType: "image/png", buffer: Buffer.from(png, "base64") });
+  await page
+    .getByTestId("avatar-file")
+    .setInputFiles({ name: "me.png", mimeType: "image/png", buffer: Buffer.from(png, "base64") });
   await page.getByRole("button", { name: "Save Crop" }).click();
   await page.getByRole("button", { name: "Change Photo" }).waitFor();
 
@@ -54,14 +56,21 @@ test("newcomer signs up, verifies, lands on the dashboard, changes language and 
   assert.ok(token, "session token stored");
 
   // The values chosen in step 4 were stored on the account after verification, and nothing else.
-  const profile = await waitFor(async () => {
-    const res = await fetch(`${shared.app.baseUrl}/api/auth/profile/diver`, { headers: { Authorization: `Bearer ${token}` } });
-    const body = await res.json();
-    return body.measurement_system === "imperial" ? body : null;
-  }, { what: "the diver profile update" });
+  const profile = await waitFor(
+    async () => {
+      const res = await fetch(`${shared.app.baseUrl}/api/auth/profile/diver`, {
+        headers: { Authorization: `Bearer ${token}` },
+      });
+      const body = await res.json();
+      return body.measurement_system === "imperial" ? body : null;
+    },
+    { what: "the diver profile update" },
+  );
   assert.equal(profile.gf_high, 80);
   assert.equal(requests.filter((r) => r === "PUT /api/auth/profile/diver").length, 1);
-  const me = await (await fetch(`${shared.app.baseUrl}/api/auth/me`, { headers: { Authorization: `Bearer ${token}` } })).json();
+  const me = await (
+    await fetch(`${shared.app.baseUrl}/api/auth/me`, { headers: { Authorization: `Bearer ${token}` } })
+  ).json();
   assert.equal(me.name, "Nemo");
   assert.ok(me.avatar?.small, "the framed picture was stored");
 
@@ -84,7 +93,11 @@ test("newcomer signs up, verifies, lands on the dashboard, changes language and 
   await page.waitForURL((url) => url.pathname === "/");
   await page.getByRole("button", { name: "Anmelden" }).waitFor();
   assert.ok(requests.includes("POST /api/auth/logout"));
-  const stored = await page.evaluate(() => [localStorage.getItem("authToken"), localStorage.getItem("authUser"), document.cookie]);
+  const stored = await page.evaluate(() => [
+    localStorage.getItem("authToken"),
+    localStorage.getItem("authUser"),
+    document.cookie,
+  ]);
   assert.deepEqual(stored, [null, null, ""]);
   const after = await fetch(`${shared.app.baseUrl}/api/auth/me`, { headers: { Authorization: `Bearer ${token}` } });
   assert.equal(after.status, 401, "the old token no longer works");

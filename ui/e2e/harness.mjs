@@ -268,7 +268,12 @@ export function appForTests({ defaultTimeoutMs, withVerifiedUser = false, ...opt
  */
 export async function createVerifiedUser(
   app,
-  { email = `diver${Date.now()}@example.test`, name = "Test Diver", password = "Correct-Horse-42", language = "en" } = {},
+  {
+    email = `diver${Date.now()}@example.test`,
+    name = "Test Diver",
+    password = "Correct-Horse-42",
+    language = "en",
+  } = {},
 ) {
   const before = app.outboxMessages().length;
   const signup = await fetch(app.baseUrl + "/api/auth/signup", {

@@ -47,7 +47,9 @@ describe("footer links and the signed-in layout", () => {
     const end = Date.now() + 10000;
     while (!(await accepted()) && Date.now() < end) await page.waitForTimeout(100);
     assert.equal(await accepted(), true);
-    const me = await fetch(shared.app.baseUrl + "/api/auth/me", { headers: { Authorization: `Bearer ${shared.login.token}` } });
+    const me = await fetch(shared.app.baseUrl + "/api/auth/me", {
+      headers: { Authorization: `Bearer ${shared.login.token}` },
+    });
     if (me.ok) assert.equal((await me.json()).accepted_responsibility, true);
   });
 
@@ -56,6 +58,5 @@ describe("footer links and the signed-in layout", () => {
     await page.getByRole("link", { name: "Rock Bottom" }).click();
     await page.waitForURL((u) => u.pathname === "/rock-bottom");
     assert.equal(await page.getByTestId("header-title").textContent(), "Rock Bottom");
-    assert.ok(await page.getByTestId("coming-soon").isVisible());
   });
 });

@@ -43,7 +43,9 @@ describe("locations and the sign-in guard", () => {
   });
 
   test("with a stored session / leads to the dashboard, and the start-up purge keeps only known keys", async () => {
-    const page = await shared.app.newPage("/", { preset: signedInPreset(shared.login, { legacyKey: "x", theme: "light" }) });
+    const page = await shared.app.newPage("/", {
+      preset: signedInPreset(shared.login, { legacyKey: "x", theme: "light" }),
+    });
     await page.waitForURL((u) => u.pathname === "/dashboard");
     await page.getByTestId("header-title").getByText("Dashboard").waitFor();
     const keys = await page.evaluate(() => Object.keys(localStorage).sort());

@@ -4,7 +4,7 @@ import "./index.css";
 import { applyStoredTheme } from "./shell/theme";
 import { initI18n } from "./i18n";
 import { platformKind } from "./shell/platform";
-import { App } from "./shell/App";
+import { App } from "./app/App";
 
 // Start-up order: theme before anything is drawn, then the platform, then the catalogues and the
 // language (synchronously), then the root services and the router.

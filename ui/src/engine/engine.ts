@@ -112,8 +112,7 @@ export function engineFunctionNames(): string[] {
 
 // Environment and units.
 export const surfacePressure = (altitude: number) => callEngine<number>("surfacePressure", { altitude });
-export const waterPressureFactor = (waterType: string) =>
-  callEngine<number>("waterPressureFactor", { waterType });
+export const waterPressureFactor = (waterType: string) => callEngine<number>("waterPressureFactor", { waterType });
 export const depthToPressure = (depth: number, surface?: number, factor?: number) =>
   callEngine<number>("depthToPressure", { depth, surface, factor });
 export const pressureToDepth = (pressure: number, surface?: number, factor?: number) =>
@@ -126,20 +125,14 @@ export const barToPsi = (bar: number) => callEngine<number>("barToPsi", { bar })
 export const psiToBar = (psi: number) => callEngine<number>("psiToBar", { psi });
 
 // Gases.
-export const createGasMix = (
-  o2: number,
-  he: number,
-  isBottomGas: boolean,
-  isDecoGas: boolean,
-  maxPpo2?: number,
-) => callEngine<GasMix>("createGasMix", { o2, he, isBottomGas, isDecoGas, maxPpo2 });
+export const createGasMix = (o2: number, he: number, isBottomGas: boolean, isDecoGas: boolean, maxPpo2?: number) =>
+  callEngine<GasMix>("createGasMix", { o2, he, isBottomGas, isDecoGas, maxPpo2 });
 export const gasMixName = (o2: number, he: number) => callEngine<string>("gasMixName", { o2, he });
 export const maxOperatingDepth = (o2: number, maxPpo2?: number) =>
   callEngine<number>("maxOperatingDepth", { o2, maxPpo2 });
 export const minimumOperatingDepth = (o2: number, minPpo2?: number) =>
   callEngine<number>("minimumOperatingDepth", { o2, minPpo2 });
-export const partialPressureO2 = (o2: number, depth: number) =>
-  callEngine<number>("partialPressureO2", { o2, depth });
+export const partialPressureO2 = (o2: number, depth: number) => callEngine<number>("partialPressureO2", { o2, depth });
 export const equivalentNarcoticDepth = (depth: number, gas: GasInput) =>
   callEngine<number>("equivalentNarcoticDepth", { depth, gas });
 export const gasDensity = (gas: GasInput, depth: number) => callEngine<number>("gasDensity", { gas, depth });
@@ -188,17 +181,11 @@ export const stopTimeToClear = (
   gf: number,
   environment?: Environment,
 ) => callEngine<number>("stopTimeToClear", { state, stopDepth, nextDepth, gas, gf, environment });
-export const noDecoLimit = (
-  state: TissueState,
-  depth: number,
-  gas: GasInput,
-  gf: number,
-  environment?: Environment,
-) => callEngine<NoDecoLimit>("noDecoLimit", { state, depth, gas, gf, environment });
+export const noDecoLimit = (state: TissueState, depth: number, gas: GasInput, gf: number, environment?: Environment) =>
+  callEngine<NoDecoLimit>("noDecoLimit", { state, depth, gas, gf, environment });
 
 // Plans, tanks, oxygen, emergency.
-export const calculateDivePlan = (input: DivePlanInput) =>
-  callEngine<DivePlanResult>("calculateDivePlan", { input });
+export const calculateDivePlan = (input: DivePlanInput) => callEngine<DivePlanResult>("calculateDivePlan", { input });
 export const defaultPlannerSettings = () => callEngine<PlannerSettings>("defaultPlannerSettings");
 export const createTank = (
   gas: GasInput,
@@ -257,8 +244,12 @@ export const calculateBestMix = (
   ppo2: number | null,
   environment?: Environment,
 ) => callEngine<BestMixResult>("calculateBestMix", { depth, depthUnit, ppo2, environment });
-export const calculateEad = (depth: number | null, depthUnit: DepthUnit, o2: number | null, environment?: Environment) =>
-  callEngine<DepthFigure>("calculateEad", { depth, depthUnit, o2, environment });
+export const calculateEad = (
+  depth: number | null,
+  depthUnit: DepthUnit,
+  o2: number | null,
+  environment?: Environment,
+) => callEngine<DepthFigure>("calculateEad", { depth, depthUnit, o2, environment });
 export const calculateEnd = (
   depth: number | null,
   depthUnit: DepthUnit,

@@ -417,12 +417,7 @@ export interface SurfaceIntervalEntry {
   minutes: number | null;
 }
 
-export type SuccessiveMode =
-  | "verify"
-  | "suggest_interval"
-  | "suggest_depth"
-  | "suggest_time"
-  | "incomplete";
+export type SuccessiveMode = "verify" | "suggest_interval" | "suggest_depth" | "suggest_time" | "incomplete";
 
 export interface AnalyzedDive {
   diveNumber: number;

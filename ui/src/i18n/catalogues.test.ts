@@ -72,7 +72,8 @@ function sourceFiles(dir: string): string[] {
 
 describe("keys used in code", () => {
   // Literal keys: t("a.b"), translate("a.b"), i18n.t("a.b"), and registry rows written as key: "a.b".
-  const pattern = /(?:\bt|\btranslate|\.t)\(\s*(["'])([A-Za-z0-9_]+(?:\.[A-Za-z0-9_]+)+)\1|\bkey:\s*(["'])([A-Za-z0-9_]+(?:\.[A-Za-z0-9_]+)+)\3/g;
+  const pattern =
+    /(?:\bt|\btranslate|\.t)\(\s*(["'])([A-Za-z0-9_]+(?:\.[A-Za-z0-9_]+)+)\1|\bkey:\s*(["'])([A-Za-z0-9_]+(?:\.[A-Za-z0-9_]+)+)\3/g;
   const used = sourceFiles(srcDir).flatMap((file) =>
     [...readFileSync(file, "utf8").matchAll(pattern)].map((m) => ({
       file: relative(srcDir, file),

@@ -32,9 +32,7 @@ export function deepMerge(target: Tree, source: Tree): Tree {
   return target;
 }
 
-export function buildCatalogues(
-  sources: Record<string, Tree> = files,
-): Record<LanguageCode, Tree> {
+export function buildCatalogues(sources: Record<string, Tree> = files): Record<LanguageCode, Tree> {
   const out = Object.fromEntries(SUPPORTED_LANGUAGES.map((l) => [l, {} as Tree])) as Record<LanguageCode, Tree>;
   for (const [path, tree] of Object.entries(sources)) {
     const lang = path.split("/").at(-2);
@@ -60,9 +58,7 @@ export function initI18n(): typeof i18next {
   });
   writeStore(STORE_KEYS.uiLanguage, language);
   void i18next.use(initReactI18next).init({
-    resources: Object.fromEntries(
-      Object.entries(catalogues).map(([lang, tree]) => [lang, { translation: tree }]),
-    ),
+    resources: Object.fromEntries(Object.entries(catalogues).map(([lang, tree]) => [lang, { translation: tree }])),
     lng: language,
     fallbackLng: FALLBACK_LANGUAGE,
     supportedLngs: [...SUPPORTED_LANGUAGES],

@@ -46,9 +46,15 @@ export function visibleToasts(all: readonly Toast[]): readonly Toast[] {
 }
 
 const STYLE: Record<ToastKind, { box: string; Icon: typeof Info }> = {
-  success: { box: "border-green-600 bg-green-50 text-green-900 dark:bg-green-950 dark:text-green-100", Icon: CheckCircle2 },
+  success: {
+    box: "border-green-600 bg-green-50 text-green-900 dark:bg-green-950 dark:text-green-100",
+    Icon: CheckCircle2,
+  },
   error: { box: "border-red-600 bg-red-50 text-red-900 dark:bg-red-950 dark:text-red-100", Icon: XCircle },
-  warning: { box: "border-amber-500 bg-amber-50 text-amber-900 dark:bg-amber-950 dark:text-amber-100", Icon: AlertTriangle },
+  warning: {
+    box: "border-amber-500 bg-amber-50 text-amber-900 dark:bg-amber-950 dark:text-amber-100",
+    Icon: AlertTriangle,
+  },
   info: { box: "border-blue-600 bg-blue-50 text-blue-900 dark:bg-blue-950 dark:text-blue-100", Icon: Info },
 };
 
@@ -76,7 +82,12 @@ export function ToastArea() {
           >
             <Icon size={18} className="mt-0.5 shrink-0" aria-hidden="true" />
             <p className="flex-1">{toast.message}</p>
-            <button type="button" onClick={() => dismissToast(toast.id)} className="rounded p-0.5 opacity-70 hover:opacity-100" aria-label={t("shell.dismissNotification")}>
+            <button
+              type="button"
+              onClick={() => dismissToast(toast.id)}
+              className="rounded p-0.5 opacity-70 hover:opacity-100"
+              aria-label={t("shell.dismissNotification")}
+            >
               <X size={14} aria-hidden="true" />
             </button>
           </div>

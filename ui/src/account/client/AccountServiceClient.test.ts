@@ -1,6 +1,6 @@
-import { describe, expect, it, vi } from 'vitest';
-import { AccountServiceClient } from './AccountServiceClient';
-import { errorMessageKeyFor, ResponseParseError, ServiceError, TransportError } from './errors';
+import { describe, expect, it, vi } from "vitest";
+import { AccountServiceClient } from "./AccountServiceClient";
+import { errorMessageKeyFor, ResponseParseError, ServiceError, TransportError } from "./errors";
 
 interface Sent {
   url: string;
@@ -8,14 +8,14 @@ interface Sent {
 }
 
 function reply(status: number, body?: string): Response {
-  return new Response(status === 204 ? null : body ?? null, { status });
+  return new Response(status === 204 ? null : (body ?? null), { status });
 }
 
 function clientAnswering(response: () => Response | Promise<Response>) {
   const sent: Sent[] = [];
   const posted: (() => void)[] = [];
   const client = new AccountServiceClient({
-    baseUrl: () => 'https://svc.test/api',
+    baseUrl: () => "https://svc.test/api",
     fetch: async (url, init) => {
       sent.push({ url, init });
       return response();
@@ -33,25 +33,30 @@ async function failureOf(promise: Promise<unknown>): Promise<unknown> {
   } catch (error) {
     return error;
   }
-  throw new Error('expected a failure');
+  throw new Error("expected a failure");
 }
 
-describe('forced sign-out by status', () => {
-  const cases: { name: string; status: number; call: (c: AccountServiceClient) => Promise<unknown>; signsOut: boolean }[] = [
-    { name: 'fetchDiverProfile 401', status: 401, call: (c) => c.fetchDiverProfile('tok'), signsOut: true },
-    { name: 'updateName 403', status: 403, call: (c) => c.updateName('tok', 'Ann'), signsOut: false },
-    { name: 'updateName 401', status: 401, call: (c) => c.updateName('tok', 'Ann'), signsOut: true },
-    { name: 'listSavedTanks 403', status: 403, call: (c) => c.listSavedTanks('tok'), signsOut: true },
-    { name: 'adminListUsers 403', status: 403, call: (c) => c.adminListUsers('tok', 1), signsOut: true },
-    { name: 'deletePlan 500', status: 500, call: (c) => c.deletePlan('tok', 3), signsOut: false },
-    { name: 'requestLogin 401', status: 401, call: (c) => c.requestLogin('a@b.c', 'pw', true), signsOut: false },
-    { name: 'fetchSharedPlan 401', status: 401, call: (c) => c.fetchSharedPlan('abc'), signsOut: false },
+describe("forced sign-out by status", () => {
+  const cases: {
+    name: string;
+    status: number;
+    call: (c: AccountServiceClient) => Promise<unknown>;
+    signsOut: boolean;
+  }[] = [
+    { name: "fetchDiverProfile 401", status: 401, call: (c) => c.fetchDiverProfile("tok"), signsOut: true },
+    { name: "updateName 403", status: 403, call: (c) => c.updateName("tok", "Ann"), signsOut: false },
+    { name: "updateName 401", status: 401, call: (c) => c.updateName("tok", "Ann"), signsOut: true },
+    { name: "listSavedTanks 403", status: 403, call: (c) => c.listSavedTanks("tok"), signsOut: true },
+    { name: "adminListUsers 403", status: 403, call: (c) => c.adminListUsers("tok", 1), signsOut: true },
+    { name: "deletePlan 500", status: 500, call: (c) => c.deletePlan("tok", 3), signsOut: false },
+    { name: "requestLogin 401", status: 401, call: (c) => c.requestLogin("a@b.c", "pw", true), signsOut: false },
+    { name: "fetchSharedPlan 401", status: 401, call: (c) => c.fetchSharedPlan("abc"), signsOut: false },
   ];
-  it.each(cases)('$name', async ({ status, call, signsOut }) => {
+  it.each(cases)("$name", async ({ status, call, signsOut }) => {
     const { client, posted, handler } = clientAnswering(() => reply(status, '{"detail":"nope"}'));
     const error = await failureOf(call(client));
     expect(error).toBeInstanceOf(ServiceError);
-    expect((error as ServiceError).code).toBe('nope');
+    expect((error as ServiceError).code).toBe("nope");
     // The handler is only posted: the caller sees its failure before the sign-out runs.
     expect(handler).not.toHaveBeenCalled();
     expect(posted).toHaveLength(signsOut ? 1 : 0);
@@ -59,114 +64,144 @@ describe('forced sign-out by status', () => {
     expect(handler).toHaveBeenCalledTimes(signsOut ? 1 : 0);
   });
 
-  it('runs the sign-out after the caller has handled the failure', async () => {
+  it("runs the sign-out after the caller has handled the failure", async () => {
     const order: string[] = [];
     const client = new AccountServiceClient({
-      baseUrl: () => 'https://svc.test/api',
+      baseUrl: () => "https://svc.test/api",
       fetch: async () => reply(401, '{"detail":"token_expired"}'),
     });
-    client.setForcedLogoutHandler(() => order.push('signed out'));
-    await client.fetchDiverProfile('tok').catch(() => order.push('caller'));
+    client.setForcedLogoutHandler(() => order.push("signed out"));
+    await client.fetchDiverProfile("tok").catch(() => order.push("caller"));
     await new Promise((resolve) => setTimeout(resolve, 0));
-    expect(order).toEqual(['caller', 'signed out']);
+    expect(order).toEqual(["caller", "signed out"]);
   });
 });
 
-describe('failure codes and texts', () => {
+describe("failure codes and texts", () => {
   const cases: { name: string; respond: () => Response | Promise<Response>; key: string }[] = [
-    { name: 'known detail', respond: () => reply(400, '{"detail":"email_already_registered"}'), key: 'errors.email_already_registered' },
-    { name: 'missing detail', respond: () => reply(400, '{"message":"x"}'), key: 'errors.unknown_error' },
-    { name: 'empty detail', respond: () => reply(400, '{"detail":""}'), key: 'errors.unknown_error' },
-    { name: 'unlisted code', respond: () => reply(409, '{"detail":"folder_not_empty"}'), key: 'errors.unknown_error' },
-    { name: 'body not JSON', respond: () => reply(502, '<html>Bad gateway</html>'), key: 'errors.unknown_error' },
-    { name: 'no connection', respond: () => Promise.reject(new TypeError('Failed to fetch')), key: 'errors.network_error' },
-    { name: 'verification code refused', respond: () => reply(400, '{"detail":"invalid_verification_token"}'), key: 'errors.invalid_verification_code' },
+    {
+      name: "known detail",
+      respond: () => reply(400, '{"detail":"email_already_registered"}'),
+      key: "errors.email_already_registered",
+    },
+    { name: "missing detail", respond: () => reply(400, '{"message":"x"}'), key: "errors.unknown_error" },
+    { name: "empty detail", respond: () => reply(400, '{"detail":""}'), key: "errors.unknown_error" },
+    { name: "unlisted code", respond: () => reply(409, '{"detail":"folder_not_empty"}'), key: "errors.unknown_error" },
+    { name: "body not JSON", respond: () => reply(502, "<html>Bad gateway</html>"), key: "errors.unknown_error" },
+    {
+      name: "no connection",
+      respond: () => Promise.reject(new TypeError("Failed to fetch")),
+      key: "errors.network_error",
+    },
+    {
+      name: "verification code refused",
+      respond: () => reply(400, '{"detail":"invalid_verification_token"}'),
+      key: "errors.invalid_verification_code",
+    },
   ];
-  it.each(cases)('$name', async ({ respond, key }) => {
+  it.each(cases)("$name", async ({ respond, key }) => {
     const { client } = clientAnswering(respond);
-    expect(errorMessageKeyFor(await failureOf(client.updateName('tok', 'Ann')))).toBe(key);
+    expect(errorMessageKeyFor(await failureOf(client.updateName("tok", "Ann")))).toBe(key);
   });
 
-  it('keeps the code of a refusal without detail as unknown_error', async () => {
-    const { client } = clientAnswering(() => reply(500, '{}'));
-    expect(await failureOf(client.listPlans('tok'))).toMatchObject({ code: 'unknown_error' });
+  it("keeps the code of a refusal without detail as unknown_error", async () => {
+    const { client } = clientAnswering(() => reply(500, "{}"));
+    expect(await failureOf(client.listPlans("tok"))).toMatchObject({ code: "unknown_error" });
   });
 
-  it('tells a transport failure from a refusal', async () => {
-    const { client } = clientAnswering(() => Promise.reject(new TypeError('Failed to fetch')));
-    expect(await failureOf(client.listPlans('tok'))).toBeInstanceOf(TransportError);
+  it("tells a transport failure from a refusal", async () => {
+    const { client } = clientAnswering(() => Promise.reject(new TypeError("Failed to fetch")));
+    expect(await failureOf(client.listPlans("tok"))).toBeInstanceOf(TransportError);
   });
 
-  it('maps anything else to the unknown-error text', () => {
-    expect(errorMessageKeyFor(new Error('boom'))).toBe('errors.unknown_error');
-    expect(errorMessageKeyFor(undefined)).toBe('errors.unknown_error');
+  it("maps anything else to the unknown-error text", () => {
+    expect(errorMessageKeyFor(new Error("boom"))).toBe("errors.unknown_error");
+    expect(errorMessageKeyFor(undefined)).toBe("errors.unknown_error");
   });
 });
 
-describe('reading bodies', () => {
-  it('accepts an empty 204 where the body is never read, and refuses it where it is', async () => {
+describe("reading bodies", () => {
+  it("accepts an empty 204 where the body is never read, and refuses it where it is", async () => {
     const { client } = clientAnswering(() => reply(204));
-    await expect(client.deleteSavedTank('tok', 4)).resolves.toBeUndefined();
-    await expect(client.requestLogout('tok')).resolves.toBeUndefined();
-    expect(await failureOf(client.adminDeleteUser('tok', 4))).toBeInstanceOf(ResponseParseError);
-    expect(await failureOf(client.createPlan('tok', { name: 'x' }))).toBeInstanceOf(ResponseParseError);
+    await expect(client.deleteSavedTank("tok", 4)).resolves.toBeUndefined();
+    await expect(client.requestLogout("tok")).resolves.toBeUndefined();
+    expect(await failureOf(client.adminDeleteUser("tok", 4))).toBeInstanceOf(ResponseParseError);
+    expect(await failureOf(client.createPlan("tok", { name: "x" }))).toBeInstanceOf(ResponseParseError);
   });
 });
 
-describe('requests', () => {
-  it('sends no headers at all for a shared plan, even with a session', async () => {
+describe("requests", () => {
+  it("sends no headers at all for a shared plan, even with a session", async () => {
     const { client, sent } = clientAnswering(() => reply(200, '{"name":"p"}'));
-    await client.fetchSharedPlan('abc');
-    expect(sent[0].url).toBe('https://svc.test/api/shared-plans/abc');
+    await client.fetchSharedPlan("abc");
+    expect(sent[0].url).toBe("https://svc.test/api/shared-plans/abc");
     expect(sent[0].init.headers).toEqual({});
   });
 
   it.each([
-    { page: 1, search: '', query: '?page=1' },
-    { page: 2, search: 'ann', query: '?page=2&search=ann' },
+    { page: 1, search: "", query: "?page=1" },
+    { page: 2, search: "ann", query: "?page=2&search=ann" },
   ])('lists admin users with page $page and search "$search"', async ({ page, search, query }) => {
     const { client, sent } = clientAnswering(() => reply(200, '{"items":[],"pages":1,"total":0}'));
-    await client.adminListUsers('tok', page, search);
+    await client.adminListUsers("tok", page, search);
     expect(sent[0].url).toBe(`https://svc.test/api/admin/users${query}`);
   });
 
-  it('adds e-mail log filters in order, only when set', async () => {
+  it("adds e-mail log filters in order, only when set", async () => {
     const { client, sent } = clientAnswering(() => reply(200, '{"items":[],"pages":1,"total":0}'));
-    await client.adminListEmails('tok', 3, { search: 'x', emailType: 'verification' });
-    expect(sent[0].url).toBe('https://svc.test/api/admin/emails?page=3&email_type=verification&search=x');
+    await client.adminListEmails("tok", 3, { search: "x", emailType: "verification" });
+    expect(sent[0].url).toBe("https://svc.test/api/admin/emails?page=3&email_type=verification&search=x");
   });
 
-  it('sets the bearer token, content type and platform exactly where the catalogue says', async () => {
-    const { client, sent } = clientAnswering(() => reply(200, '{}'));
-    await client.requestTokenRefresh('t1');
-    await client.acceptResponsibility('t2');
-    await client.sendContactMessage('a@b.c', 's', 'm');
-    expect(sent[0].init.headers).toEqual({ Authorization: 'Bearer t1', 'Content-Type': 'application/json' });
+  it("sets the bearer token, content type and platform exactly where the catalogue says", async () => {
+    const { client, sent } = clientAnswering(() => reply(200, "{}"));
+    await client.requestTokenRefresh("t1");
+    await client.acceptResponsibility("t2");
+    await client.sendContactMessage("a@b.c", "s", "m");
+    expect(sent[0].init.headers).toEqual({ Authorization: "Bearer t1", "Content-Type": "application/json" });
     expect(sent[0].init.body).toBeUndefined();
-    expect(sent[1].init.headers).toEqual({ Authorization: 'Bearer t2' });
-    expect(sent[2].init.headers).toEqual({ 'Content-Type': 'application/json', 'X-App-Platform': 'web' });
-    expect(JSON.parse(sent[2].init.body as string)).toEqual({ email: 'a@b.c', subject: 's', message: 'm', recaptcha_token: '' });
+    expect(sent[1].init.headers).toEqual({ Authorization: "Bearer t2" });
+    expect(sent[2].init.headers).toEqual({ "Content-Type": "application/json", "X-App-Platform": "web" });
+    expect(JSON.parse(sent[2].init.body as string)).toEqual({
+      email: "a@b.c",
+      subject: "s",
+      message: "m",
+      recaptcha_token: "",
+    });
   });
 
   it.each([
-    { name: 'no picture', avatar: null, crop: null, sendsPicture: false },
-    { name: 'picture without crop', avatar: new Blob(['x'], { type: 'image/png' }), crop: null, sendsPicture: false },
-    { name: 'picture and crop', avatar: new Blob(['x'], { type: 'image/png' }), crop: { x: 1, y: 2, width: 30, height: 30 }, sendsPicture: true },
-  ])('signs up with $name', async ({ avatar, crop, sendsPicture }) => {
+    { name: "no picture", avatar: null, crop: null, sendsPicture: false },
+    { name: "picture without crop", avatar: new Blob(["x"], { type: "image/png" }), crop: null, sendsPicture: false },
+    {
+      name: "picture and crop",
+      avatar: new Blob(["x"], { type: "image/png" }),
+      crop: { x: 1, y: 2, width: 30, height: 30 },
+      sendsPicture: true,
+    },
+  ])("signs up with $name", async ({ avatar, crop, sendsPicture }) => {
     const { client, sent } = clientAnswering(() => reply(201, '{"detail":"ok"}'));
-    await client.signUp({ email: 'a@b.c', name: 'Ann', password: 'secret123', language: 'de', recaptchaToken: '', avatar, crop });
+    await client.signUp({
+      email: "a@b.c",
+      name: "Ann",
+      password: "secret123",
+      language: "de",
+      recaptchaToken: "",
+      avatar,
+      crop,
+    });
     const form = sent[0].init.body as FormData;
     expect([...form.keys()]).toEqual(
       sendsPicture
-        ? ['email', 'name', 'password', 'language', 'avatar', 'crop_x', 'crop_y', 'crop_width', 'crop_height']
-        : ['email', 'name', 'password', 'language'],
+        ? ["email", "name", "password", "language", "avatar", "crop_x", "crop_y", "crop_width", "crop_height"]
+        : ["email", "name", "password", "language"],
     );
-    if (sendsPicture) expect(form.get('crop_width')).toBe('30');
-    expect(sent[0].init.headers).toEqual({ 'X-App-Platform': 'web' });
+    if (sendsPicture) expect(form.get("crop_width")).toBe("30");
+    expect(sent[0].init.headers).toEqual({ "X-App-Platform": "web" });
   });
 
-  it('lists plan names in the service order', async () => {
+  it("lists plan names in the service order", async () => {
     const { client } = clientAnswering(() => reply(200, '[{"id":2,"name":"b"},{"id":1,"name":"a"}]'));
-    expect(await client.listPlanNames('tok')).toEqual(['b', 'a']);
+    expect(await client.listPlanNames("tok")).toEqual(["b", "a"]);
   });
 });

@@ -4,9 +4,9 @@
  * (reply not JSON), and posts the forced sign-out handler for the statuses that mean "your session
  * is gone". The bearer token is always given by the caller.
  */
-import { runtimeConfig } from '../../shell/config';
-import { platformKind } from '../../shell/platform';
-import { ResponseParseError, ServiceError, TransportError } from './errors';
+import { runtimeConfig } from "../../shell/config";
+import { platformKind } from "../../shell/platform";
+import { ResponseParseError, ServiceError, TransportError } from "./errors";
 import type {
   AccountUser,
   AdminUser,
@@ -23,10 +23,10 @@ import type {
   SharePayload,
   SignUpRequest,
   TankFolder,
-} from './types';
+} from "./types";
 
-export { ServiceError, TransportError, ResponseParseError, errorMessageFor, errorCodeOf } from './errors';
-export type * from './types';
+export { ServiceError, TransportError, ResponseParseError, errorMessageFor, errorCodeOf } from "./errors";
+export type * from "./types";
 
 type FetchLike = (input: string, init: RequestInit) => Promise<Response>;
 
@@ -36,7 +36,7 @@ const DATA_SIGN_OUT = [401, 403] as const;
 const NO_SIGN_OUT = [] as const;
 
 interface Call {
-  method: 'GET' | 'POST' | 'PUT' | 'DELETE';
+  method: "GET" | "POST" | "PUT" | "DELETE";
   path: string;
   token?: string;
   /** JSON body; also sets the JSON content type. */
@@ -58,14 +58,14 @@ export interface AccountServiceClientOptions {
 }
 
 function appendCrop(form: FormData, crop: CropRect): void {
-  form.append('crop_x', String(crop.x));
-  form.append('crop_y', String(crop.y));
-  form.append('crop_width', String(crop.width));
-  form.append('crop_height', String(crop.height));
+  form.append("crop_x", String(crop.x));
+  form.append("crop_y", String(crop.y));
+  form.append("crop_width", String(crop.width));
+  form.append("crop_height", String(crop.height));
 }
 
 function fileName(file: Blob): string {
-  return file instanceof File && file.name ? file.name : 'avatar.jpg';
+  return file instanceof File && file.name ? file.name : "avatar.jpg";
 }
 
 export class AccountServiceClient {
@@ -90,14 +90,14 @@ export class AccountServiceClient {
     if (call.token !== undefined) headers.Authorization = `Bearer ${call.token}`;
     let body: BodyInit | undefined;
     if (call.json !== undefined) {
-      headers['Content-Type'] = 'application/json';
+      headers["Content-Type"] = "application/json";
       body = JSON.stringify(call.json);
     } else if (call.form) {
       body = call.form;
     } else if (call.jsonTypeOnly) {
-      headers['Content-Type'] = 'application/json';
+      headers["Content-Type"] = "application/json";
     }
-    if (call.platformHeader) headers['X-App-Platform'] = platformKind();
+    if (call.platformHeader) headers["X-App-Platform"] = platformKind();
 
     let response: Response;
     try {
@@ -117,7 +117,7 @@ export class AccountServiceClient {
       } catch (cause) {
         throw new ResponseParseError(cause);
       }
-      const code = typeof detail === 'string' && detail !== '' ? detail : 'unknown_error';
+      const code = typeof detail === "string" && detail !== "" ? detail : "unknown_error";
       throw new ServiceError(code, response.status);
     }
 
@@ -133,9 +133,9 @@ export class AccountServiceClient {
 
   async sendContactMessage(email: string, subject: string, message: string): Promise<void> {
     await this.send({
-      method: 'POST',
-      path: '/contact/',
-      json: { email, subject, message, recaptcha_token: '' },
+      method: "POST",
+      path: "/contact/",
+      json: { email, subject, message, recaptcha_token: "" },
       platformHeader: true,
       signOutOn: NO_SIGN_OUT,
     });
@@ -143,35 +143,35 @@ export class AccountServiceClient {
 
   async signUp(request: SignUpRequest): Promise<void> {
     const form = new FormData();
-    form.append('email', request.email);
-    form.append('name', request.name);
-    form.append('password', request.password);
-    if (request.language) form.append('language', request.language);
-    if (request.recaptchaToken) form.append('recaptcha_token', request.recaptchaToken);
+    form.append("email", request.email);
+    form.append("name", request.name);
+    form.append("password", request.password);
+    if (request.language) form.append("language", request.language);
+    if (request.recaptchaToken) form.append("recaptcha_token", request.recaptchaToken);
     if (request.avatar && request.crop) {
-      form.append('avatar', request.avatar, fileName(request.avatar));
+      form.append("avatar", request.avatar, fileName(request.avatar));
       appendCrop(form, request.crop);
     }
-    await this.send({ method: 'POST', path: '/auth/signup', form, platformHeader: true, signOutOn: NO_SIGN_OUT });
+    await this.send({ method: "POST", path: "/auth/signup", form, platformHeader: true, signOutOn: NO_SIGN_OUT });
   }
 
   requestLogin(email: string, password: string, rememberMe: boolean): Promise<LoginResult> {
     return this.send({
-      method: 'POST',
-      path: '/auth/login',
+      method: "POST",
+      path: "/auth/login",
       json: { email, password, remember_me: rememberMe },
       signOutOn: NO_SIGN_OUT,
     });
   }
 
   requestTokenRefresh(token: string): Promise<LoginResult> {
-    return this.send({ method: 'POST', path: '/auth/refresh', token, jsonTypeOnly: true, signOutOn: ACCOUNT_SIGN_OUT });
+    return this.send({ method: "POST", path: "/auth/refresh", token, jsonTypeOnly: true, signOutOn: ACCOUNT_SIGN_OUT });
   }
 
   async requestLogout(token: string): Promise<void> {
     await this.send({
-      method: 'POST',
-      path: '/auth/logout',
+      method: "POST",
+      path: "/auth/logout",
       token,
       jsonTypeOnly: true,
       signOutOn: ACCOUNT_SIGN_OUT,
@@ -180,38 +180,44 @@ export class AccountServiceClient {
   }
 
   fetchCurrentUser(token: string): Promise<AccountUser> {
-    return this.send({ method: 'GET', path: '/auth/me', token, jsonTypeOnly: true, signOutOn: ACCOUNT_SIGN_OUT });
+    return this.send({ method: "GET", path: "/auth/me", token, jsonTypeOnly: true, signOutOn: ACCOUNT_SIGN_OUT });
   }
 
   verifyEmail(email: string, code: string): Promise<LoginResult> {
-    return this.send({ method: 'POST', path: '/auth/verify-email', json: { email, code }, signOutOn: NO_SIGN_OUT });
+    return this.send({ method: "POST", path: "/auth/verify-email", json: { email, code }, signOutOn: NO_SIGN_OUT });
   }
 
   async resendVerification(email: string): Promise<void> {
-    await this.send({ method: 'POST', path: '/auth/resend-verification', json: { email }, signOutOn: NO_SIGN_OUT });
+    await this.send({ method: "POST", path: "/auth/resend-verification", json: { email }, signOutOn: NO_SIGN_OUT });
   }
 
   async requestPasswordReset(email: string): Promise<void> {
-    await this.send({ method: 'POST', path: '/auth/forgot-password', json: { email }, signOutOn: NO_SIGN_OUT });
+    await this.send({ method: "POST", path: "/auth/forgot-password", json: { email }, signOutOn: NO_SIGN_OUT });
   }
 
   async resetPassword(email: string, code: string, newPassword: string): Promise<void> {
     await this.send({
-      method: 'POST',
-      path: '/auth/reset-password',
+      method: "POST",
+      path: "/auth/reset-password",
       json: { email, code, new_password: newPassword },
       signOutOn: NO_SIGN_OUT,
     });
   }
 
   updateName(token: string, name: string): Promise<AccountUser> {
-    return this.send({ method: 'PUT', path: '/auth/profile/update', token, json: { name }, signOutOn: ACCOUNT_SIGN_OUT });
+    return this.send({
+      method: "PUT",
+      path: "/auth/profile/update",
+      token,
+      json: { name },
+      signOutOn: ACCOUNT_SIGN_OUT,
+    });
   }
 
   async changePassword(token: string, currentPassword: string, newPassword: string): Promise<void> {
     await this.send({
-      method: 'PUT',
-      path: '/auth/profile/password',
+      method: "PUT",
+      path: "/auth/profile/password",
       token,
       json: { current_password: currentPassword, new_password: newPassword },
       signOutOn: ACCOUNT_SIGN_OUT,
@@ -220,8 +226,8 @@ export class AccountServiceClient {
 
   updateLanguage(token: string, language: string): Promise<AccountUser> {
     return this.send({
-      method: 'PUT',
-      path: '/auth/profile/language',
+      method: "PUT",
+      path: "/auth/profile/language",
       token,
       json: { language },
       signOutOn: ACCOUNT_SIGN_OUT,
@@ -230,15 +236,15 @@ export class AccountServiceClient {
 
   uploadAvatar(token: string, avatar: Blob, crop?: CropRect | null): Promise<AccountUser> {
     const form = new FormData();
-    form.append('avatar', avatar, fileName(avatar));
+    form.append("avatar", avatar, fileName(avatar));
     if (crop) appendCrop(form, crop);
-    return this.send({ method: 'PUT', path: '/auth/profile/avatar', token, form, signOutOn: ACCOUNT_SIGN_OUT });
+    return this.send({ method: "PUT", path: "/auth/profile/avatar", token, form, signOutOn: ACCOUNT_SIGN_OUT });
   }
 
   async requestEmailChange(token: string, newEmail: string): Promise<void> {
     await this.send({
-      method: 'POST',
-      path: '/auth/profile/email/request-change',
+      method: "POST",
+      path: "/auth/profile/email/request-change",
       token,
       json: { new_email: newEmail },
       signOutOn: ACCOUNT_SIGN_OUT,
@@ -247,8 +253,8 @@ export class AccountServiceClient {
 
   async confirmEmailChange(token: string, code: string): Promise<string> {
     const reply = await this.send<{ new_email: string }>({
-      method: 'POST',
-      path: '/auth/profile/email/confirm-change',
+      method: "POST",
+      path: "/auth/profile/email/confirm-change",
       token,
       json: { code },
       signOutOn: ACCOUNT_SIGN_OUT,
@@ -257,21 +263,21 @@ export class AccountServiceClient {
   }
 
   fetchDiverProfile(token: string): Promise<DiverProfile> {
-    return this.send({ method: 'GET', path: '/auth/profile/diver', token, signOutOn: ACCOUNT_SIGN_OUT });
+    return this.send({ method: "GET", path: "/auth/profile/diver", token, signOutOn: ACCOUNT_SIGN_OUT });
   }
 
   updateDiverProfile(token: string, profile: Partial<DiverProfile>): Promise<DiverProfile> {
-    return this.send({ method: 'PUT', path: '/auth/profile/diver', token, json: profile, signOutOn: ACCOUNT_SIGN_OUT });
+    return this.send({ method: "PUT", path: "/auth/profile/diver", token, json: profile, signOutOn: ACCOUNT_SIGN_OUT });
   }
 
   acceptResponsibility(token: string): Promise<AccountUser> {
-    return this.send({ method: 'POST', path: '/auth/accept-responsibility', token, signOutOn: ACCOUNT_SIGN_OUT });
+    return this.send({ method: "POST", path: "/auth/accept-responsibility", token, signOutOn: ACCOUNT_SIGN_OUT });
   }
 
   async deleteAccount(token: string): Promise<void> {
     await this.send({
-      method: 'POST',
-      path: '/auth/delete-account',
+      method: "POST",
+      path: "/auth/delete-account",
       token,
       jsonTypeOnly: true,
       signOutOn: ACCOUNT_SIGN_OUT,
@@ -280,22 +286,22 @@ export class AccountServiceClient {
 
   // ---- Administration -------------------------------------------------------------------------
 
-  adminListUsers(token: string, page: number, search = ''): Promise<PagedList<AdminUser>> {
+  adminListUsers(token: string, page: number, search = ""): Promise<PagedList<AdminUser>> {
     const query = new URLSearchParams({ page: String(page) });
-    if (search !== '') query.append('search', search);
-    return this.send({ method: 'GET', path: `/admin/users?${query}`, token, signOutOn: DATA_SIGN_OUT });
+    if (search !== "") query.append("search", search);
+    return this.send({ method: "GET", path: `/admin/users?${query}`, token, signOutOn: DATA_SIGN_OUT });
   }
 
   adminFetchUser(token: string, id: number): Promise<AdminUser> {
-    return this.send({ method: 'GET', path: `/admin/users/${id}`, token, signOutOn: DATA_SIGN_OUT });
+    return this.send({ method: "GET", path: `/admin/users/${id}`, token, signOutOn: DATA_SIGN_OUT });
   }
 
   async adminUpdateUser(token: string, id: number, changes: Record<string, unknown>): Promise<void> {
-    await this.send({ method: 'PUT', path: `/admin/users/${id}`, token, json: changes, signOutOn: DATA_SIGN_OUT });
+    await this.send({ method: "PUT", path: `/admin/users/${id}`, token, json: changes, signOutOn: DATA_SIGN_OUT });
   }
 
   async adminDeleteUser(token: string, id: number): Promise<void> {
-    await this.send({ method: 'DELETE', path: `/admin/users/${id}`, token, signOutOn: DATA_SIGN_OUT });
+    await this.send({ method: "DELETE", path: `/admin/users/${id}`, token, signOutOn: DATA_SIGN_OUT });
   }
 
   adminListEmails(
@@ -304,37 +310,37 @@ export class AccountServiceClient {
     filters: { emailType?: string; status?: string; search?: string } = {},
   ): Promise<PagedList<EmailLog>> {
     const query = new URLSearchParams({ page: String(page) });
-    if (filters.emailType) query.append('email_type', filters.emailType);
-    if (filters.status) query.append('status', filters.status);
-    if (filters.search) query.append('search', filters.search);
-    return this.send({ method: 'GET', path: `/admin/emails?${query}`, token, signOutOn: DATA_SIGN_OUT });
+    if (filters.emailType) query.append("email_type", filters.emailType);
+    if (filters.status) query.append("status", filters.status);
+    if (filters.search) query.append("search", filters.search);
+    return this.send({ method: "GET", path: `/admin/emails?${query}`, token, signOutOn: DATA_SIGN_OUT });
   }
 
   adminFetchEmail(token: string, id: number): Promise<EmailLog> {
-    return this.send({ method: 'GET', path: `/admin/emails/${id}`, token, signOutOn: DATA_SIGN_OUT });
+    return this.send({ method: "GET", path: `/admin/emails/${id}`, token, signOutOn: DATA_SIGN_OUT });
   }
 
   // ---- Stored data: plans, shares, folders, tanks ---------------------------------------------
 
   listPlans(token: string): Promise<PlanListEntry[]> {
-    return this.send({ method: 'GET', path: '/dive-plans', token, signOutOn: DATA_SIGN_OUT });
+    return this.send({ method: "GET", path: "/dive-plans", token, signOutOn: DATA_SIGN_OUT });
   }
 
   fetchPlan(token: string, id: number): Promise<PlanDocument> {
-    return this.send({ method: 'GET', path: `/dive-plans/${id}`, token, signOutOn: DATA_SIGN_OUT });
+    return this.send({ method: "GET", path: `/dive-plans/${id}`, token, signOutOn: DATA_SIGN_OUT });
   }
 
   async createPlan(token: string, plan: PlanDocument): Promise<void> {
-    await this.send({ method: 'POST', path: '/dive-plans', token, json: plan, signOutOn: DATA_SIGN_OUT });
+    await this.send({ method: "POST", path: "/dive-plans", token, json: plan, signOutOn: DATA_SIGN_OUT });
   }
 
   /** Sends a whole plan document, or only `{ folder_id }` to move it. */
   async updatePlan(token: string, id: number, plan: PlanDocument | { folder_id: number | null }): Promise<void> {
-    await this.send({ method: 'PUT', path: `/dive-plans/${id}`, token, json: plan, signOutOn: DATA_SIGN_OUT });
+    await this.send({ method: "PUT", path: `/dive-plans/${id}`, token, json: plan, signOutOn: DATA_SIGN_OUT });
   }
 
   async deletePlan(token: string, id: number): Promise<void> {
-    await this.send({ method: 'DELETE', path: `/dive-plans/${id}`, token, signOutOn: DATA_SIGN_OUT, readBody: false });
+    await this.send({ method: "DELETE", path: `/dive-plans/${id}`, token, signOutOn: DATA_SIGN_OUT, readBody: false });
   }
 
   async listPlanNames(token: string): Promise<string[]> {
@@ -343,8 +349,8 @@ export class AccountServiceClient {
 
   async sharePlan(token: string, payload: SharePayload): Promise<string> {
     const reply = await this.send<{ share_token: string }>({
-      method: 'POST',
-      path: '/shared-plans',
+      method: "POST",
+      path: "/shared-plans",
       token,
       json: payload,
       signOutOn: DATA_SIGN_OUT,
@@ -355,27 +361,33 @@ export class AccountServiceClient {
   /** Public read of a shared plan: no authorisation, never a forced sign-out. */
   fetchSharedPlan(shareToken: string): Promise<SharePayload> {
     return this.send({
-      method: 'GET',
+      method: "GET",
       path: `/shared-plans/${encodeURIComponent(shareToken)}`,
       signOutOn: NO_SIGN_OUT,
     });
   }
 
   listPlanFolders(token: string): Promise<PlanFolder[]> {
-    return this.send({ method: 'GET', path: '/dive-plan-folders', token, signOutOn: DATA_SIGN_OUT });
+    return this.send({ method: "GET", path: "/dive-plan-folders", token, signOutOn: DATA_SIGN_OUT });
   }
 
   createPlanFolder(token: string, name: string): Promise<{ id: number; name: string }> {
-    return this.send({ method: 'POST', path: '/dive-plan-folders', token, json: { name }, signOutOn: DATA_SIGN_OUT });
+    return this.send({ method: "POST", path: "/dive-plan-folders", token, json: { name }, signOutOn: DATA_SIGN_OUT });
   }
 
   async renamePlanFolder(token: string, id: number, name: string): Promise<void> {
-    await this.send({ method: 'PUT', path: `/dive-plan-folders/${id}`, token, json: { name }, signOutOn: DATA_SIGN_OUT });
+    await this.send({
+      method: "PUT",
+      path: `/dive-plan-folders/${id}`,
+      token,
+      json: { name },
+      signOutOn: DATA_SIGN_OUT,
+    });
   }
 
   async deletePlanFolder(token: string, id: number): Promise<void> {
     await this.send({
-      method: 'DELETE',
+      method: "DELETE",
       path: `/dive-plan-folders/${id}`,
       token,
       signOutOn: DATA_SIGN_OUT,
@@ -384,45 +396,47 @@ export class AccountServiceClient {
   }
 
   listSavedTanks(token: string): Promise<SavedTank[]> {
-    return this.send({ method: 'GET', path: '/saved-tanks', token, signOutOn: DATA_SIGN_OUT });
+    return this.send({ method: "GET", path: "/saved-tanks", token, signOutOn: DATA_SIGN_OUT });
   }
 
   fetchSavedTank(token: string, id: number): Promise<SavedTank> {
-    return this.send({ method: 'GET', path: `/saved-tanks/${id}`, token, signOutOn: DATA_SIGN_OUT });
+    return this.send({ method: "GET", path: `/saved-tanks/${id}`, token, signOutOn: DATA_SIGN_OUT });
   }
 
   async createSavedTank(token: string, tank: SavedTankInput): Promise<void> {
-    await this.send({ method: 'POST', path: '/saved-tanks', token, json: tank, signOutOn: DATA_SIGN_OUT });
+    await this.send({ method: "POST", path: "/saved-tanks", token, json: tank, signOutOn: DATA_SIGN_OUT });
   }
 
   /** Sends a whole tank without `id`, or only `{ folder_id }` to move it. */
-  async updateSavedTank(
-    token: string,
-    id: number,
-    tank: SavedTankInput | { folder_id: number | null },
-  ): Promise<void> {
-    await this.send({ method: 'PUT', path: `/saved-tanks/${id}`, token, json: tank, signOutOn: DATA_SIGN_OUT });
+  async updateSavedTank(token: string, id: number, tank: SavedTankInput | { folder_id: number | null }): Promise<void> {
+    await this.send({ method: "PUT", path: `/saved-tanks/${id}`, token, json: tank, signOutOn: DATA_SIGN_OUT });
   }
 
   async deleteSavedTank(token: string, id: number): Promise<void> {
-    await this.send({ method: 'DELETE', path: `/saved-tanks/${id}`, token, signOutOn: DATA_SIGN_OUT, readBody: false });
+    await this.send({ method: "DELETE", path: `/saved-tanks/${id}`, token, signOutOn: DATA_SIGN_OUT, readBody: false });
   }
 
   listTankFolders(token: string): Promise<TankFolder[]> {
-    return this.send({ method: 'GET', path: '/saved-tank-folders', token, signOutOn: DATA_SIGN_OUT });
+    return this.send({ method: "GET", path: "/saved-tank-folders", token, signOutOn: DATA_SIGN_OUT });
   }
 
   async createTankFolder(token: string, name: string): Promise<void> {
-    await this.send({ method: 'POST', path: '/saved-tank-folders', token, json: { name }, signOutOn: DATA_SIGN_OUT });
+    await this.send({ method: "POST", path: "/saved-tank-folders", token, json: { name }, signOutOn: DATA_SIGN_OUT });
   }
 
   async renameTankFolder(token: string, id: number, name: string): Promise<void> {
-    await this.send({ method: 'PUT', path: `/saved-tank-folders/${id}`, token, json: { name }, signOutOn: DATA_SIGN_OUT });
+    await this.send({
+      method: "PUT",
+      path: `/saved-tank-folders/${id}`,
+      token,
+      json: { name },
+      signOutOn: DATA_SIGN_OUT,
+    });
   }
 
   async deleteTankFolder(token: string, id: number): Promise<void> {
     await this.send({
-      method: 'DELETE',
+      method: "DELETE",
       path: `/saved-tank-folders/${id}`,
       token,
       signOutOn: DATA_SIGN_OUT,

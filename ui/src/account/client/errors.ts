@@ -1,4 +1,4 @@
-import i18next from 'i18next';
+import i18next from "i18next";
 
 /** A refusal by the account service; `code` is its `detail` text or "unknown_error". */
 export class ServiceError extends Error {
@@ -6,7 +6,7 @@ export class ServiceError extends Error {
   readonly status: number;
   constructor(code: string, status: number) {
     super(code);
-    this.name = 'ServiceError';
+    this.name = "ServiceError";
     this.code = code;
     this.status = status;
   }
@@ -16,32 +16,32 @@ export class ServiceError extends Error {
 export class TransportError extends Error {
   constructor(cause: unknown) {
     super(cause instanceof Error ? cause.message : String(cause));
-    this.name = 'TransportError';
+    this.name = "TransportError";
   }
 }
 
 /** The service answered with a body that is not JSON where JSON was needed. */
 export class ResponseParseError extends Error {
-  readonly code = 'unknown_error';
+  readonly code = "unknown_error";
   constructor(cause: unknown) {
     super(cause instanceof Error ? cause.message : String(cause));
-    this.name = 'ResponseParseError';
+    this.name = "ResponseParseError";
   }
 }
 
 /** Failure codes that have their own text; everything else reads as unknown_error. */
 const MESSAGE_KEYS: Record<string, string> = {
-  email_already_registered: 'errors.email_already_registered',
-  password_too_weak: 'errors.password_too_weak',
-  email_already_verified: 'errors.email_already_verified',
-  invalid_credentials: 'errors.invalid_credentials',
-  email_not_verified: 'errors.email_not_verified',
-  user_not_found: 'errors.user_not_found',
-  network_error: 'errors.network_error',
-  unknown_error: 'errors.unknown_error',
+  email_already_registered: "errors.email_already_registered",
+  password_too_weak: "errors.password_too_weak",
+  email_already_verified: "errors.email_already_verified",
+  invalid_credentials: "errors.invalid_credentials",
+  email_not_verified: "errors.email_not_verified",
+  user_not_found: "errors.user_not_found",
+  network_error: "errors.network_error",
+  unknown_error: "errors.unknown_error",
   // Both codes concern a six-digit code the user typed: show the code texts.
-  invalid_verification_token: 'errors.invalid_verification_code',
-  link_expired: 'errors.code_expired',
+  invalid_verification_token: "errors.invalid_verification_code",
+  link_expired: "errors.code_expired",
 };
 
 /** Catalogue key of the text shown for any failure. */
@@ -62,7 +62,7 @@ export function errorMessageFor(error: unknown, t: Translate = (key) => i18next.
 
 /** The raw code of a failure, for the lists that show codes rather than texts. */
 export function errorCodeOf(error: unknown): string {
-  if (error instanceof TransportError) return 'network_error';
+  if (error instanceof TransportError) return "network_error";
   if (error instanceof ServiceError || error instanceof ResponseParseError) return error.code;
-  return 'unknown_error';
+  return "unknown_error";
 }

@@ -23,7 +23,7 @@ export interface LoginResult {
   expires_at: string;
 }
 
-export type MeasurementSystem = 'metric' | 'imperial';
+export type MeasurementSystem = "metric" | "imperial";
 
 export interface DiverProfile {
   measurement_system: MeasurementSystem;
@@ -61,7 +61,7 @@ export interface SavedTank {
   [field: string]: unknown;
 }
 
-export type SavedTankInput = Omit<SavedTank, 'id'>;
+export type SavedTankInput = Omit<SavedTank, "id">;
 
 export interface TankFolder {
   id: number;

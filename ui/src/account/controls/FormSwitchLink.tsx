@@ -8,8 +8,12 @@ export interface FormSwitchLinkProps {
 export function FormSwitchLink({ question, action, onClick }: FormSwitchLinkProps) {
   return (
     <p className="text-center text-sm text-muted">
-      {question}{' '}
-      <button type="button" onClick={onClick} className="focus-ring rounded font-medium text-[var(--vz-accent-text)] hover:underline">
+      {question}{" "}
+      <button
+        type="button"
+        onClick={onClick}
+        className="focus-ring rounded font-medium text-[var(--vz-accent-text)] hover:underline"
+      >
         {action}
       </button>
     </p>

@@ -1,6 +1,6 @@
 /** The six-digit code field under its label, with the code's expiry note below. */
-import { useId } from 'react';
-import { VerificationCodeInput } from './VerificationCodeInput';
+import { useId } from "react";
+import { VerificationCodeInput } from "./VerificationCodeInput";
 
 export interface LabelledCodeInputProps {
   label: string;

@@ -1,6 +1,6 @@
 /** Text button that asks for a new code, then waits out a cool-down before it can be used again. */
-import { useEffect, useState } from 'react';
-import { useTranslation } from 'react-i18next';
+import { useEffect, useState } from "react";
+import { useTranslation } from "react-i18next";
 
 export interface ResendCodeButtonProps {
   /** Sends a new code; a rejected promise means the resend failed. */
@@ -41,10 +41,10 @@ export function ResendCodeButton({
   };
 
   const label = sending
-    ? t('verification.sending')
+    ? t("verification.sending")
     : countdown > 0
-      ? `${t('verification.resend_code')} (${countdown}s)`
-      : t('verification.resend_code');
+      ? `${t("verification.resend_code")} (${countdown}s)`
+      : t("verification.resend_code");
 
   return (
     <button

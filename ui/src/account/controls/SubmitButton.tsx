@@ -1,5 +1,5 @@
 /** The primary submit button of an account form: disabled and showing its busy label while busy. */
-import { Button } from '../../shell/components';
+import { Button } from "../../shell/components";
 
 export interface SubmitButtonProps {
   busy: boolean;

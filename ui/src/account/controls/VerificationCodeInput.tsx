@@ -1,6 +1,6 @@
 /** A row of one-digit boxes for the six-digit codes the service sends by e-mail. */
-import { useEffect, useRef, type ClipboardEvent, type KeyboardEvent } from 'react';
-import { backspaceAt, boxesOf, deleteAt, paste, typeInto, type Edit } from './codeInputRules';
+import { useEffect, useRef, type ClipboardEvent, type KeyboardEvent } from "react";
+import { backspaceAt, boxesOf, deleteAt, paste, typeInto, type Edit } from "./codeInputRules";
 
 export interface VerificationCodeInputProps {
   value: string;
@@ -40,19 +40,19 @@ export function VerificationCodeInput({
 
   const onKeyDown = (index: number) => (event: KeyboardEvent<HTMLInputElement>) => {
     switch (event.key) {
-      case 'Backspace':
+      case "Backspace":
         event.preventDefault();
         apply(backspaceAt(value, length, index));
         break;
-      case 'Delete':
+      case "Delete":
         event.preventDefault();
         apply(deleteAt(value, length, index));
         break;
-      case 'ArrowLeft':
+      case "ArrowLeft":
         event.preventDefault();
         if (index > 0) boxes.current[index - 1]?.focus();
         break;
-      case 'ArrowRight':
+      case "ArrowRight":
         event.preventDefault();
         if (index < length - 1) boxes.current[index + 1]?.focus();
         break;
@@ -61,7 +61,7 @@ export function VerificationCodeInput({
 
   const onPaste = (event: ClipboardEvent<HTMLInputElement>) => {
     event.preventDefault();
-    apply(paste(event.clipboardData.getData('text'), length));
+    apply(paste(event.clipboardData.getData("text"), length));
   };
 
   return (
@@ -74,7 +74,7 @@ export function VerificationCodeInput({
           }}
           type="text"
           inputMode="numeric"
-          autoComplete={index === 0 ? 'one-time-code' : 'off'}
+          autoComplete={index === 0 ? "one-time-code" : "off"}
           aria-label={`Digit ${index + 1}`}
           aria-invalid={invalid || undefined}
           value={digit}

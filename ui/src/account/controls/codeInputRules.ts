@@ -4,11 +4,11 @@
  */
 
 export function boxesOf(value: string, length: number): string[] {
-  return Array.from({ length }, (_, i) => value[i] ?? '');
+  return Array.from({ length }, (_, i) => value[i] ?? "");
 }
 
 function join(boxes: string[]): string {
-  return boxes.join('');
+  return boxes.join("");
 }
 
 export interface Edit {
@@ -19,7 +19,7 @@ export interface Edit {
 
 /** Typing into box `index`: keeps only the last digit typed. */
 export function typeInto(value: string, length: number, index: number, typed: string): Edit {
-  const digits = typed.replace(/\D/g, '');
+  const digits = typed.replace(/\D/g, "");
   const digit = digits.slice(-1);
   const boxes = boxesOf(value, length);
   boxes[index] = digit;
@@ -29,22 +29,22 @@ export function typeInto(value: string, length: number, index: number, typed: st
 /** Backspace: clears a filled box, or from an empty box clears the previous one and moves there. */
 export function backspaceAt(value: string, length: number, index: number): Edit {
   const boxes = boxesOf(value, length);
-  if (boxes[index] === '' && index > 0) {
-    boxes[index - 1] = '';
+  if (boxes[index] === "" && index > 0) {
+    boxes[index - 1] = "";
     return { value: join(boxes), focus: index - 1 };
   }
-  boxes[index] = '';
+  boxes[index] = "";
   return { value: join(boxes), focus: null };
 }
 
 export function deleteAt(value: string, length: number, index: number): Edit {
   const boxes = boxesOf(value, length);
-  boxes[index] = '';
+  boxes[index] = "";
   return { value: join(boxes), focus: null };
 }
 
 /** Pasting replaces the whole value with the first `length` digits of the pasted text. */
 export function paste(text: string, length: number): Edit {
-  const digits = text.replace(/\D/g, '').slice(0, length);
+  const digits = text.replace(/\D/g, "").slice(0, length);
   return { value: digits, focus: Math.min(digits.length, length - 1) };
 }

@@ -1,7 +1,7 @@
 /** The busy flag and failure message of an account form, with the runner of its service calls. */
-import { useState } from 'react';
-import { useTranslation } from 'react-i18next';
-import { errorMessageFor } from '../client/AccountServiceClient';
+import { useState } from "react";
+import { useTranslation } from "react-i18next";
+import { errorMessageFor } from "../client/AccountServiceClient";
 
 export interface FormAction {
   busy: boolean;

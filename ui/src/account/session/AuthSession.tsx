@@ -3,10 +3,10 @@
  * right after the first drawing, keeps the token fresh, signs in and out, and clears itself when the
  * account client reports that the service refused the token (forced sign-out).
  */
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import { purgeLocalStore } from '../../shell/localStore';
-import { accountServiceClient, type AccountServiceClient } from '../client/AccountServiceClient';
-import type { AccountUser, LoginResult } from '../client/types';
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { purgeLocalStore } from "../../shell/localStore";
+import { accountServiceClient, type AccountServiceClient } from "../client/AccountServiceClient";
+import type { AccountUser, LoginResult } from "../client/types";
 import {
   clearStoredSession,
   refreshDue,
@@ -14,10 +14,10 @@ import {
   storeLoginResult,
   REFRESH_CHECK_INTERVAL_MS,
   type SignedInState,
-} from './restore';
-import { AUTH_USER_KEY, platformBackup, type SessionBackup } from './sessionStore';
+} from "./restore";
+import { AUTH_USER_KEY, platformBackup, type SessionBackup } from "./sessionStore";
 
-export type AuthStatus = 'loading' | 'signedIn' | 'signedOut';
+export type AuthStatus = "loading" | "signedIn" | "signedOut";
 
 export interface AuthContextValue {
   status: AuthStatus;
@@ -60,7 +60,13 @@ export interface AuthProviderProps {
   purge?: () => void;
 }
 
-export function AuthProvider({ children, client = accountServiceClient, backup, store, purge = purgeLocalStore }: AuthProviderProps) {
+export function AuthProvider({
+  children,
+  client = accountServiceClient,
+  backup,
+  store,
+  purge = purgeLocalStore,
+}: AuthProviderProps) {
   const backupRef = useRef<SessionBackup>(backup ?? platformBackup());
   const storeRef = useRef<Storage>(store ?? localStorage);
   const [session, setSession] = useState<SignedInState | null>(null);
@@ -126,7 +132,7 @@ export function AuthProvider({ children, client = accountServiceClient, backup, 
           // A refresh that lands after a sign-out or another new token must not bring the old session back.
           if (tokenRef.current === token) void applyLoginResult(result);
         },
-        (error) => console.error('Failed to refresh token:', error),
+        (error) => console.error("Failed to refresh token:", error),
       );
     };
     check();
@@ -154,7 +160,7 @@ export function AuthProvider({ children, client = accountServiceClient, backup, 
       try {
         await client.requestLogout(held);
       } catch (error) {
-        console.error('Logout error:', error);
+        console.error("Logout error:", error);
       }
     }
     await clearSession();
@@ -178,7 +184,7 @@ export function AuthProvider({ children, client = accountServiceClient, backup, 
       try {
         updateUser(await client.updateLanguage(held, language));
       } catch (error) {
-        console.error('Failed to update language in backend:', error);
+        console.error("Failed to update language in backend:", error);
       }
     },
     [client, updateUser],
@@ -187,7 +193,7 @@ export function AuthProvider({ children, client = accountServiceClient, backup, 
   const value = useMemo<AuthContextValue>(() => {
     const isAuthenticated = !!session?.token && !!session?.user;
     return {
-      status: isLoading ? 'loading' : isAuthenticated ? 'signedIn' : 'signedOut',
+      status: isLoading ? "loading" : isAuthenticated ? "signedIn" : "signedOut",
       isLoading,
       isAuthenticated,
       token: session?.token ?? null,
@@ -205,6 +211,6 @@ export function AuthProvider({ children, client = accountServiceClient, backup, 
 
 export function useAuth(): AuthContextValue {
   const value = useContext(AuthContext);
-  if (!value) throw new Error('useAuth must be used inside AuthProvider');
+  if (!value) throw new Error("useAuth must be used inside AuthProvider");
   return value;
 }

@@ -3,12 +3,12 @@
  * profile whenever the session changes; the blending calculators may change the pressure unit for
  * the rest of the run.
  */
-import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
-import { accountServiceClient, type AccountServiceClient } from '../client/AccountServiceClient';
-import type { MeasurementSystem } from '../client/types';
-import { useAuth } from './AuthSession';
+import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from "react";
+import { accountServiceClient, type AccountServiceClient } from "../client/AccountServiceClient";
+import type { MeasurementSystem } from "../client/types";
+import { useAuth } from "./AuthSession";
 
-export type PressureUnit = 'bar' | 'psi';
+export type PressureUnit = "bar" | "psi";
 
 export interface MeasurementPreferenceValue {
   measurementSystem: MeasurementSystem;
@@ -20,7 +20,7 @@ export interface MeasurementPreferenceValue {
 
 /** The pressure unit that goes with a measurement system. */
 export function pressureUnitFor(system: string): PressureUnit {
-  return system === 'imperial' ? 'psi' : 'bar';
+  return system === "imperial" ? "psi" : "bar";
 }
 
 const MeasurementContext = createContext<MeasurementPreferenceValue | null>(null);
@@ -33,8 +33,8 @@ export function MeasurementPreferenceProvider({
   client?: AccountServiceClient;
 }) {
   const { status, isAuthenticated, token } = useAuth();
-  const [measurementSystem, setSystem] = useState<MeasurementSystem>('metric');
-  const [pressureUnit, setPressureUnit] = useState<PressureUnit>('bar');
+  const [measurementSystem, setSystem] = useState<MeasurementSystem>("metric");
+  const [pressureUnit, setPressureUnit] = useState<PressureUnit>("bar");
   const [isLoading, setIsLoading] = useState(true);
 
   const setMeasurementSystem = useCallback((system: MeasurementSystem) => {
@@ -43,7 +43,7 @@ export function MeasurementPreferenceProvider({
   }, []);
 
   useEffect(() => {
-    if (status === 'loading') return;
+    if (status === "loading") return;
     if (!isAuthenticated || !token) {
       setIsLoading(false);
       return;
@@ -52,13 +52,13 @@ export function MeasurementPreferenceProvider({
     client.fetchDiverProfile(token).then(
       (profile) => {
         if (!current) return;
-        setMeasurementSystem(profile.measurement_system === 'imperial' ? 'imperial' : 'metric');
+        setMeasurementSystem(profile.measurement_system === "imperial" ? "imperial" : "metric");
         setIsLoading(false);
       },
       (error) => {
         if (!current) return;
-        console.error('Failed to load measurement system:', error);
-        setMeasurementSystem('metric');
+        console.error("Failed to load measurement system:", error);
+        setMeasurementSystem("metric");
         setIsLoading(false);
       },
     );
@@ -76,6 +76,6 @@ export function MeasurementPreferenceProvider({
 
 export function useMeasurementPreference(): MeasurementPreferenceValue {
   const value = useContext(MeasurementContext);
-  if (!value) throw new Error('useMeasurementPreference must be used inside MeasurementPreferenceProvider');
+  if (!value) throw new Error("useMeasurementPreference must be used inside MeasurementPreferenceProvider");
   return value;
 }

@@ -2,7 +2,7 @@
  * Session rules that do not depend on React: restoring a stored session at start, storing a login
  * result, clearing the stored session, and the token refresh check.
  */
-import type { AccountUser, LoginResult } from '../client/types';
+import type { AccountUser, LoginResult } from "../client/types";
 import {
   parseExpiry,
   readSessionKeys,
@@ -11,7 +11,7 @@ import {
   AUTH_TOKEN_EXPIRY_KEY,
   AUTH_USER_KEY,
   type SessionBackup,
-} from './sessionStore';
+} from "./sessionStore";
 
 export interface SignedInState {
   token: string;
@@ -38,7 +38,7 @@ export async function storeLoginResult(store: Storage, backup: SessionBackup, re
 function parseUser(text: string): AccountUser | null {
   try {
     const user = JSON.parse(text) as unknown;
-    return user && typeof user === 'object' && !Array.isArray(user) ? (user as AccountUser) : null;
+    return user && typeof user === "object" && !Array.isArray(user) ? (user as AccountUser) : null;
   } catch {
     return null;
   }
@@ -48,7 +48,12 @@ function parseUser(text: string): AccountUser | null {
  * Reads the stored session (falling back to the backup record when the local store has no token),
  * drops it when expired or unreadable, and asks the service for the user when only a token is left.
  */
-export async function restoreSession({ store, backup, fetchCurrentUser, now }: RestoreDeps): Promise<SignedInState | null> {
+export async function restoreSession({
+  store,
+  backup,
+  fetchCurrentUser,
+  now,
+}: RestoreDeps): Promise<SignedInState | null> {
   let { token, userText, expiry } = readSessionKeys(store);
 
   if (!token) {

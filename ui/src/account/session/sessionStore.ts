@@ -4,14 +4,14 @@
  * backup is kept by the native shell (cookies do not work on its private scheme); in a browser it is
  * the `authBackup` cookie.
  */
-import { STORE_KEYS } from '../../shell/localStore';
-import { bridge } from '../../shell/platform';
-import type { AccountUser } from '../client/types';
+import { STORE_KEYS } from "../../shell/localStore";
+import { bridge } from "../../shell/platform";
+import type { AccountUser } from "../client/types";
 
 export const AUTH_TOKEN_KEY = STORE_KEYS.authToken;
 export const AUTH_USER_KEY = STORE_KEYS.authUser;
 export const AUTH_TOKEN_EXPIRY_KEY = STORE_KEYS.authTokenExpiry;
-export const AUTH_BACKUP_COOKIE = 'authBackup';
+export const AUTH_BACKUP_COOKIE = "authBackup";
 
 export interface StoredSession {
   token: string;
@@ -67,9 +67,9 @@ export function decodeBackup(value: string | null | undefined, now: number): Sto
   if (!value) return null;
   try {
     const parsed = JSON.parse(decodeURIComponent(value)) as Partial<StoredSession> | null;
-    if (!parsed || typeof parsed.token !== 'string' || !parsed.token || !parsed.user || typeof parsed.user !== 'object')
+    if (!parsed || typeof parsed.token !== "string" || !parsed.token || !parsed.user || typeof parsed.user !== "object")
       return null;
-    const expiresAt = typeof parsed.expiresAt === 'string' ? parsed.expiresAt : '';
+    const expiresAt = typeof parsed.expiresAt === "string" ? parsed.expiresAt : "";
     const at = parseExpiry(expiresAt);
     if (at !== null && now >= at) return null;
     return { token: parsed.token, user: parsed.user as AccountUser, expiresAt };
@@ -78,21 +78,21 @@ export function decodeBackup(value: string | null | undefined, now: number): Sto
   }
 }
 
-const EPOCH = 'Thu, 01 Jan 1970 00:00:00 GMT';
+const EPOCH = "Thu, 01 Jan 1970 00:00:00 GMT";
 
 export function cookieBackup(doc: Document = document, now: () => number = Date.now): SessionBackup {
-  const attributes = () => `; path=/; SameSite=Strict${doc.location?.protocol === 'https:' ? '; Secure' : ''}`;
+  const attributes = () => `; path=/; SameSite=Strict${doc.location?.protocol === "https:" ? "; Secure" : ""}`;
   return {
     async read() {
       const entry = doc.cookie
-        .split(';')
+        .split(";")
         .map((part) => part.trim())
         .find((part) => part.startsWith(`${AUTH_BACKUP_COOKIE}=`));
       return decodeBackup(entry?.slice(AUTH_BACKUP_COOKIE.length + 1), now());
     },
     async write(session) {
       const at = parseExpiry(session.expiresAt);
-      const expires = at === null ? '' : `; expires=${new Date(at).toUTCString()}`;
+      const expires = at === null ? "" : `; expires=${new Date(at).toUTCString()}`;
       doc.cookie = `${AUTH_BACKUP_COOKIE}=${encodeBackup(session)}${expires}${attributes()}`;
     },
     async clear() {
@@ -106,13 +106,13 @@ type Bridge = NonNullable<ReturnType<typeof bridge>>;
 export function bridgeBackup(b: Bridge, now: () => number = Date.now): SessionBackup {
   return {
     async read() {
-      return decodeBackup(await b.invoke('getSessionBackup'), now());
+      return decodeBackup(await b.invoke("getSessionBackup"), now());
     },
     async write(session) {
-      await b.invoke('setSessionBackup', { value: encodeBackup(session), expiresAt: session.expiresAt });
+      await b.invoke("setSessionBackup", { value: encodeBackup(session), expiresAt: session.expiresAt });
     },
     async clear() {
-      await b.invoke('clearSessionBackup');
+      await b.invoke("clearSessionBackup");
     },
   };
 }
@@ -123,7 +123,7 @@ export function platformBackup(): SessionBackup {
   const inner = b ? bridgeBackup(b) : cookieBackup();
   return {
     read: () => inner.read().catch(() => null),
-    write: (s) => inner.write(s).catch((e) => console.error('Failed to write session backup:', e)),
-    clear: () => inner.clear().catch((e) => console.error('Failed to clear session backup:', e)),
+    write: (s) => inner.write(s).catch((e) => console.error("Failed to write session backup:", e)),
+    clear: () => inner.clear().catch((e) => console.error("Failed to clear session backup:", e)),
   };
 }

@@ -1,10 +1,19 @@
 /** Dialog that frames a picture in a circle: drag (or arrow keys) to move, slider to zoom. */
-import { useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
-import { useTranslation } from 'react-i18next';
-import { Button } from '../../shell/components';
-import { ModalDialog } from '../../shell/ModalDialog';
-import type { CropRect } from '../client/types';
-import { centredView, constrain, cropRectOf, MAX_ZOOM, MIN_ZOOM, zoomTo, type CropView, type ImageSize } from './cropGeometry';
+import { useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
+import { useTranslation } from "react-i18next";
+import { Button } from "../../shell/components";
+import { ModalDialog } from "../../shell/ModalDialog";
+import type { CropRect } from "../client/types";
+import {
+  centredView,
+  constrain,
+  cropRectOf,
+  MAX_ZOOM,
+  MIN_ZOOM,
+  zoomTo,
+  type CropView,
+  type ImageSize,
+} from "./cropGeometry";
 
 const FRAME = 256;
 const KEY_STEP = 10;
@@ -62,24 +71,24 @@ export function AvatarCropModal({ image, onCrop, onCancel }: AvatarCropModalProp
     <ModalDialog
       open={image !== null}
       onClose={onCancel}
-      title={t('signup.crop_avatar')}
+      title={t("signup.crop_avatar")}
       footer={
         <>
-          <Button onClick={onCancel}>{t('signup.crop_cancel')}</Button>
+          <Button onClick={onCancel}>{t("signup.crop_cancel")}</Button>
           <Button variant="primary" disabled={!size} onClick={() => size && onCrop(cropRectOf(size, FRAME, view))}>
-            {t('signup.crop_save')}
+            {t("signup.crop_save")}
           </Button>
         </>
       }
     >
       <div className="flex flex-col items-center gap-4">
-        <p className="text-sm text-muted">{t('signup.adjust_crop')}</p>
+        <p className="text-sm text-muted">{t("signup.adjust_crop")}</p>
         <div
           className="focus-ring relative cursor-move touch-none select-none overflow-hidden rounded-md bg-slate-900"
           style={{ width: FRAME, height: FRAME }}
           tabIndex={0}
           role="img"
-          aria-label={t('signup.adjust_crop')}
+          aria-label={t("signup.adjust_crop")}
           onPointerDown={onPointerDown}
           onPointerMove={onPointerMove}
           onPointerUp={onPointerUp}
@@ -102,14 +111,14 @@ export function AvatarCropModal({ image, onCrop, onCancel }: AvatarCropModalProp
               style={
                 size
                   ? { left: view.offsetX, top: view.offsetY, width: size.width * scale, height: size.height * scale }
-                  : { visibility: 'hidden' }
+                  : { visibility: "hidden" }
               }
             />
           ) : null}
           <div className="pointer-events-none absolute inset-0 rounded-full shadow-[0_0_0_9999px_rgba(15,23,42,0.6)] ring-2 ring-white/80" />
         </div>
         <label className="flex w-full max-w-xs items-center gap-3 text-sm text-fg">
-          {t('signup.zoom')}
+          {t("signup.zoom")}
           <input
             type="range"
             min={MIN_ZOOM}

@@ -2,14 +2,14 @@
  * Profile picture control: picks a PNG/JPEG/WebP file of at most 5 MB, lets the user frame it, and
  * reports the picked file, the crop rectangle and a JPEG preview of the framed square.
  */
-import { useRef, useState } from 'react';
-import { UserRound } from 'lucide-react';
-import { useTranslation } from 'react-i18next';
-import { Button } from '../../shell/components';
-import { showToast } from '../../shell/toast';
-import type { CropRect } from '../client/types';
-import { AvatarCropModal } from './AvatarCropModal';
-import { avatarProblem } from './signUpRules';
+import { useRef, useState } from "react";
+import { UserRound } from "lucide-react";
+import { useTranslation } from "react-i18next";
+import { Button } from "../../shell/components";
+import { showToast } from "../../shell/toast";
+import type { CropRect } from "../client/types";
+import { AvatarCropModal } from "./AvatarCropModal";
+import { avatarProblem } from "./signUpRules";
 
 export interface PickedAvatar {
   file: File;
@@ -24,14 +24,18 @@ function loadImage(url: string): Promise<HTMLImageElement> {
   return new Promise((resolve, reject) => {
     const image = new Image();
     image.onload = () => resolve(image);
-    image.onerror = () => reject(new Error('image could not be decoded'));
+    image.onerror = () => reject(new Error("image could not be decoded"));
     image.src = url;
   });
 }
 
 function canvasToJpeg(canvas: HTMLCanvasElement): Promise<Blob> {
   return new Promise((resolve, reject) =>
-    canvas.toBlob((blob) => (blob ? resolve(blob) : reject(new Error('JPEG encoding failed'))), 'image/jpeg', JPEG_QUALITY),
+    canvas.toBlob(
+      (blob) => (blob ? resolve(blob) : reject(new Error("JPEG encoding failed"))),
+      "image/jpeg",
+      JPEG_QUALITY,
+    ),
   );
 }
 
@@ -39,11 +43,11 @@ function canvasToJpeg(canvas: HTMLCanvasElement): Promise<Blob> {
 async function reencode(url: string, rect?: CropRect): Promise<Blob> {
   const image = await loadImage(url);
   const area = rect ?? { x: 0, y: 0, width: image.naturalWidth, height: image.naturalHeight };
-  const canvas = document.createElement('canvas');
+  const canvas = document.createElement("canvas");
   canvas.width = area.width;
   canvas.height = area.height;
-  const context = canvas.getContext('2d');
-  if (!context) throw new Error('no 2D canvas');
+  const context = canvas.getContext("2d");
+  if (!context) throw new Error("no 2D canvas");
   context.drawImage(image, area.x, area.y, area.width, area.height, 0, 0, area.width, area.height);
   return canvasToJpeg(canvas);
 }
@@ -59,14 +63,14 @@ export function AvatarPicker({ value, onChange, disabled = false }: AvatarPicker
   const input = useRef<HTMLInputElement>(null);
   const [picked, setPicked] = useState<{ file: File; copy: string } | null>(null);
 
-  const refuse = () => showToast(t('validation.avatar_invalid_format'), 'error');
+  const refuse = () => showToast(t("validation.avatar_invalid_format"), "error");
 
   const onFile = async (file: File | undefined) => {
-    if (input.current) input.current.value = '';
+    if (input.current) input.current.value = "";
     if (!file) return;
     const problem = avatarProblem(file);
     if (problem) {
-      showToast(t(problem), 'error');
+      showToast(t(problem), "error");
       return;
     }
     const original = URL.createObjectURL(file);
@@ -92,7 +96,7 @@ export function AvatarPicker({ value, onChange, disabled = false }: AvatarPicker
       if (value) URL.revokeObjectURL(value.preview);
       onChange({ file: picked.file, crop, preview });
     } catch (error) {
-      console.error('Failed to create cropped preview:', error);
+      console.error("Failed to create cropped preview:", error);
       refuse();
     }
     closeCrop();
@@ -114,15 +118,15 @@ export function AvatarPicker({ value, onChange, disabled = false }: AvatarPicker
       </div>
       <div className="flex gap-2">
         <Button size="sm" onClick={() => input.current?.click()} disabled={disabled}>
-          {value ? t('signup.change_avatar') : t('signup.upload_avatar')}
+          {value ? t("signup.change_avatar") : t("signup.upload_avatar")}
         </Button>
         {value ? (
           <Button size="sm" variant="ghost" onClick={remove} disabled={disabled}>
-            {t('signup.remove_avatar')}
+            {t("signup.remove_avatar")}
           </Button>
         ) : null}
       </div>
-      <p className="text-xs text-muted">{t('signup.avatar_upload')}</p>
+      <p className="text-xs text-muted">{t("signup.avatar_upload")}</p>
       <input
         ref={input}
         type="file"

@@ -3,25 +3,25 @@
  * e-mail code. A verified account is signed in and the dashboard opens; profile values chosen in
  * step 4 are stored on the account right after verification.
  */
-import { useId, useRef, useState, type ReactNode } from 'react';
-import { Check } from 'lucide-react';
-import { useTranslation } from 'react-i18next';
-import { useNavigate } from 'react-router-dom';
-import { Button, Switch, TextField } from '../../shell/components';
-import { readStore, STORE_KEYS } from '../../shell/localStore';
-import { showToast } from '../../shell/toast';
-import { accountServiceClient, type AccountServiceClient } from '../client/AccountServiceClient';
-import type { DiverProfile } from '../client/types';
-import { CodeVerificationPanel, codeProblem } from '../controls/CodeVerificationPanel';
-import { resendVerificationCode, verifyAndSignIn } from '../controls/emailVerification';
-import { EmailField } from '../controls/EmailField';
-import { FormHeading } from '../controls/FormHeading';
-import { FormMessage } from '../controls/FormMessage';
-import { FormSwitchLink } from '../controls/FormSwitchLink';
-import { PasswordField } from '../controls/PasswordField';
-import { useFormAction } from '../controls/useFormAction';
-import { useAuth } from '../session/AuthSession';
-import { AvatarPicker, type PickedAvatar } from './AvatarPicker';
+import { useId, useRef, useState, type ReactNode } from "react";
+import { Check } from "lucide-react";
+import { useTranslation } from "react-i18next";
+import { useNavigate } from "react-router-dom";
+import { Button, Switch, TextField } from "../../shell/components";
+import { readStore, STORE_KEYS } from "../../shell/localStore";
+import { showToast } from "../../shell/toast";
+import { accountServiceClient, type AccountServiceClient } from "../client/AccountServiceClient";
+import type { DiverProfile } from "../client/types";
+import { CodeVerificationPanel, codeProblem } from "../controls/CodeVerificationPanel";
+import { resendVerificationCode, verifyAndSignIn } from "../controls/emailVerification";
+import { EmailField } from "../controls/EmailField";
+import { FormHeading } from "../controls/FormHeading";
+import { FormMessage } from "../controls/FormMessage";
+import { FormSwitchLink } from "../controls/FormSwitchLink";
+import { PasswordField } from "../controls/PasswordField";
+import { useFormAction } from "../controls/useFormAction";
+import { useAuth } from "../session/AuthSession";
+import { AvatarPicker, type PickedAvatar } from "./AvatarPicker";
 import {
   checkStep,
   collectProfileValues,
@@ -32,7 +32,7 @@ import {
   type ProfileNumberField,
   type ProfileSwitchField,
   type WizardField,
-} from './signUpRules';
+} from "./signUpRules";
 
 export interface SignUpWizardProps {
   onSuccess?: () => void;
@@ -42,7 +42,7 @@ export interface SignUpWizardProps {
   client?: AccountServiceClient;
 }
 
-const STEP_LABELS = ['signup.step_username', 'signup.step_email', 'signup.step_password', 'signup.step_diver_profile'];
+const STEP_LABELS = ["signup.step_username", "signup.step_email", "signup.step_password", "signup.step_diver_profile"];
 
 interface NumberSpec {
   field: ProfileNumberField;
@@ -55,35 +55,35 @@ interface NumberSpec {
 
 const NUMBER_GROUPS: { title: string; fields: NumberSpec[] }[] = [
   {
-    title: 'signup.fields.gasConsumption',
+    title: "signup.fields.gasConsumption",
     fields: [
-      { field: 'sac_rate', label: 'signup.fields.sacRate', unit: 'L/min', min: 5, max: 40, step: 0.1 },
-      { field: 'deco_sac_rate', label: 'signup.fields.decoSacRate', unit: 'L/min', min: 5, max: 40, step: 0.1 },
+      { field: "sac_rate", label: "signup.fields.sacRate", unit: "L/min", min: 5, max: 40, step: 0.1 },
+      { field: "deco_sac_rate", label: "signup.fields.decoSacRate", unit: "L/min", min: 5, max: 40, step: 0.1 },
     ],
   },
   {
-    title: 'signup.fields.gradientFactors',
+    title: "signup.fields.gradientFactors",
     fields: [
-      { field: 'gf_low', label: 'signup.fields.gfLow', min: 1, max: 100, step: 1 },
-      { field: 'gf_high', label: 'signup.fields.gfHigh', min: 1, max: 100, step: 1 },
+      { field: "gf_low", label: "signup.fields.gfLow", min: 1, max: 100, step: 1 },
+      { field: "gf_high", label: "signup.fields.gfHigh", min: 1, max: 100, step: 1 },
     ],
   },
   {
-    title: 'signup.fields.ppo2Settings',
+    title: "signup.fields.ppo2Settings",
     fields: [
-      { field: 'active_ppo2', label: 'signup.fields.activePpo2', unit: 'bar', min: 0.5, max: 1.6, step: 0.01 },
-      { field: 'deco_ppo2', label: 'signup.fields.decoPpo2', unit: 'bar', min: 0.5, max: 1.6, step: 0.01 },
+      { field: "active_ppo2", label: "signup.fields.activePpo2", unit: "bar", min: 0.5, max: 1.6, step: 0.01 },
+      { field: "deco_ppo2", label: "signup.fields.decoPpo2", unit: "bar", min: 0.5, max: 1.6, step: 0.01 },
     ],
   },
   {
-    title: 'signup.fields.speeds',
+    title: "signup.fields.speeds",
     fields: [
-      { field: 'descent_speed', label: 'signup.fields.descentSpeed', unit: 'm/min', min: 1, max: 60, step: 1 },
-      { field: 'ascent_speed', label: 'signup.fields.ascentSpeed', unit: 'm/min', min: 1, max: 30, step: 1 },
+      { field: "descent_speed", label: "signup.fields.descentSpeed", unit: "m/min", min: 1, max: 60, step: 1 },
+      { field: "ascent_speed", label: "signup.fields.ascentSpeed", unit: "m/min", min: 1, max: 30, step: 1 },
       {
-        field: 'ascent_speed_between_deco_stops',
-        label: 'signup.fields.ascentSpeedBetweenDecoStops',
-        unit: 'm/min',
+        field: "ascent_speed_between_deco_stops",
+        label: "signup.fields.ascentSpeedBetweenDecoStops",
+        unit: "m/min",
         min: 1,
         max: 10,
         step: 1,
@@ -91,20 +91,20 @@ const NUMBER_GROUPS: { title: string; fields: NumberSpec[] }[] = [
     ],
   },
   {
-    title: 'signup.fields.decoSettings',
+    title: "signup.fields.decoSettings",
     fields: [
-      { field: 'last_stop_depth', label: 'signup.fields.lastStopDepth', unit: 'm', min: 3, max: 6, step: 1 },
-      { field: 'deco_stops_distance', label: 'signup.fields.decoStopsDistance', unit: 'm', min: 1, max: 6, step: 1 },
-      { field: 'gas_switch_duration', label: 'signup.fields.gasSwitchDuration', unit: 'min', min: 0, max: 10, step: 1 },
+      { field: "last_stop_depth", label: "signup.fields.lastStopDepth", unit: "m", min: 3, max: 6, step: 1 },
+      { field: "deco_stops_distance", label: "signup.fields.decoStopsDistance", unit: "m", min: 1, max: 6, step: 1 },
+      { field: "gas_switch_duration", label: "signup.fields.gasSwitchDuration", unit: "min", min: 0, max: 10, step: 1 },
     ],
   },
 ];
 
 const SWITCHES: { field: ProfileSwitchField; label: string }[] = [
-  { field: 'switch_deco_gas_on_mod', label: 'signup.fields.switchDecoGasOnMod' },
-  { field: 'switch_deco_gas_at_first_stop', label: 'signup.fields.switchDecoGasAtFirstStop' },
-  { field: 'round_stops_to_minutes', label: 'signup.fields.roundStopsToMinutes' },
-  { field: 'descent_included_in_bottom_time', label: 'signup.fields.descentIncludedInBottomTime' },
+  { field: "switch_deco_gas_on_mod", label: "signup.fields.switchDecoGasOnMod" },
+  { field: "switch_deco_gas_at_first_stop", label: "signup.fields.switchDecoGasAtFirstStop" },
+  { field: "round_stops_to_minutes", label: "signup.fields.roundStopsToMinutes" },
+  { field: "descent_included_in_bottom_time", label: "signup.fields.descentIncludedInBottomTime" },
 ];
 
 function Group({ title, children }: { title: string; children: ReactNode }) {
@@ -121,14 +121,14 @@ export function SignUpWizard({ onSuccess, onSwitchToSignIn, client = accountServ
   const navigate = useNavigate();
   const { loginWithToken } = useAuth();
   const [step, setStep] = useState(1);
-  const [name, setName] = useState('');
-  const [email, setEmail] = useState('');
-  const [password, setPassword] = useState('');
-  const [confirmPassword, setConfirmPassword] = useState('');
+  const [name, setName] = useState("");
+  const [email, setEmail] = useState("");
+  const [password, setPassword] = useState("");
+  const [confirmPassword, setConfirmPassword] = useState("");
   const [avatar, setAvatar] = useState<PickedAvatar | null>(null);
   const [entries, setEntries] = useState<ProfileEntries>(EMPTY_PROFILE_ENTRIES);
   const [pending, setPending] = useState<Partial<DiverProfile> | null>(null);
-  const [code, setCode] = useState('');
+  const [code, setCode] = useState("");
   const [fieldError, setFieldError] = useState<FieldError | null>(null);
   const { busy, message, setMessage, run, clearing } = useFormAction();
   const running = useRef(false);
@@ -155,7 +155,7 @@ export function SignUpWizard({ onSuccess, onSwitchToSignIn, client = accountServ
     setStep(Math.max(1, step - 1));
   };
   const enterActsAsNext = (event: React.KeyboardEvent) => {
-    if (event.key === 'Enter') {
+    if (event.key === "Enter") {
       event.preventDefault();
       next();
     }
@@ -172,11 +172,11 @@ export function SignUpWizard({ onSuccess, onSwitchToSignIn, client = accountServ
         name,
         password,
         language: signUpLanguage(readStore(STORE_KEYS.uiLanguage), i18n.language),
-        recaptchaToken: '',
+        recaptchaToken: "",
         avatar: avatar?.file ?? null,
         crop: avatar?.crop ?? null,
       });
-      setCode('');
+      setCode("");
       setStep(5);
     });
     running.current = false;
@@ -194,9 +194,9 @@ export function SignUpWizard({ onSuccess, onSwitchToSignIn, client = accountServ
           // The account exists and is signed in; the defaults stay until the user edits the profile.
         }
       }
-      showToast(t('verification.success'), 'success');
+      showToast(t("verification.success"), "success");
       onSuccess?.();
-      navigate('/dashboard');
+      navigate("/dashboard");
     });
   };
 
@@ -226,7 +226,7 @@ export function SignUpWizard({ onSuccess, onSwitchToSignIn, client = accountServ
 
   return (
     <div className="flex flex-col gap-5">
-      <ol className="flex items-center justify-between gap-2" aria-label={t('signup.create_account')}>
+      <ol className="flex items-center justify-between gap-2" aria-label={t("signup.create_account")}>
         {STEP_LABELS.map((label, index) => {
           const position = index + 1;
           const reached = position <= step;
@@ -241,14 +241,14 @@ export function SignUpWizard({ onSuccess, onSwitchToSignIn, client = accountServ
                   setFieldError(null);
                   setStep(position);
                 }}
-                aria-current={position === step ? 'step' : undefined}
+                aria-current={position === step ? "step" : undefined}
                 className={`focus-ring flex h-8 w-8 items-center justify-center rounded-full text-sm font-semibold tabular-nums ${
-                  reached ? 'bg-accent text-slate-950' : 'bg-surface-3 text-muted'
-                } ${earlier ? 'cursor-pointer hover:opacity-80' : 'cursor-default'}`}
+                  reached ? "bg-accent text-slate-950" : "bg-surface-3 text-muted"
+                } ${earlier ? "cursor-pointer hover:opacity-80" : "cursor-default"}`}
               >
                 {earlier ? <Check size={16} aria-hidden="true" /> : position}
               </button>
-              <span className={`text-xs ${reached ? 'text-fg' : 'text-muted'}`}>{t(label)}</span>
+              <span className={`text-xs ${reached ? "text-fg" : "text-muted"}`}>{t(label)}</span>
             </li>
           );
         })}
@@ -256,17 +256,17 @@ export function SignUpWizard({ onSuccess, onSwitchToSignIn, client = accountServ
 
       {step === 1 ? (
         <div className="flex flex-col gap-4">
-          <FormHeading title={t('signup.choose_username')} text={t('signup.choose_username_desc')} />
+          <FormHeading title={t("signup.choose_username")} text={t("signup.choose_username_desc")} />
           <AvatarPicker value={avatar} onChange={setAvatar} />
           <TextField
-            label={t('signup.username_label')}
-            placeholder={t('signup.username_placeholder')}
+            label={t("signup.username_label")}
+            placeholder={t("signup.username_placeholder")}
             autoComplete="nickname"
             value={name}
             onChange={(event) => edit(setName)(event.target.value)}
             onKeyDown={enterActsAsNext}
-            error={errorFor('name')}
-            hint={t('signup.username_hint')}
+            error={errorFor("name")}
+            hint={t("signup.username_hint")}
             autoFocus
           />
         </div>
@@ -274,14 +274,14 @@ export function SignUpWizard({ onSuccess, onSwitchToSignIn, client = accountServ
 
       {step === 2 ? (
         <div className="flex flex-col gap-4">
-          <FormHeading title={t('signup.email_address')} text={t('signup.email_desc')} />
+          <FormHeading title={t("signup.email_address")} text={t("signup.email_desc")} />
           <EmailField
-            label={t('signup.email_label')}
-            placeholder={t('signup.email_placeholder')}
+            label={t("signup.email_label")}
+            placeholder={t("signup.email_placeholder")}
             value={email}
             onChange={(event) => edit(setEmail)(event.target.value)}
             onKeyDown={enterActsAsNext}
-            error={errorFor('email')}
+            error={errorFor("email")}
             autoFocus
           />
         </div>
@@ -289,52 +289,52 @@ export function SignUpWizard({ onSuccess, onSwitchToSignIn, client = accountServ
 
       {step === 3 ? (
         <div className="flex flex-col gap-4">
-          <FormHeading title={t('signup.create_password')} text={t('signup.create_password_desc')} />
+          <FormHeading title={t("signup.create_password")} text={t("signup.create_password_desc")} />
           <PasswordField
-            label={t('signup.password_label')}
-            placeholder={t('signup.password_placeholder')}
+            label={t("signup.password_label")}
+            placeholder={t("signup.password_placeholder")}
             autoComplete="new-password"
             value={password}
             onChange={(event) => edit(setPassword)(event.target.value)}
             onKeyDown={(event) => {
-              if (event.key === 'Enter') {
+              if (event.key === "Enter") {
                 event.preventDefault();
                 document.getElementById(confirmId)?.focus();
               }
             }}
-            error={errorFor('password')}
+            error={errorFor("password")}
             autoFocus
           />
           <PasswordField
             id={confirmId}
-            label={t('signup.confirm_password_label')}
-            placeholder={t('signup.confirm_password_placeholder')}
+            label={t("signup.confirm_password_label")}
+            placeholder={t("signup.confirm_password_placeholder")}
             autoComplete="new-password"
             value={confirmPassword}
             onChange={(event) => edit(setConfirmPassword)(event.target.value)}
             onKeyDown={enterActsAsNext}
-            error={errorFor('confirmPassword')}
+            error={errorFor("confirmPassword")}
           />
         </div>
       ) : null}
 
       {step === 4 ? (
         <div className="flex flex-col gap-4">
-          <FormHeading title={t('signup.diver_profile_title')} text={t('signup.diver_profile_desc')} />
+          <FormHeading title={t("signup.diver_profile_title")} text={t("signup.diver_profile_desc")} />
           <div className="flex flex-col items-center gap-1">
             <Button variant="primary" disabled={busy} onClick={() => void createAccount(true)}>
-              {busy ? t('signup.creating_account') : t('signup.use_defaults')}
+              {busy ? t("signup.creating_account") : t("signup.use_defaults")}
             </Button>
-            <p className="text-xs text-muted">{t('signup.defaults_note')}</p>
+            <p className="text-xs text-muted">{t("signup.defaults_note")}</p>
           </div>
-          <h3 className="text-sm font-semibold text-fg">{t('signup.or_customize')}</h3>
-          <Group title={t('signup.fields.measurementSystem')}>
+          <h3 className="text-sm font-semibold text-fg">{t("signup.or_customize")}</h3>
+          <Group title={t("signup.fields.measurementSystem")}>
             <div className="flex gap-2">
-              {(['metric', 'imperial'] as const).map((system) => (
+              {(["metric", "imperial"] as const).map((system) => (
                 <Button
                   key={system}
                   size="sm"
-                  variant={entries.measurement_system === system ? 'primary' : 'secondary'}
+                  variant={entries.measurement_system === system ? "primary" : "secondary"}
                   aria-pressed={entries.measurement_system === system}
                   onClick={() => setEntries((current) => ({ ...current, measurement_system: system }))}
                 >
@@ -357,12 +357,12 @@ export function SignUpWizard({ onSuccess, onSwitchToSignIn, client = accountServ
                     min={entry.min}
                     max={entry.max}
                     step={entry.step}
-                    value={entries.numbers[entry.field] ?? ''}
+                    value={entries.numbers[entry.field] ?? ""}
                     onChange={(event) => setNumber(entry.field, event.target.value)}
                   />
                 ))}
               </div>
-              {group.title === 'signup.fields.decoSettings'
+              {group.title === "signup.fields.decoSettings"
                 ? SWITCHES.map((s) => (
                     <Switch
                       key={s.field}
@@ -382,24 +382,28 @@ export function SignUpWizard({ onSuccess, onSwitchToSignIn, client = accountServ
       <div className="flex justify-between gap-2">
         {step > 1 ? (
           <Button onClick={back} disabled={busy}>
-            {t('common.back')}
+            {t("common.back")}
           </Button>
         ) : (
           <span />
         )}
         {step < 4 ? (
           <Button variant="primary" onClick={next}>
-            {t('common.next')}
+            {t("common.next")}
           </Button>
         ) : (
           <Button variant="primary" disabled={busy} onClick={() => void createAccount(false)}>
-            {busy ? t('signup.creating_account') : t('signup.create_account')}
+            {busy ? t("signup.creating_account") : t("signup.create_account")}
           </Button>
         )}
       </div>
 
       {onSwitchToSignIn ? (
-        <FormSwitchLink question={t('signup.already_have_account')} action={t('signup.sign_in')} onClick={onSwitchToSignIn} />
+        <FormSwitchLink
+          question={t("signup.already_have_account")}
+          action={t("signup.sign_in")}
+          onClick={onSwitchToSignIn}
+        />
       ) : null}
     </div>
   );

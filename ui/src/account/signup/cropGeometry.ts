@@ -2,7 +2,7 @@
  * Geometry of the square crop frame: the image is shown under a square viewport, scaled so that it
  * always covers it (zoom 1 fits the shorter side), and may be moved but never uncover the frame.
  */
-import type { CropRect } from '../client/types';
+import type { CropRect } from "../client/types";
 
 export interface CropView {
   /** Displayed image's top-left corner relative to the frame, in screen pixels. */

@@ -1,7 +1,7 @@
 /** Sign-up rules without any drawing: step checks, the language sent, the profile values sent. */
-import type { DiverProfile } from '../client/types';
+import type { DiverProfile } from "../client/types";
 
-export type WizardField = 'name' | 'email' | 'password' | 'confirmPassword';
+export type WizardField = "name" | "email" | "password" | "confirmPassword";
 
 export interface FieldError {
   field: WizardField;
@@ -30,12 +30,12 @@ export function isPlausibleEmail(email: string): boolean {
 export function checkStep(step: number, input: WizardInput): FieldError | null {
   switch (step) {
     case 1:
-      if (input.name === '') return { field: 'name', key: 'validation.username_required' };
-      if (input.name.length < MIN_NAME_LENGTH) return { field: 'name', key: 'validation.username_min_length' };
+      if (input.name === "") return { field: "name", key: "validation.username_required" };
+      if (input.name.length < MIN_NAME_LENGTH) return { field: "name", key: "validation.username_min_length" };
       return null;
     case 2:
-      if (input.email === '') return { field: 'email', key: 'validation.email_required' };
-      if (!isPlausibleEmail(input.email)) return { field: 'email', key: 'validation.email_invalid' };
+      if (input.email === "") return { field: "email", key: "validation.email_required" };
+      if (!isPlausibleEmail(input.email)) return { field: "email", key: "validation.email_invalid" };
       return null;
     case 3:
       return checkNewPassword(input.password, input.confirmPassword);
@@ -46,45 +46,45 @@ export function checkStep(step: number, input: WizardInput): FieldError | null {
 
 /** The checks of a new password and its confirmation, shared with the password reset. */
 export function checkNewPassword(password: string, confirmation: string): FieldError | null {
-  if (password === '') return { field: 'password', key: 'validation.password_required' };
-  if (password.length < MIN_PASSWORD_LENGTH) return { field: 'password', key: 'validation.password_min_length' };
-  if (confirmation === '') return { field: 'confirmPassword', key: 'validation.password_required' };
-  if (confirmation !== password) return { field: 'confirmPassword', key: 'validation.passwords_no_match' };
+  if (password === "") return { field: "password", key: "validation.password_required" };
+  if (password.length < MIN_PASSWORD_LENGTH) return { field: "password", key: "validation.password_min_length" };
+  if (confirmation === "") return { field: "confirmPassword", key: "validation.password_required" };
+  if (confirmation !== password) return { field: "confirmPassword", key: "validation.passwords_no_match" };
   return null;
 }
 
 /** Languages the service writes its e-mails in; any other interface language is sent as English. */
-const SIGN_UP_LANGUAGES = ['en', 'fr', 'es', 'de', 'it', 'ru'];
+const SIGN_UP_LANGUAGES = ["en", "fr", "es", "de", "it", "ru"];
 
 export function signUpLanguage(stored: string | null | undefined, current: string | null | undefined): string {
-  const chosen = stored || current || 'en';
-  const base = chosen.split('-')[0];
-  return SIGN_UP_LANGUAGES.includes(base) ? base : 'en';
+  const chosen = stored || current || "en";
+  const base = chosen.split("-")[0];
+  return SIGN_UP_LANGUAGES.includes(base) ? base : "en";
 }
 
 export type ProfileNumberField =
-  | 'sac_rate'
-  | 'deco_sac_rate'
-  | 'gf_low'
-  | 'gf_high'
-  | 'active_ppo2'
-  | 'deco_ppo2'
-  | 'descent_speed'
-  | 'ascent_speed'
-  | 'ascent_speed_between_deco_stops'
-  | 'last_stop_depth'
-  | 'deco_stops_distance'
-  | 'gas_switch_duration';
+  | "sac_rate"
+  | "deco_sac_rate"
+  | "gf_low"
+  | "gf_high"
+  | "active_ppo2"
+  | "deco_ppo2"
+  | "descent_speed"
+  | "ascent_speed"
+  | "ascent_speed_between_deco_stops"
+  | "last_stop_depth"
+  | "deco_stops_distance"
+  | "gas_switch_duration";
 
 export type ProfileSwitchField =
-  | 'switch_deco_gas_on_mod'
-  | 'switch_deco_gas_at_first_stop'
-  | 'round_stops_to_minutes'
-  | 'descent_included_in_bottom_time';
+  | "switch_deco_gas_on_mod"
+  | "switch_deco_gas_at_first_stop"
+  | "round_stops_to_minutes"
+  | "descent_included_in_bottom_time";
 
 /** What the user set in step 4: typed number texts, flipped switches, a chosen system. */
 export interface ProfileEntries {
-  measurement_system?: 'metric' | 'imperial';
+  measurement_system?: "metric" | "imperial";
   numbers: Partial<Record<ProfileNumberField, string>>;
   switches: Partial<Record<ProfileSwitchField, boolean>>;
 }
@@ -96,8 +96,8 @@ export function collectProfileValues(entries: ProfileEntries): Partial<DiverProf
   const values: Record<string, unknown> = {};
   if (entries.measurement_system) values.measurement_system = entries.measurement_system;
   for (const [field, text] of Object.entries(entries.numbers)) {
-    if (text === undefined || text.trim() === '') continue;
-    const number = Number(text.replace(',', '.'));
+    if (text === undefined || text.trim() === "") continue;
+    const number = Number(text.replace(",", "."));
     if (Number.isFinite(number)) values[field] = number;
   }
   for (const [field, on] of Object.entries(entries.switches)) {
@@ -107,11 +107,11 @@ export function collectProfileValues(entries: ProfileEntries): Partial<DiverProf
 }
 
 export const MAX_AVATAR_BYTES = 5 * 1024 * 1024;
-export const AVATAR_TYPES = ['image/png', 'image/jpeg', 'image/jpg', 'image/webp'];
+export const AVATAR_TYPES = ["image/png", "image/jpeg", "image/jpg", "image/webp"];
 
 /** The message key refusing a picked picture, or null when it may be used. */
 export function avatarProblem(file: { type: string; size: number }): string | null {
-  if (!AVATAR_TYPES.includes(file.type)) return 'validation.avatar_invalid_format';
-  if (file.size > MAX_AVATAR_BYTES) return 'validation.avatar_file_too_large';
+  if (!AVATAR_TYPES.includes(file.type)) return "validation.avatar_invalid_format";
+  if (file.size > MAX_AVATAR_BYTES) return "validation.avatar_file_too_large";
   return null;
 }

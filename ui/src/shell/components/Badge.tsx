@@ -10,7 +10,15 @@ const KINDS: Record<BadgeKind, string> = {
   danger: "bg-red-500/15 text-red-700 dark:text-red-300",
 };
 
-export function Badge({ kind = "neutral", icon, children }: { kind?: BadgeKind; icon?: ReactNode; children: ReactNode }) {
+export function Badge({
+  kind = "neutral",
+  icon,
+  children,
+}: {
+  kind?: BadgeKind;
+  icon?: ReactNode;
+  children: ReactNode;
+}) {
   return (
     <span className={`inline-flex items-center gap-1 rounded px-2 py-0.5 text-xs font-medium ${KINDS[kind]}`}>
       {icon}

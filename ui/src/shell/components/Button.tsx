@@ -11,8 +11,7 @@ export interface ButtonProps extends ButtonHTMLAttributes<HTMLButtonElement> {
 
 const VARIANTS: Record<ButtonVariant, string> = {
   primary: "bg-accent text-slate-950 hover:bg-accent-strong disabled:opacity-50",
-  secondary:
-    "border border-line bg-surface-2 text-fg hover:bg-surface-3 disabled:opacity-50",
+  secondary: "border border-line bg-surface-2 text-fg hover:bg-surface-3 disabled:opacity-50",
   ghost: "text-fg hover:bg-surface-3 disabled:opacity-50",
   danger: "bg-red-600 text-white hover:bg-red-700 disabled:opacity-50",
 };

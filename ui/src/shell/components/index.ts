@@ -6,3 +6,4 @@ export { Card, type CardProps } from "./Card";
 export { Badge, type BadgeKind } from "./Badge";
 export { Tabs, type TabItem, type TabsProps } from "./Tabs";
 export { Spinner } from "./Spinner";
+export { ComingSoon } from "./ComingSoon";

@@ -1,7 +1,7 @@
 import { useEffect, useRef } from "react";
 import { accountServiceClient } from "../../account/client/AccountServiceClient";
 import { useAuth } from "../../account/session/AuthSession";
-import { STORE_KEYS, readStore } from "../localStore";
+import { STORE_KEYS, readStore } from "../../shell/localStore";
 
 /**
  * A user who accepted the safety notice on this machine but whose account does not yet record it

@@ -1,24 +1,22 @@
-import { Suspense, useEffect, useRef, useState } from "react";
-import { Menu, Settings, ShieldCheck, User, X } from "lucide-react";
+import { lazy, Suspense, useEffect, useRef, useState, type ComponentType, type LazyExoticComponent } from "react";
+import { Menu, X } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { useLocation } from "react-router-dom";
-import { Spinner } from "../components";
+import { Spinner } from "../../shell/components";
 import { NotFound } from "../NotFound";
-import { capitaliseWords, headerTitleFor, type MainScreenId } from "../routing/screenRegistry";
-import { MAIN_SCREEN_COMPONENTS } from "../routing/screens";
+import { capitaliseWords, headerScreenFor, type MainScreenId } from "../routing/screenRegistry";
+import { SCREENS } from "../routing/screens";
 import { Footer } from "./Footer";
-import { NAV_ICONS, Sidebar } from "./Sidebar";
+import { Sidebar } from "./Sidebar";
 import { UserMenu } from "./UserMenu";
 import { useResponsibilityConfirmation } from "./useResponsibilityConfirmation";
 
 const HEADER_SCROLL_THRESHOLD_PX = 10;
 
-function headerIcon(fragment: string | null) {
-  if (fragment === "/settings") return Settings;
-  if (fragment === "/diver-profile") return User;
-  if (fragment?.startsWith("/admin")) return ShieldCheck;
-  return NAV_ICONS[fragment ?? "/dashboard"] ?? NAV_ICONS["/dashboard"];
-}
+/** Each screen's code, loaded the first time it is shown. */
+const SCREEN_COMPONENTS = new Map<MainScreenId, LazyExoticComponent<ComponentType>>(
+  SCREENS.map((r) => [r.id, lazy(() => r.load().then((component) => ({ default: component })))]),
+);
 
 /** The signed-in layout: sidebar, header with title and user menu, the screen, and the footer. */
 export function Main({ screen }: { screen: MainScreenId | "notFound" }) {
@@ -36,9 +34,9 @@ export function Main({ screen }: { screen: MainScreenId | "notFound" }) {
     setDrawerOpen(false);
   }, [pathname]);
 
-  const Screen = screen === "notFound" ? null : MAIN_SCREEN_COMPONENTS[screen];
-  const header = headerTitleFor(pathname);
-  const Icon = headerIcon(header.fragment);
+  const Screen = screen === "notFound" ? null : SCREEN_COMPONENTS.get(screen);
+  const header = headerScreenFor(pathname);
+  const Icon = header.icon;
   const title = capitaliseWords(t(header.key));
 
   return (

@@ -1,6 +1,6 @@
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router-dom";
-import { Button } from "./components";
+import { Button } from "../shell/components";
 
 /** "404" page; full window on its own path, inside the layout for unmatched signed-in paths. */
 export function NotFound({ fullWindow = false }: { fullWindow?: boolean }) {

@@ -43,6 +43,9 @@ vi.mock("../account/session/AuthSession", async (importOriginal) => ({
   useAuth: () => useSyncExternalStore(auth.subscribe, auth.get),
 }));
 
+// The planner screen itself is the planner's business; here it only has to appear.
+vi.mock("../planner", () => ({ DivePlanner: () => <div data-testid="planner-screen" /> }));
+
 const user = (over: Partial<AccountUser> = {}): AccountUser => ({
   id: 7,
   email: "diver@example.test",
@@ -80,7 +83,7 @@ describe("guarded locations", () => {
     expect(screen.getByText("Loading...")).toBeTruthy();
     act(() => auth.set({ status: "signedIn", user: user(), token: "t" }));
     expect(title()).toBe("Dive Planner");
-    expect(await screen.findByTestId("coming-soon")).toBeTruthy();
+    expect(await screen.findByTestId("planner-screen")).toBeTruthy();
     expect(path()).toBe("/dive-planner");
   });
 
@@ -122,13 +125,11 @@ describe("guarded locations", () => {
     show("/dashboard");
     await userEvent.click(screen.getAllByRole("button", { name: "User menu" })[0]);
     const menu = screen.getByRole("menu");
-    expect(within(menu).getAllByRole("menuitem").map((b) => b.textContent)).toEqual([
-      "Account",
-      "Diver Profile",
-      "Users",
-      "Email Logs",
-      "Logout",
-    ]);
+    expect(
+      within(menu)
+        .getAllByRole("menuitem")
+        .map((b) => b.textContent),
+    ).toEqual(["Account", "Diver Profile", "Users", "Email Logs", "Logout"]);
     await userEvent.click(within(menu).getByRole("menuitem", { name: "Email Logs" }));
     await waitFor(() => expect(path()).toBe("/admin/emails"));
     expect(title()).toBe("Email Logs");
@@ -140,11 +141,11 @@ describe("guarded locations", () => {
     auth.set({ status: "signedIn", user: user(), token: "t" });
     show("/conversions");
     await userEvent.click(screen.getAllByRole("button", { name: "User menu" })[0]);
-    expect(within(screen.getByRole("menu")).getAllByRole("menuitem").map((b) => b.textContent)).toEqual([
-      "Account",
-      "Diver Profile",
-      "Logout",
-    ]);
+    expect(
+      within(screen.getByRole("menu"))
+        .getAllByRole("menuitem")
+        .map((b) => b.textContent),
+    ).toEqual(["Account", "Diver Profile", "Logout"]);
     await userEvent.click(screen.getByRole("menuitem", { name: "Logout" }));
     expect(path()).toBe("/");
     expect(screen.getByRole("button", { name: "Login" })).toBeTruthy();

@@ -1,6 +1,6 @@
 import { useTranslation } from "react-i18next";
-import { ComingSoon } from "./ComingSoon";
-import { Logo } from "./Logo";
+import { ComingSoon } from "../shell/components/ComingSoon";
+import { Logo } from "../shell/Logo";
 
 /** Read-only view of a shared plan, open to anyone; a placeholder in this version. */
 export function SharedPlanPlaceholder({ token }: { token: string }) {

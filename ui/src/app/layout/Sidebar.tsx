@@ -1,32 +1,8 @@
 import { Fragment } from "react";
-import {
-  ArrowLeftRight,
-  Calculator,
-  Gauge,
-  LayoutDashboard,
-  Layers,
-  LifeBuoy,
-  Map,
-  Repeat,
-  Wind,
-  type LucideIcon,
-} from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { NavLink } from "react-router-dom";
-import { Logo } from "../Logo";
+import { Logo } from "../../shell/Logo";
 import { SIDEBAR_ENTRIES } from "../routing/screenRegistry";
-
-export const NAV_ICONS: Record<string, LucideIcon> = {
-  "/dashboard": LayoutDashboard,
-  "/conversions": ArrowLeftRight,
-  "/mod-calculator": Calculator,
-  "/gradient-factors": Layers,
-  "/blending": Wind,
-  "/dive-planner": Map,
-  "/successive-dives": Repeat,
-  "/sac-calculator": Gauge,
-  "/rock-bottom": LifeBuoy,
-};
 
 export function Sidebar({ onNavigate, footer }: { onNavigate?: () => void; footer?: React.ReactNode }) {
   const { t } = useTranslation();
@@ -37,12 +13,12 @@ export function Sidebar({ onNavigate, footer }: { onNavigate?: () => void; foote
       </div>
       <ul className="flex-1 space-y-0.5 overflow-y-auto px-3 py-2">
         {SIDEBAR_ENTRIES.map((e) => {
-          const Icon = NAV_ICONS[e.to];
+          const Icon = e.icon;
           return (
-            <Fragment key={e.to}>
+            <Fragment key={e.path}>
               <li>
                 <NavLink
-                  to={e.to}
+                  to={e.path}
                   end
                   onClick={onNavigate}
                   className={({ isActive }) =>
@@ -57,7 +33,7 @@ export function Sidebar({ onNavigate, footer }: { onNavigate?: () => void; foote
                   {t(e.key)}
                 </NavLink>
               </li>
-              {e.separatorAfter ? (
+              {e.sidebar === "entryThenSeparator" ? (
                 <li role="separator" aria-hidden="true">
                   <hr className="my-2 border-line" />
                 </li>

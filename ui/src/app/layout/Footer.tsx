@@ -1,11 +1,11 @@
 import { Fragment } from "react";
 import { useTranslation } from "react-i18next";
 import { currentLanguage } from "../../i18n";
-import { runtimeConfig } from "../config";
+import { runtimeConfig } from "../../shell/config";
 import { footerLinkUrl, type FooterLink } from "../footerLinks";
 import { LanguageSwitcher } from "../LanguageSwitcher";
-import { openExternalUrl } from "../platform";
-import { ThemeToggle } from "../ThemeToggle";
+import { openExternalUrl } from "../../shell/platform";
+import { ThemeToggle } from "../../shell/ThemeToggle";
 
 const LINKS: readonly { link: FooterLink; key: string }[] = [
   { link: "docs", key: "landing.footer.docs" },

@@ -19,6 +19,10 @@ export function footerLinkPath(link: FooterLink, language: string | null | undef
   }
 }
 
-export function footerLinkUrl(publicSiteBaseUrl: string, link: FooterLink, language: string | null | undefined): string {
+export function footerLinkUrl(
+  publicSiteBaseUrl: string,
+  link: FooterLink,
+  language: string | null | undefined,
+): string {
   return publicSiteBaseUrl.replace(/\/+$/, "") + footerLinkPath(link, language);
 }

@@ -1,6 +1,6 @@
 import { AlertTriangle } from "lucide-react";
 import { useTranslation } from "react-i18next";
-import { Button } from "../components";
+import { Button } from "../../shell/components";
 
 const POINTS = ["point1", "point2", "point3", "point4"] as const;
 

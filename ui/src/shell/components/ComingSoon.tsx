@@ -1,6 +1,6 @@
 import { Construction } from "lucide-react";
 import { useTranslation } from "react-i18next";
-import { Card } from "./components";
+import { Card } from "./Card";
 
 /** Stands in for a screen that is not part of this version yet. */
 export function ComingSoon({ title }: { title?: string }) {

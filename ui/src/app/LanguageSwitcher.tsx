@@ -3,7 +3,7 @@ import { Check, Globe } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { useAuth } from "../account/session/AuthSession";
 import { SWITCHER_LANGUAGES, currentLanguage, setLanguage, type LanguageCode } from "../i18n";
-import { useOutsideClose } from "./useOutsideClose";
+import { useOutsideClose } from "../shell/useOutsideClose";
 
 /**
  * Globe button with the seven languages; the list opens upwards. Choosing one switches every text,

@@ -3,7 +3,7 @@ import { LogOut, Mail, Settings, User, UserCircle2, Users } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router-dom";
 import { useAuth } from "../../account/session/AuthSession";
-import { useOutsideClose } from "../useOutsideClose";
+import { useOutsideClose } from "../../shell/useOutsideClose";
 
 /**
  * The signed-in user's menu: account, diver profile, the administration group for superusers,
@@ -23,9 +23,8 @@ export function UserMenu({ placement = "below" }: { placement?: "below" | "above
     setOpen(false);
     navigate(path);
   };
-  const avatar = user.avatar?.small ? user.avatar.medium ?? user.avatar.small : null;
-  const item =
-    "flex w-full items-center gap-2 px-3 py-2 text-left text-sm text-fg hover:bg-surface-3 focus-ring";
+  const avatar = user.avatar?.small ? (user.avatar.medium ?? user.avatar.small) : null;
+  const item = "flex w-full items-center gap-2 px-3 py-2 text-left text-sm text-fg hover:bg-surface-3 focus-ring";
 
   return (
     <div ref={ref} className="relative">
@@ -62,7 +61,10 @@ export function UserMenu({ placement = "below" }: { placement?: "below" | "above
           {user.is_superuser ? (
             <div role="group" aria-labelledby="user-menu-admin">
               <hr className="my-1 border-line" />
-              <p id="user-menu-admin" className="px-3 pb-1 pt-1 text-xs font-semibold uppercase tracking-wide text-red-600 dark:text-red-400">
+              <p
+                id="user-menu-admin"
+                className="px-3 pb-1 pt-1 text-xs font-semibold uppercase tracking-wide text-red-600 dark:text-red-400"
+              >
                 {t("navigation.admin")}
               </p>
               <button role="menuitem" type="button" className={item} onClick={() => go("/admin/users")}>

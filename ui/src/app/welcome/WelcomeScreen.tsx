@@ -3,13 +3,13 @@ import { useTranslation } from "react-i18next";
 import { SignInForm } from "../../account/signin/SignInForm";
 import { SignUpWizard } from "../../account/signup/SignUpWizard";
 import { PasswordResetForm } from "../../account/reset/PasswordResetForm";
-import { Button } from "../components";
+import { Button } from "../../shell/components";
 import { LanguageSwitcher } from "../LanguageSwitcher";
-import { Logo } from "../Logo";
-import { ModalDialog } from "../ModalDialog";
-import { ThemeToggle } from "../ThemeToggle";
+import { Logo } from "../../shell/Logo";
+import { ModalDialog } from "../../shell/ModalDialog";
+import { ThemeToggle } from "../../shell/ThemeToggle";
 import { SafetyNotice } from "./SafetyNotice";
-import { STORE_KEYS, readStore, writeStore } from "../localStore";
+import { STORE_KEYS, readStore, writeStore } from "../../shell/localStore";
 
 type WelcomeDialog = "none" | "signIn" | "signUp" | "reset";
 
@@ -74,4 +74,3 @@ export function WelcomeScreen() {
     </div>
   );
 }
-

@@ -2,9 +2,9 @@ import { useEffect } from "react";
 import { BrowserRouter } from "react-router-dom";
 import { AuthProvider } from "../account/session/AuthSession";
 import { MeasurementPreferenceProvider } from "../account/session/MeasurementPreference";
-import { bridge } from "./platform";
+import { bridge } from "../shell/platform";
 import { ShellRouter } from "./routing/ShellRouter";
-import { ToastArea } from "./toast";
+import { ToastArea } from "../shell/toast";
 
 let bootedSent = false;
 

@@ -1,0 +1,2 @@
+// What the planner feature offers the application frame.
+export { DivePlanner } from "./DivePlanner";
