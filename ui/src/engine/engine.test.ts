@@ -1,27 +1,11 @@
 // The typed wrapper against the real WebAssembly engine (build/wasm, made by engine/wasm/build.sh).
-import fs from "node:fs";
-import path from "node:path";
-import { fileURLToPath } from "node:url";
 import { beforeAll, describe, expect, it } from "vitest";
 
 import * as engine from "./engine";
-import type { EngineFactory, SuccessiveDive } from "./engine";
+import type { SuccessiveDive } from "./engine";
+import { loadTestEngine } from "../test/engine";
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
-const wasmDir = process.env.VODOZOR_WASM_DIR ?? path.join(root, "build/wasm");
-
-beforeAll(async () => {
-  // The test runner only loads modules inside the interface folder, and build/ is outside it:
-  // the module is copied next to the dependencies (a cache folder, never committed) first.
-  const copyDir = path.join(root, "ui/node_modules/.cache/vodozor-engine-test");
-  fs.mkdirSync(copyDir, { recursive: true });
-  const modulePath = path.join(copyDir, "vodozor-engine.mjs");
-  fs.copyFileSync(path.join(wasmDir, "vodozor-engine.mjs"), modulePath);
-  const module = (await import(/* @vite-ignore */ modulePath)) as { default: EngineFactory };
-  await engine.loadEngineWith(module.default, {
-    wasmBinary: fs.readFileSync(path.join(wasmDir, "vodozor-engine.wasm")),
-  });
-});
+beforeAll(loadTestEngine);
 
 describe("engine wrapper", () => {
   it("answers synchronously with typed records once loaded", () => {
