@@ -1,0 +1,66 @@
+// How the planner shows figures the engine computed. Every panel of the planner (inputs, results,
+// chart, report) formats depths, ppO₂ values and tank names through these helpers, so a display rule
+// exists once. Conversions and fixed-decimal rounding are the engine's.
+import { formatDisplayFixed, formatDisplayTrimmed, metersToFeet } from "../engine/engine";
+
+export type DepthUnit = "meters" | "feet";
+
+/** A depth in metres in the display unit: a whole number followed by " m" or " ft". */
+export function formatDepth(meters: number, depthUnit: DepthUnit): string {
+  if (!Number.isFinite(meters)) return "-";
+  if (depthUnit === "feet") return `${Math.round(metersToFeet(meters))} ft`;
+  return `${Math.round(meters)} m`;
+}
+
+/** The whole number a depth in metres shows in the display unit (no unit text). */
+export function depthInUnit(meters: number, depthUnit: DepthUnit): number {
+  if (!Number.isFinite(meters)) return 0;
+  return Math.round(depthUnit === "feet" ? metersToFeet(meters) : meters);
+}
+
+/** "m" or "ft". */
+export function depthUnitLabel(depthUnit: DepthUnit): string {
+  return depthUnit === "feet" ? "ft" : "m";
+}
+
+/** A value with a fixed number of decimals (halves away from zero); "-" for a missing value. */
+export function formatFixed(value: number | null | undefined, decimals: number): string {
+  if (value === null || value === undefined || !Number.isFinite(value)) return "-";
+  return formatDisplayFixed(value, decimals);
+}
+
+/** A value in its shortest decimal form (2.5, 3, 0.85), at most `decimals` places. */
+export function formatTrimmed(value: number | null | undefined, decimals = 2): string {
+  if (value === null || value === undefined || !Number.isFinite(value)) return "-";
+  return formatDisplayTrimmed(value, decimals);
+}
+
+/** A partial pressure of oxygen as tables and tiles show it: two decimals. */
+export function formatPpo2(ppo2: number | null | undefined): string {
+  return formatFixed(ppo2, 2);
+}
+
+/** Catalogue keys of the fixed words tank names are made of. */
+export const TANK_WORD_KEYS = {
+  backGas: "planner.tankWords.backGas",
+  stage: "planner.tankWords.stage",
+  bailout: "planner.tankWords.bailout",
+} as const;
+
+type Translate = (key: string) => string;
+
+/**
+ * A tank name from the engine with its fixed words ("Back Gas", "Stage" and, in closed circuit,
+ * "Bailout") in the interface language; the gas name and numbers in it stay as they are.
+ */
+export function translateTankName(name: string, t: Translate, closedCircuit = false): string {
+  let out = name.replace(/\bBack Gas\b/g, () => t(TANK_WORD_KEYS.backGas));
+  out = out.replace(/\bStage\b/g, () => t(TANK_WORD_KEYS.stage));
+  if (closedCircuit) out = out.replace(/\bBailout\b/g, () => t(TANK_WORD_KEYS.bailout));
+  return out;
+}
+
+/** Whether a tank row of a result is a bottom-gas row (otherwise it is a deco row). */
+export function isBottomTankRow(tankId: string, tankName: string): boolean {
+  return tankId === "bottom-gas-combined" || tankName.toLowerCase().includes("back");
+}
