@@ -12,6 +12,7 @@ import { readStore, STORE_KEYS } from "../../shell/localStore";
 import { showToast } from "../../shell/toast";
 import { accountServiceClient, type AccountServiceClient } from "../client/AccountServiceClient";
 import type { DiverProfile } from "../client/types";
+import { PROFILE_NUMBER_FIELDS, PROFILE_SWITCH_FIELDS, type ProfileSection } from "../diverProfileFields";
 import { CodeVerificationPanel, codeProblem } from "../controls/CodeVerificationPanel";
 import { resendVerificationCode, verifyAndSignIn } from "../controls/emailVerification";
 import { EmailField } from "../controls/EmailField";
@@ -44,68 +45,19 @@ export interface SignUpWizardProps {
 
 const STEP_LABELS = ["signup.step_username", "signup.step_email", "signup.step_password", "signup.step_diver_profile"];
 
-interface NumberSpec {
-  field: ProfileNumberField;
-  label: string;
-  unit?: string;
-  min: number;
-  max: number;
-  step: number;
-}
+/** The wizard's group titles for the diver-profile sections, in screen order. */
+const GROUP_TITLES: Record<ProfileSection, string> = {
+  sacRates: "signup.fields.gasConsumption",
+  gradientFactors: "signup.fields.gradientFactors",
+  ppo2Settings: "signup.fields.ppo2Settings",
+  speedSettings: "signup.fields.speeds",
+  decoSettings: "signup.fields.decoSettings",
+};
 
-const NUMBER_GROUPS: { title: string; fields: NumberSpec[] }[] = [
-  {
-    title: "signup.fields.gasConsumption",
-    fields: [
-      { field: "sac_rate", label: "signup.fields.sacRate", unit: "L/min", min: 5, max: 40, step: 0.1 },
-      { field: "deco_sac_rate", label: "signup.fields.decoSacRate", unit: "L/min", min: 5, max: 40, step: 0.1 },
-    ],
-  },
-  {
-    title: "signup.fields.gradientFactors",
-    fields: [
-      { field: "gf_low", label: "signup.fields.gfLow", min: 1, max: 100, step: 1 },
-      { field: "gf_high", label: "signup.fields.gfHigh", min: 1, max: 100, step: 1 },
-    ],
-  },
-  {
-    title: "signup.fields.ppo2Settings",
-    fields: [
-      { field: "active_ppo2", label: "signup.fields.activePpo2", unit: "bar", min: 0.5, max: 1.6, step: 0.01 },
-      { field: "deco_ppo2", label: "signup.fields.decoPpo2", unit: "bar", min: 0.5, max: 1.6, step: 0.01 },
-    ],
-  },
-  {
-    title: "signup.fields.speeds",
-    fields: [
-      { field: "descent_speed", label: "signup.fields.descentSpeed", unit: "m/min", min: 1, max: 60, step: 1 },
-      { field: "ascent_speed", label: "signup.fields.ascentSpeed", unit: "m/min", min: 1, max: 30, step: 1 },
-      {
-        field: "ascent_speed_between_deco_stops",
-        label: "signup.fields.ascentSpeedBetweenDecoStops",
-        unit: "m/min",
-        min: 1,
-        max: 10,
-        step: 1,
-      },
-    ],
-  },
-  {
-    title: "signup.fields.decoSettings",
-    fields: [
-      { field: "last_stop_depth", label: "signup.fields.lastStopDepth", unit: "m", min: 3, max: 6, step: 1 },
-      { field: "deco_stops_distance", label: "signup.fields.decoStopsDistance", unit: "m", min: 1, max: 6, step: 1 },
-      { field: "gas_switch_duration", label: "signup.fields.gasSwitchDuration", unit: "min", min: 0, max: 10, step: 1 },
-    ],
-  },
-];
-
-const SWITCHES: { field: ProfileSwitchField; label: string }[] = [
-  { field: "switch_deco_gas_on_mod", label: "signup.fields.switchDecoGasOnMod" },
-  { field: "switch_deco_gas_at_first_stop", label: "signup.fields.switchDecoGasAtFirstStop" },
-  { field: "round_stops_to_minutes", label: "signup.fields.roundStopsToMinutes" },
-  { field: "descent_included_in_bottom_time", label: "signup.fields.descentIncludedInBottomTime" },
-];
+const NUMBER_GROUPS = (Object.keys(GROUP_TITLES) as ProfileSection[]).map((section) => ({
+  title: GROUP_TITLES[section],
+  fields: PROFILE_NUMBER_FIELDS.filter((spec) => spec.section === section),
+}));
 
 function Group({ title, children }: { title: string; children: ReactNode }) {
   return (
@@ -349,24 +301,24 @@ export function SignUpWizard({ onSuccess, onSwitchToSignIn, client = accountServ
                 {group.fields.map((entry) => (
                   <TextField
                     key={entry.field}
-                    label={t(entry.label)}
-                    unit={entry.unit}
+                    label={t(`signup.fields.${entry.setting}`)}
+                    unit={entry.unit === "%" ? undefined : entry.unit}
                     type="number"
                     inputMode="decimal"
                     placeholder="—"
-                    min={entry.min}
-                    max={entry.max}
-                    step={entry.step}
+                    min={entry.signUp.min}
+                    max={entry.signUp.max}
+                    step={entry.signUp.step}
                     value={entries.numbers[entry.field] ?? ""}
                     onChange={(event) => setNumber(entry.field, event.target.value)}
                   />
                 ))}
               </div>
               {group.title === "signup.fields.decoSettings"
-                ? SWITCHES.map((s) => (
+                ? PROFILE_SWITCH_FIELDS.map((s) => (
                     <Switch
                       key={s.field}
-                      label={t(s.label)}
+                      label={t(`signup.fields.${s.setting}`)}
                       checked={entries.switches[s.field] ?? false}
                       onChange={(on) => setSwitch(s.field, on)}
                     />

@@ -1,5 +1,6 @@
 /** Sign-up rules without any drawing: step checks, the language sent, the profile values sent. */
 import type { DiverProfile } from "../client/types";
+import type { ProfileNumberField, ProfileSwitchField } from "../diverProfileFields";
 
 export type WizardField = "name" | "email" | "password" | "confirmPassword";
 
@@ -62,25 +63,7 @@ export function signUpLanguage(stored: string | null | undefined, current: strin
   return SIGN_UP_LANGUAGES.includes(base) ? base : "en";
 }
 
-export type ProfileNumberField =
-  | "sac_rate"
-  | "deco_sac_rate"
-  | "gf_low"
-  | "gf_high"
-  | "active_ppo2"
-  | "deco_ppo2"
-  | "descent_speed"
-  | "ascent_speed"
-  | "ascent_speed_between_deco_stops"
-  | "last_stop_depth"
-  | "deco_stops_distance"
-  | "gas_switch_duration";
-
-export type ProfileSwitchField =
-  | "switch_deco_gas_on_mod"
-  | "switch_deco_gas_at_first_stop"
-  | "round_stops_to_minutes"
-  | "descent_included_in_bottom_time";
+export type { ProfileNumberField, ProfileSwitchField } from "../diverProfileFields";
 
 /** What the user set in step 4: typed number texts, flipped switches, a chosen system. */
 export interface ProfileEntries {
