@@ -6,6 +6,12 @@ namespace vodozor::service {
 
 namespace {
 
+[[noreturn]] void fail(sqlite3* db, int rc) {
+  if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+    throw DatabaseBusy(sqlite3_errmsg(db));
+  throw DatabaseError(sqlite3_errmsg(db));
+}
+
 // Each entry moves the schema one version up; entries are never edited once released.
 constexpr std::array kMigrations = {
     R"sql(
@@ -118,10 +124,8 @@ CREATE TABLE contact_messages (
 }  // namespace
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
-  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
-      SQLITE_OK) {
-    throw DatabaseError(sqlite3_errmsg(db));
-  }
+  const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
+  if (rc != SQLITE_OK) fail(db, rc);
 }
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }
@@ -151,7 +155,7 @@ bool Statement::step() {
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  throw DatabaseError(sqlite3_errmsg(db_));
+  fail(db_, rc);
 }
 
 void Statement::run() {
@@ -179,14 +183,14 @@ std::optional<std::int64_t> Statement::optionalInteger(int column) const {
   return integer(column);
 }
 
-Database::Database(const std::filesystem::path& file) {
+Database::Database(const std::filesystem::path& file, int busyMillis) {
   if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
       SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : "cannot open database";
     sqlite3_close(db_);
     throw DatabaseError(message);
   }
-  sqlite3_busy_timeout(db_, 5000);
+  sqlite3_busy_timeout(db_, busyMillis);
   exec("PRAGMA journal_mode=WAL");
   // FULL: an acknowledged write survives a power cut as well as a killed process.
   exec("PRAGMA synchronous=FULL");
@@ -198,9 +202,11 @@ Database::~Database() { sqlite3_close(db_); }
 
 void Database::exec(std::string_view sql) {
   char* error = nullptr;
-  if (sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+  const int rc = sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, &error);
+  if (rc != SQLITE_OK) {
     std::string message = error ? error : "sqlite error";
     sqlite3_free(error);
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) throw DatabaseBusy(message);
     throw DatabaseError(message);
   }
 }

@@ -20,6 +20,11 @@ struct DatabaseError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Another process holds the database's write lock for longer than the busy time-out.
+struct DatabaseBusy : DatabaseError {
+  using DatabaseError::DatabaseError;
+};
+
 using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
 
 class Statement {
@@ -46,7 +51,8 @@ class Statement {
 
 class Database {
  public:
-  explicit Database(const std::filesystem::path& file);
+  // `busyMillis`: how long a statement waits for another process's write lock.
+  explicit Database(const std::filesystem::path& file, int busyMillis = 5000);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;

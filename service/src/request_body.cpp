@@ -12,18 +12,42 @@ ApiError invalid(const std::string& key) { return ApiError{400, "invalid_" + key
 
 }  // namespace
 
+namespace {
+
+// The deepest nesting of arrays and objects in a JSON text, found in one pass: writing a deeply
+// nested value back out would recurse without limit, so such bodies are refused before parsing.
+int nestingDepth(const std::string& text) {
+  int depth = 0;
+  int deepest = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+}  // namespace
+
 Json jsonObject(const httplib::Request& req) {
-  // Nesting is bounded: writing a deeply nested value back out would recurse without limit.
   constexpr int kMaxDepth = 64;
-  bool tooDeep = false;
-  Json body = Json::parse(
-      req.body,
-      [&tooDeep](int depth, Json::parse_event_t, Json&) {
-        if (depth > kMaxDepth) tooDeep = true;
-        return !tooDeep;
-      },
-      false);
-  if (tooDeep) throw ApiError{400, "json_too_deep"};
+  if (nestingDepth(req.body) > kMaxDepth) throw ApiError{400, "json_too_deep"};
+  // The plain parser runs in time linear in the body.
+  Json body = Json::parse(req.body, nullptr, false);
   if (body.is_discarded()) throw ApiError{400, "invalid_json"};
   if (!body.is_object()) throw ApiError{400, "invalid_body"};
   return body;

@@ -1,8 +1,10 @@
 // The account service: start and stop, CORS and error replies, and the wiring of the endpoint
 // groups in routes/.
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "routes/common.hpp"
@@ -27,7 +29,8 @@ bool Service::open(std::string& error) {
     return false;
   }
   try {
-    db_ = std::make_unique<Database>(opt_.dataDir / "vodozor.db");
+    db_ = std::make_unique<Database>(opt_.dataDir / "vodozor.db",
+                                     static_cast<int>(opt_.databaseBusyTimeout.count()));
   } catch (const DatabaseError& e) {
     error = std::string("database: ") + e.what();
     return false;
@@ -39,22 +42,89 @@ bool Service::open(std::string& error) {
   dummyHash_ = hashPassword(randomToken(), cost()).value_or("");
   routes();
   http_.set_payload_max_length(opt_.maxBodyBytes);
-  http_.set_tcp_nodelay(true);  // replies are written in pieces: avoid the delayed-ACK stall
-  port_ = opt_.port == 0 ? http_.bind_to_any_port(opt_.host)
-                         : (http_.bind_to_port(opt_.host, opt_.port) ? opt_.port : -1);
+  port_ = http_.bindTo(opt_.host, opt_.port);
   if (port_ <= 0) {
     error = "cannot listen on " + opt_.host + ":" + std::to_string(opt_.port);
     return false;
   }
-  thread_ = std::thread([this] { http_.listen_after_bind(); });
-  // stop() only reaches a server that is already running: wait for it.
-  for (int i = 0; i < 5000 && !http_.is_running(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  thread_ = std::thread([this] { http_.serve(); });
   return true;
 }
 
+namespace {
+
+// Endpoints reached without a session, and what their bodies may weigh.
+bool publicPath(const std::string& path) {
+  static const std::set<std::string> paths = {"/api/auth/signup",
+                                              "/api/auth/login",
+                                              "/api/auth/verify-email",
+                                              "/api/auth/resend-verification",
+                                              "/api/auth/forgot-password",
+                                              "/api/auth/reset-password",
+                                              "/api/contact",
+                                              "/api/contact/"};
+  return paths.contains(path);
+}
+
+bool loopbackHost(const std::string& host) {
+  return host == "localhost" || host == "::1" || host.starts_with("127.");
+}
+
+// The host name of a Host header or of a URL's authority, without port or brackets.
+std::string hostName(std::string text) {
+  if (const auto scheme = text.find("://"); scheme != std::string::npos) {
+    text = text.substr(scheme + 3);
+    text = text.substr(0, text.find('/'));
+  }
+  if (text.starts_with("[")) {
+    const auto close = text.find(']');
+    return lowercase(close == std::string::npos ? text : text.substr(1, close - 1));
+  }
+  return lowercase(text.substr(0, text.find(':')));
+}
+
+std::optional<std::size_t> contentLength(const Request& req) {
+  if (!req.has_header("Content-Length")) return std::nullopt;
+  const auto text = req.get_header_value("Content-Length");
+  std::size_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) throw ApiError{400, "bad_request"};
+  return value;
+}
+
+}  // namespace
+
+void Service::screen(const Request& req) {
+  if (!allowedHosts_.empty() && !allowedHosts_.contains(hostName(req.get_header_value("Host")))) {
+    throw ApiError{421, "invalid_host"};
+  }
+  if (!req.path.starts_with("/api/")) return;
+  const auto length = contentLength(req);
+  if (!req.has_header("Transfer-Encoding") && length.value_or(0) == 0) return;
+  const auto type = lowercase(req.get_header_value("Content-Type"));
+  const bool json = type.starts_with("application/json");
+  const bool form = type.starts_with("multipart/form-data") &&
+                    (req.path == "/api/auth/signup" || req.path == "/api/auth/profile/avatar");
+  if (!json && !form) throw ApiError{415, "unsupported_media_type"};
+  std::size_t limit = opt_.maxBodyBytes;
+  if (publicPath(req.path)) {
+    limit = opt_.maxPublicBodyBytes + (req.path == "/api/auth/signup" ? opt_.maxAvatarBytes : 0);
+  } else {
+    // Nobody without a session gets a body read.
+    auto lock = db_->lock();
+    authenticate(req);
+  }
+  if (length && *length > limit) throw ApiError{413, "payload_too_large"};
+  RequestLimits::limitBody(limit);
+}
+
 void Service::routes() {
+  allowedHosts_.clear();
+  if (loopbackHost(opt_.host) || !opt_.allowedHosts.empty()) {
+    if (loopbackHost(opt_.host)) allowedHosts_ = {"localhost", "127.0.0.1", "::1"};
+    if (!opt_.publicUrl.empty()) allowedHosts_.insert(hostName(opt_.publicUrl));
+    for (const auto& host : opt_.allowedHosts) allowedHosts_.insert(hostName(host));
+  }
   http_.set_pre_routing_handler([this](const Request& req, Response& res) {
     if (opt_.logRequests) std::cerr << req.method << " " << req.path << "\n";
     const auto origin = req.get_header_value("Origin");
@@ -63,6 +133,19 @@ void Service::routes() {
                                      origin) != opt_.allowedOrigins.end();
     res.set_header("Vary", "Origin");
     if (allowed) res.set_header("Access-Control-Allow-Origin", origin);
+    try {
+      screen(req);
+    } catch (const ApiError& e) {
+      // The body stays unread: the connection ends with this reply.
+      RequestLimits::closeAfterReply();
+      reply(res, e.status, {{"detail", e.detail}});
+      return httplib::Server::HandlerResponse::Handled;
+    } catch (const DatabaseBusy&) {
+      RequestLimits::closeAfterReply();
+      res.set_header("Retry-After", "1");
+      reply(res, 503, {{"detail", "service_busy"}});
+      return httplib::Server::HandlerResponse::Handled;
+    }
     if (req.method != "OPTIONS") return httplib::Server::HandlerResponse::Unhandled;
     if (!allowed) {
       reply(res, 403, {{"detail", "origin_not_allowed"}});
@@ -75,9 +158,18 @@ void Service::routes() {
     return httplib::Server::HandlerResponse::Handled;
   });
   http_.set_error_handler([](const Request&, Response& res) {
+    if (const int status = RequestLimits::failureStatus(); status != 0) {
+      res.status = status;
+      res.body.clear();
+    }
+    if (res.status == 413 || res.status == 408 || res.status == 431) {
+      RequestLimits::closeAfterReply();
+    }
     if (!res.body.empty()) return;
     const std::string detail = res.status == 404   ? "not_found"
                                : res.status == 413 ? "payload_too_large"
+                               : res.status == 431 ? "headers_too_large"
+                               : res.status == 408 ? "request_timeout"
                                : res.status == 405 ? "method_not_allowed"
                                : res.status < 500  ? "bad_request"
                                                    : "internal_error";

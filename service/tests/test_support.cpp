@@ -1,6 +1,11 @@
 #include "test_support.hpp"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <stb/stb_image_write.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -49,8 +54,6 @@ void ServiceTest::restart(const std::function<void(ServerOptions&)>& adjust) {
   client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->port());
 }
 
-namespace {
-
 Reply toReply(const httplib::Result& result) {
   Reply reply;
   if (!result) return reply;
@@ -61,8 +64,6 @@ Reply toReply(const httplib::Result& result) {
   if (reply.body.is_discarded()) reply.body = nullptr;
   return reply;
 }
-
-}  // namespace
 
 Reply ServiceTest::call(const std::string& method, const std::string& path,
                         const std::string& token, const std::string& body,
@@ -135,6 +136,72 @@ std::string ServiceTest::newAdmin(const std::string& email) {
   std::string error;
   EXPECT_TRUE(createAdmin(dataDir_, email, "admin password", error)) << error;
   return login(email, "admin password");
+}
+
+RawConnection::RawConnection(int port, const std::string& source) {
+  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<std::uint16_t>(port));
+  ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+  if (::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+      ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+RawConnection::~RawConnection() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool RawConnection::send(const std::string& bytes) {
+  std::size_t sent = 0;
+  while (fd_ >= 0 && sent < bytes.size()) {
+    pollfd p{fd_, POLLOUT, 0};
+    if (::poll(&p, 1, 2000) <= 0 || (p.revents & (POLLERR | POLLHUP))) return false;
+    const auto n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    sent += static_cast<std::size_t>(n);
+  }
+  return fd_ >= 0;
+}
+
+std::string RawConnection::receive(std::chrono::milliseconds timeout, bool* closed) {
+  std::string out;
+  if (closed) *closed = false;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (fd_ >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) break;
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    char buffer[65536];
+    const auto n = ::recv(fd_, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+      if (closed) *closed = true;
+      break;
+    }
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+int rawStatus(const std::string& reply) {
+  if (!reply.starts_with("HTTP/1.1 ") || reply.size() < 12) return 0;
+  return std::stoi(reply.substr(9, 3));
+}
+
+std::string rawDetail(const std::string& reply) {
+  const auto start = reply.find("\r\n\r\n");
+  if (start == std::string::npos) return "";
+  const auto body = Json::parse(reply.substr(start + 4), nullptr, false);
+  return body.is_object() ? body.value("detail", "") : "";
 }
 
 std::string makePng(int width, int height) {

@@ -25,6 +25,8 @@ struct Reply {
   std::string header(const std::string& name) const;
 };
 
+Reply toReply(const httplib::Result& result);
+
 class ServiceTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -59,6 +61,28 @@ class ServiceTest : public ::testing::Test {
       std::make_shared<std::atomic<long long>>(0);
   std::atomic<long long>& offset_ = *offsetHolder_;
 };
+
+// A connection opened by hand from a chosen loopback address (any of 127.0.0.0/8), for requests
+// a well-behaved client never sends: oversized, chunked, dribbled.
+class RawConnection {
+ public:
+  RawConnection(int port, const std::string& source = "127.0.0.1");
+  ~RawConnection();
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+  bool open() const { return fd_ >= 0; }
+  // False once the server no longer takes bytes.
+  bool send(const std::string& bytes);
+  // What arrives until the server closes the connection or `timeout` passes; `closed` tells which.
+  std::string receive(std::chrono::milliseconds timeout, bool* closed = nullptr);
+
+ private:
+  int fd_ = -1;
+};
+
+// The status and `detail` of a raw HTTP reply ("" when there is none).
+int rawStatus(const std::string& reply);
+std::string rawDetail(const std::string& reply);
 
 // A small PNG of the given size, for avatar uploads.
 std::string makePng(int width, int height);

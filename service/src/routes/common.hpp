@@ -20,6 +20,7 @@
 #include "../rate_limiter.hpp"
 #include "../request_body.hpp"
 #include "../security.hpp"
+#include "../transport.hpp"
 #include "vodozor/service/server.hpp"
 
 namespace vodozor::service::detail {
@@ -62,13 +63,14 @@ struct Auth {
 
 class Service final : public Server {
  public:
-  explicit Service(ServerOptions options) : opt_(std::move(options)) {}
+  explicit Service(ServerOptions options)
+      : opt_(std::move(options)), http_(TransportLimits{opt_.connections, opt_.maxBodyBytes}) {}
   ~Service() override { stop(); }
 
   bool open(std::string& error);
   int port() const override { return port_; }
   void stop() override {
-    if (http_.is_running()) http_.stop();
+    http_.stopServing();
     if (thread_.joinable()) thread_.join();
   }
 
@@ -134,6 +136,8 @@ class Service final : public Server {
   void contact(const Request& req, Response& res);
 
   void routes();
+  // Checks made on a request's head, before its body is read.
+  void screen(const Request& req);
   void authRoutes();
   void accountRoutes();
   void profileRoutes();
@@ -148,10 +152,11 @@ class Service final : public Server {
   std::unique_ptr<Database> db_;
   std::unique_ptr<Mailer> mailer_;
   RateLimiter limiter_;
-  httplib::Server http_;
+  Transport http_;
   std::thread thread_;
   int port_ = 0;
   std::string dummyHash_;
+  std::set<std::string> allowedHosts_;  // Host names served; empty: any
 };
 
 template <class F>
@@ -164,6 +169,10 @@ httplib::Server::Handler Service::wrap(F handler) {
       reply(res, e.status, {{"detail", e.detail}});
     } catch (const Json::exception&) {
       reply(res, 400, {{"detail", "invalid_body"}});
+    } catch (const DatabaseBusy&) {
+      // Another process holds the database: the client may try again shortly.
+      res.set_header("Retry-After", "1");
+      reply(res, 503, {{"detail", "service_busy"}});
     } catch (const std::exception& e) {
       std::cerr << "request failed: " << req.method << " " << req.path << ": " << e.what() << "\n";
       reply(res, 500, {{"detail", "internal_error"}});

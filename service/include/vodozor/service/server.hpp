@@ -24,12 +24,30 @@ struct RateLimits {
   int contactPerAddress = 10;
 };
 
+// What one connection may hold: bounds on its request heads and on the time a request takes,
+// and how many connections are served at once.
+struct ConnectionLimits {
+  std::size_t maxHeaderBytes = 16u * 1024u;          // request line and headers together
+  std::chrono::milliseconds headTimeout{10'000};     // to send the request line and headers
+  std::chrono::milliseconds requestTimeout{60'000};  // to send a whole request, body included
+  std::chrono::milliseconds idleTimeout{5'000};      // a kept-alive connection between requests
+  std::chrono::milliseconds writeTimeout{10'000};    // for a client that does not read its reply
+  int keepAliveRequests = 100;                       // requests on one connection
+  int workers = 32;                                  // connections served at once
+  int connectionsPerAddress = 16;  // open connections of one client address, queued included
+  int pendingConnections = 256;    // accepted connections waiting for a worker
+};
+
 struct ServerOptions {
   std::string host = "127.0.0.1";
   int port = 0;                                                 // 0 picks a free ephemeral port
   std::filesystem::path dataDir;                                // database, avatars, outbox
   std::vector<std::string> allowedOrigins = {"app://vodozor"};  // CORS; never "*"
   std::filesystem::path uiDir;  // when set, serves a built interface (index.html fallback)
+  // Host header names served besides the loopback names (and the public URL's host). On a
+  // loopback address only those names are served, which defeats DNS rebinding; elsewhere any
+  // name is served unless this list is given.
+  std::vector<std::string> allowedHosts;
 
   std::chrono::seconds sessionLifetime{std::chrono::hours(24)};
   std::chrono::seconds rememberedSessionLifetime{std::chrono::hours(24 * 30)};
@@ -41,6 +59,10 @@ struct ServerOptions {
   std::size_t passwordMemLimit = 64u * 1024u * 1024u;
   std::size_t maxBodyBytes = 6u * 1024u * 1024u;
   std::size_t maxAvatarBytes = 5u * 1024u * 1024u;
+  std::size_t maxPublicBodyBytes = 64u * 1024u;  // bodies of the endpoints that need no session
+  ConnectionLimits connections;
+  // How long a write waits for a database another process holds before answering 503.
+  std::chrono::milliseconds databaseBusyTimeout{1'000};
   // E-mail: the outbox folder <dataDir>/outbox unless an SMTP URL is set.
   std::string mailFrom = "Vodozor <no-reply@vodozor.app>";
   std::string smtpUrl;

@@ -1,0 +1,148 @@
+// What a hostile or broken client may send: oversized, chunked, quadratic-shaped and dribbled
+// requests, foreign pages and hosts, and a database another process holds.
+#include <fstream>
+#include <thread>
+
+#include "database.hpp"
+#include "test_support.hpp"
+
+namespace vodozor::service::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string chunkedHead(const std::string& path, const std::string& token = {}) {
+  std::string head = "POST " + path +
+                     " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                     "Transfer-Encoding: chunked\r\n";
+  if (!token.empty()) head += "Authorization: Bearer " + token + "\r\n";
+  return head + "\r\n";
+}
+
+std::string chunk(const std::string& data) {
+  char size[32];
+  std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+  return size + data + "\r\n";
+}
+
+int outboxCount(const std::filesystem::path& dataDir) {
+  if (!std::filesystem::exists(dataDir / "outbox")) return 0;
+  int n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dataDir / "outbox")) {
+    n += entry.path().extension() == ".eml";
+  }
+  return n;
+}
+
+TEST_F(ServiceTest, PublicEndpointsRefuseLargeBodiesBeforeReadingThem) {
+  const std::string big =
+      R"({"email":"a@example.org","password":")" + std::string(1 << 20, 'a') + "\"}";
+  auto plain = call("POST", "/api/auth/login", "", big);
+  EXPECT_EQ(plain.status, 413);
+  EXPECT_EQ(plain.body["detail"], "payload_too_large");
+
+  RawConnection chunked(server_->port());
+  ASSERT_TRUE(chunked.send(chunkedHead("/api/auth/login")));
+  for (int i = 0; i < 16 && chunked.send(chunk(std::string(65536, ' '))); ++i) {
+  }
+  chunked.send("0\r\n\r\n");
+  const auto reply = chunked.receive(5s);
+  EXPECT_EQ(rawStatus(reply), 413) << reply.substr(0, 200);
+  EXPECT_EQ(rawDetail(reply), "payload_too_large");
+}
+
+TEST_F(ServiceTest, ManySmallObjectsParseInLinearTime) {
+  const auto token = newUser("qa@example.org");
+  std::string body = R"({"name": "Many", "x": [)";
+  for (int i = 0; i < 300000; ++i) body += "{},";
+  body += "{}]}";
+  // Parsing that grew with the square of the objects took minutes here, past the client's wait.
+  auto reply = call("POST", "/api/dive-plans", token, body);
+  EXPECT_EQ(reply.status, 201) << reply.raw;
+}
+
+TEST_F(ServiceTest, ChunkedBodiesAndLongHeadersAreBounded) {
+  restart([](ServerOptions& o) { o.maxBodyBytes = 256 * 1024; });
+  const auto token = newUser("qb@example.org");
+  RawConnection chunked(server_->port());
+  ASSERT_TRUE(chunked.send(chunkedHead("/api/dive-plans", token)));
+  chunked.send(chunk(R"({"name": "Big", "pad": ")"));
+  for (int i = 0; i < 16 && chunked.send(chunk(std::string(65536, 'p'))); ++i) {
+  }
+  chunked.send(chunk("\"}") + "0\r\n\r\n");
+  const auto reply = chunked.receive(5s);
+  EXPECT_EQ(rawStatus(reply), 413) << reply.substr(0, 200);
+  EXPECT_EQ(call("GET", "/api/dive-plans", token).body.size(), 0u);
+
+  RawConnection header(server_->port());
+  ASSERT_TRUE(header.send("GET /api/auth/me HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Long: "));
+  for (int i = 0; i < 16 && header.send(std::string(65536, 'h')); ++i) {
+  }
+  const auto refused = header.receive(5s);
+  EXPECT_EQ(rawStatus(refused), 431) << refused.substr(0, 200);
+  EXPECT_EQ(rawDetail(refused), "headers_too_large");
+  EXPECT_EQ(call("GET", "/api/auth/me", token).status, 200);
+}
+
+TEST_F(ServiceTest, SlowClientsCannotHoldEveryWorker) {
+  restart([](ServerOptions& o) { o.connections.headTimeout = 1s; });
+  const auto token = newUser("qc@example.org");
+  // Forty connections from another address send their headers a few bytes at a time.
+  std::vector<std::unique_ptr<RawConnection>> slow;
+  for (int i = 0; i < 40; ++i) {
+    slow.push_back(std::make_unique<RawConnection>(server_->port(), "127.0.0.2"));
+    slow.back()->send("GET /api/auth/me HTTP/1.1\r\n");
+  }
+  std::atomic<bool> done = false;
+  std::thread dribbler([&] {
+    for (int round = 0; round < 12 && !done; ++round) {
+      for (auto& connection : slow) connection->send("X-A: b\r\n");
+      std::this_thread::sleep_for(200ms);
+    }
+  });
+  auto normal = call("GET", "/api/auth/me", token);
+  EXPECT_EQ(normal.status, 200);
+  bool closed = false;
+  slow.front()->receive(3s, &closed);
+  EXPECT_TRUE(closed) << "a head that takes longer than its time-out ends the connection";
+  done = true;
+  dribbler.join();
+}
+
+TEST_F(ServiceTest, ForeignPagesAndHostsAreRefused) {
+  newUser("qd@example.org");
+  const int before = outboxCount(dataDir_);
+  // A form post from another origin needs no preflight: only JSON bodies are read.
+  auto simple = toReply(
+      client_->Post("/api/auth/forgot-password", R"({"email": "qd@example.org"})", "text/plain"));
+  EXPECT_EQ(simple.status, 415);
+  EXPECT_EQ(simple.body["detail"], "unsupported_media_type");
+  EXPECT_EQ(outboxCount(dataDir_), before);
+
+  // A name that resolves to the loopback service from another site (DNS rebinding).
+  auto rebound = call("GET", "/api/auth/me", "", std::string(), {{"Host", "evil.example:80"}});
+  EXPECT_EQ(rebound.status, 421);
+  EXPECT_EQ(rebound.body["detail"], "invalid_host");
+  for (const auto* host : {"localhost:5173", "127.0.0.1:8000", "[::1]:8000"}) {
+    EXPECT_EQ(call("GET", "/api/auth/me", "", std::string(), {{"Host", host}}).status, 401) << host;
+  }
+}
+
+TEST_F(ServiceTest, DatabaseHeldElsewhereAnswers503AndReadsGoOn) {
+  restart([](ServerOptions& o) { o.databaseBusyTimeout = 200ms; });
+  const auto token = newUser("qe@example.org");
+  {
+    Database other(dataDir_ / "vodozor.db");
+    other.exec("BEGIN IMMEDIATE");
+    auto write = call("POST", "/api/dive-plans", token, Json{{"name", "Blocked"}});
+    EXPECT_EQ(write.status, 503);
+    EXPECT_EQ(write.body["detail"], "service_busy");
+    EXPECT_EQ(write.header("Retry-After"), "1");
+    EXPECT_EQ(call("GET", "/api/dive-plans", token).status, 200);
+    other.exec("ROLLBACK");
+  }
+  EXPECT_EQ(call("POST", "/api/dive-plans", token, Json{{"name", "Free"}}).status, 201);
+}
+
+}  // namespace
+}  // namespace vodozor::service::testing
