@@ -1,0 +1,297 @@
+import { useEffect, useMemo, useState } from "react";
+import {
+  Area,
+  CartesianGrid,
+  ComposedChart,
+  ReferenceArea,
+  ReferenceLine,
+  ResponsiveContainer,
+  Tooltip,
+  XAxis,
+  YAxis,
+  type TooltipContentProps,
+} from "recharts";
+import { useTranslation } from "react-i18next";
+import type { GasSwitch, PlanSegment, ProfilePoint, Tank } from "../../engine/types";
+import { currentTheme, onThemeChange, type Theme } from "../../shell/theme";
+import { depthUnitLabel, formatFixed, type DepthUnit } from "../display";
+import { LEVEL_TEXT, phaseColor, phaseNameKey, ppo2Level } from "../results/format";
+import { chartAxes, sampleProfile, type ChartSample } from "./sampling";
+
+export type ChartVariant = "screen" | "report";
+
+export interface ProfileChartProps {
+  points: readonly ProfilePoint[];
+  segments: readonly PlanSegment[];
+  gasSwitches: readonly GasSwitch[];
+  /** The tanks whose gases the plan breathes (to name and colour each gas by id). */
+  tanks: readonly Tank[];
+  depthUnit: DepthUnit;
+  /** "report": fixed 720 × 220 drawing for the printable report, without read-out or legend. */
+  variant?: ChartVariant;
+}
+
+/** Phase band colours and their opacities on screen and in the report. */
+const BANDS: Record<string, { color: string; screen: number; report: number }> = {
+  descent: { color: "#1d4ed8", screen: 0.2, report: 0.15 },
+  bottom: { color: "#059669", screen: 0.25, report: 0.2 },
+  ascent: { color: "#7c3aed", screen: 0.15, report: 0.1 },
+  deco_stop: { color: "#ea580c", screen: 0.3, report: 0.25 },
+  safety_stop: { color: "#eab308", screen: 0.35, report: 0.3 },
+  gas_switch: { color: "#0891b2", screen: 0.3, report: 0.25 },
+};
+const OTHER_BAND = { color: "#e2e8f0", screen: 0.1, report: 0.1 };
+
+const LEGEND_PHASES: { type: string; swatch: string }[] = [
+  { type: "descent", swatch: "rgba(29, 78, 216, 0.4)" },
+  { type: "bottom", swatch: "rgba(5, 150, 105, 0.5)" },
+  { type: "ascent", swatch: "rgba(124, 58, 237, 0.35)" },
+  { type: "deco_stop", swatch: "rgba(234, 88, 12, 0.55)" },
+  { type: "safety_stop", swatch: "rgba(234, 179, 8, 0.6)" },
+  { type: "gas_switch", swatch: "rgba(8, 145, 178, 0.55)" },
+];
+
+const PROFILE_COLOR = "#3b82f6";
+const CEILING_COLOR = "#ef4444";
+const SWITCH_COLOR = "#22c55e";
+
+/** Grid and tick colours: as specified on light surfaces, lifted on the dark theme so they stay readable. */
+const SCREEN_INK: Record<Theme, { grid: string; tick: string; gridOpacity: number }> = {
+  light: { grid: "#e2e8f0", tick: "#64748b", gridOpacity: 1 },
+  dark: { grid: "#e2e8f0", tick: "#94a3b8", gridOpacity: 0.15 },
+};
+
+function useTheme(): Theme {
+  const [theme, setTheme] = useState<Theme>(() => (typeof document === "undefined" ? "light" : currentTheme()));
+  useEffect(() => onThemeChange(setTheme), []);
+  return theme;
+}
+
+function ReadOut({ active, payload, unit }: TooltipContentProps & { unit: string }) {
+  const { t } = useTranslation();
+  const sample = payload?.[0]?.payload as ChartSample | undefined;
+  if (!active || !sample) return null;
+  const key = phaseNameKey(sample.phase);
+  const row = "flex items-center justify-between gap-4";
+  return (
+    <div
+      className="min-w-44 rounded-md border border-line bg-surface-1 px-3 py-2 text-xs text-fg shadow-lg tabular-nums"
+      data-testid="chart-readout"
+    >
+      <div className="mb-1 flex items-center justify-between gap-3 font-semibold">
+        <span>
+          {formatFixed(sample.time, 1)} {t("planChart.min")}
+        </span>
+        <span className="inline-flex items-center gap-1.5 font-medium">
+          <span className="h-2 w-2 rounded-full" style={{ background: phaseColor(sample.phase) }} aria-hidden="true" />
+          {key ? t(key) : sample.phase}
+        </span>
+      </div>
+      <div className={row}>
+        <span className="text-muted">{t("planChart.depth")}</span>
+        <span>
+          {sample.depth} {unit}
+        </span>
+      </div>
+      <div className={row}>
+        <span className="text-muted">{t("planChart.ppo2")}</span>
+        <span className={LEVEL_TEXT[ppo2Level(sample.ppo2)]}>
+          {formatFixed(sample.ppo2, 2)} {t("planChart.bar")}
+        </span>
+      </div>
+      <div className={row}>
+        <span className="text-muted">{t("planChart.ceiling")}</span>
+        <span>{sample.ceiling === 0 ? "-" : `${sample.ceiling} ${unit}`}</span>
+      </div>
+      <div className={row}>
+        <span className="text-muted">
+          {sample.setpoint !== undefined ? t("planChart.setpoint") : t("planChart.gas")}
+        </span>
+        <span className="inline-flex items-center gap-1.5">
+          <span className="h-2 w-2 rounded-full" style={{ background: sample.gasColor }} aria-hidden="true" />
+          {sample.gasName}
+        </span>
+      </div>
+      {sample.equivalentO2 !== undefined ? (
+        <div className={row}>
+          <span className="text-muted">{t("planChart.eqO2")}</span>
+          <span>{Math.round(sample.equivalentO2)}%</span>
+        </div>
+      ) : null}
+    </div>
+  );
+}
+
+function Legend({ hasSwitches }: { hasSwitches: boolean }) {
+  const { t } = useTranslation();
+  const item = "inline-flex items-center gap-1.5";
+  return (
+    <div className="mt-2 flex flex-wrap items-center gap-x-4 gap-y-1 text-xs text-muted" data-testid="chart-legend">
+      <span className={item}>
+        <span className="h-0.5 w-4" style={{ background: PROFILE_COLOR }} aria-hidden="true" />
+        {t("planChart.diveProfile")}
+      </span>
+      <span className={item}>
+        <span className="h-3 w-3 rounded-sm" style={{ background: CEILING_COLOR }} aria-hidden="true" />
+        {t("planChart.ceiling")}
+      </span>
+      {hasSwitches ? (
+        <span className={item}>
+          <span className="h-0.5 w-4" style={{ background: SWITCH_COLOR }} aria-hidden="true" />
+          {t("planChart.gasSwitch")}
+        </span>
+      ) : null}
+      <span className="font-medium text-fg">{t("planChart.phases")}:</span>
+      {LEGEND_PHASES.map(({ type, swatch }) => (
+        <span key={type} className={item}>
+          <span className="h-3 w-3 rounded-sm" style={{ background: swatch }} aria-hidden="true" />
+          {t(`planChart.phase.${type}`)}
+        </span>
+      ))}
+    </div>
+  );
+}
+
+/**
+ * Depth against time for a computed plan: phase bands, the profile, gas switches and the
+ * decompression ceiling. Draws nothing at all for an empty profile.
+ */
+export function ProfileChart({
+  points,
+  segments,
+  gasSwitches,
+  tanks,
+  depthUnit,
+  variant = "screen",
+}: ProfileChartProps) {
+  const { t } = useTranslation();
+  const theme = useTheme();
+  const samples = useMemo(
+    () => sampleProfile(points, segments, tanks, depthUnit),
+    [points, segments, tanks, depthUnit],
+  );
+  const gradientId = useMemo(() => `vz-depth-${Math.random().toString(36).slice(2)}`, []);
+  if (samples.length === 0) return null;
+
+  const { timeMax, depthMax } = chartAxes(samples);
+  const unit = depthUnitLabel(depthUnit);
+  const report = variant === "report";
+  const ink = report ? { grid: "#d1d5db", tick: "#4b5563", gridOpacity: 1 } : SCREEN_INK[theme];
+  const tick = { fontSize: report ? 9 : 11, fill: ink.tick };
+  const bandOpacity = (type: string) => (BANDS[type] ?? OTHER_BAND)[report ? "report" : "screen"];
+
+  const chart = (
+    <ComposedChart
+      data={samples}
+      margin={report ? { top: 5, right: 10, left: 0, bottom: 5 } : { top: 5, right: 5, left: 0, bottom: 5 }}
+      width={report ? 720 : undefined}
+      height={report ? 220 : undefined}
+      accessibilityLayer={!report}
+    >
+      <defs>
+        <linearGradient id={gradientId} x1="0" y1="0" x2="0" y2="1">
+          <stop offset="5%" stopColor={PROFILE_COLOR} stopOpacity={report ? 0.6 : 0.8} />
+          <stop offset="95%" stopColor={PROFILE_COLOR} stopOpacity={report ? 0.15 : 0.2} />
+        </linearGradient>
+      </defs>
+      <CartesianGrid strokeDasharray="3 3" stroke={ink.grid} strokeOpacity={ink.gridOpacity} />
+      <XAxis
+        type="number"
+        dataKey="time"
+        domain={[0, timeMax]}
+        allowDataOverflow
+        tick={tick}
+        tickFormatter={(v: number) => (report ? `${v}` : `${v} ${t("planChart.min")}`)}
+        stroke={ink.tick}
+        label={
+          report
+            ? { value: t("planChart.min"), position: "insideBottomRight", offset: -5, fontSize: 9, fill: ink.tick }
+            : undefined
+        }
+      />
+      <YAxis
+        type="number"
+        dataKey="depth"
+        reversed
+        domain={[0, depthMax]}
+        allowDataOverflow
+        width={report ? 35 : 50}
+        tick={tick}
+        tickFormatter={(v: number) => (report ? `${v}` : `${v} ${unit}`)}
+        stroke={ink.tick}
+        label={report ? { value: unit, position: "insideTopLeft", offset: -5, fontSize: 9, fill: ink.tick } : undefined}
+      />
+      {segments.map((segment, i) => {
+        const band = BANDS[segment.type] ?? OTHER_BAND;
+        return (
+          <ReferenceArea
+            key={`band-${i}`}
+            x1={segment.startTime}
+            x2={segment.endTime}
+            y1={0}
+            y2={depthMax}
+            fill={band.color}
+            fillOpacity={bandOpacity(segment.type)}
+            stroke="none"
+            ifOverflow="hidden"
+          />
+        );
+      })}
+      <Area
+        type="linear"
+        dataKey="depth"
+        stroke={PROFILE_COLOR}
+        strokeWidth={report ? 1.5 : 2}
+        fill={`url(#${gradientId})`}
+        fillOpacity={0.6}
+        isAnimationActive={false}
+        dot={false}
+        activeDot={report ? false : { r: 4, fill: PROFILE_COLOR, stroke: "#ffffff" }}
+      />
+      {gasSwitches.map((gasSwitch, i) => (
+        <ReferenceLine
+          key={`switch-${i}`}
+          x={gasSwitch.time}
+          stroke={SWITCH_COLOR}
+          strokeWidth={report ? 1.5 : 2}
+          ifOverflow="hidden"
+          label={report ? undefined : { value: "⟳", position: "top", fill: SWITCH_COLOR, fontSize: 14 }}
+        />
+      ))}
+      <Area
+        type="monotone"
+        dataKey="ceiling"
+        stroke="none"
+        fill={CEILING_COLOR}
+        fillOpacity={report ? 0.8 : 1}
+        isAnimationActive={false}
+        dot={false}
+        activeDot={false}
+      />
+      {report ? null : (
+        <Tooltip
+          content={(props: TooltipContentProps) => <ReadOut {...props} unit={unit} />}
+          cursor={{ stroke: ink.tick, strokeDasharray: "3 3" }}
+          isAnimationActive={false}
+        />
+      )}
+    </ComposedChart>
+  );
+
+  if (report) {
+    return (
+      <div className="profile-chart-report" data-testid="profile-chart" data-variant="report">
+        {chart}
+      </div>
+    );
+  }
+  return (
+    <div data-testid="profile-chart" data-variant="screen">
+      <div className="sr-only">{t("planChart.readoutHint")}</div>
+      <ResponsiveContainer width="100%" height={320}>
+        {chart}
+      </ResponsiveContainer>
+      <Legend hasSwitches={gasSwitches.length > 0} />
+    </div>
+  );
+}

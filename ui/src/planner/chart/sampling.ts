@@ -1,0 +1,139 @@
+// The profile chart's samples: the engine's profile points read on a fixed half-minute grid,
+// with the depth and ceiling in the display unit. Nothing here recomputes decompression; depths
+// between two points are read off the straight line joining them.
+import { formatFixed } from "../display";
+import type { DepthUnit } from "../display";
+import { gasColor, metersToFeet } from "../../engine/engine";
+import type { PlanSegment, ProfilePoint, Tank } from "../../engine/types";
+
+export interface ChartSample {
+  time: number;
+  depth: number;
+  depthMeters: number;
+  ceiling: number;
+  ceilingMeters: number;
+  gasName: string;
+  gasColor: string;
+  phase: string;
+  ppo2: number;
+  o2Percent: number;
+  setpoint?: number;
+  equivalentO2?: number;
+}
+
+export const GRID_MINUTES = 0.5;
+export const LOOP_GAS_COLOR = "#6366f1";
+const UNKNOWN_GAS = { name: "Air", o2: 21, color: LOOP_GAS_COLOR };
+
+interface GasInfo {
+  name: string;
+  o2: number;
+  color: string;
+}
+
+const tenth = (value: number) => Math.round(value * 10) / 10;
+const hundredth = (value: number) => Math.round(value * 100) / 100;
+
+/** The gases of the tanks by id, each with its chart colour from the engine. */
+function gasesById(tanks: readonly Tank[]): Map<string, GasInfo> {
+  const out = new Map<string, GasInfo>();
+  for (const tank of tanks) {
+    if (!out.has(tank.gas.id)) {
+      out.set(tank.gas.id, { name: tank.gas.name, o2: tank.gas.o2, color: gasColor(tank.gas).color });
+    }
+  }
+  return out;
+}
+
+function segmentAt(segments: readonly PlanSegment[], time: number): PlanSegment | undefined {
+  return segments.find((s) => s.startTime <= time && time <= s.endTime);
+}
+
+/**
+ * Samples every half minute from 0 to the last point's time, and one more at the last point when
+ * the grid stops short of it. Empty when there are no points or no segments.
+ */
+export function sampleProfile(
+  points: readonly ProfilePoint[],
+  segments: readonly PlanSegment[],
+  tanks: readonly Tank[],
+  depthUnit: DepthUnit,
+): ChartSample[] {
+  if (points.length === 0 || segments.length === 0) return [];
+  const gases = gasesById(tanks);
+  const toUnit = depthUnit === "feet" ? metersToFeet(1) : 1;
+  const setpointMode = points.some((p) => p.setpoint !== undefined && p.setpoint !== null);
+  const setpointNames = new Map<number, string>();
+  const setpointName = (sp: number) => {
+    let name = setpointNames.get(sp);
+    if (name === undefined) {
+      name = `SP ${formatFixed(sp, 1)}`;
+      setpointNames.set(sp, name);
+    }
+    return name;
+  };
+
+  const sample = (time: number, depthMeters: number, ceilingMeters: number, gasId: string, fallbackPhase: string) => {
+    const segment = segmentAt(segments, time);
+    const gas = gases.get(gasId) ?? UNKNOWN_GAS;
+    const segmentSetpoint = segment?.setpoint ?? undefined;
+    const out: ChartSample = {
+      time: tenth(time),
+      depth: tenth(depthMeters * toUnit),
+      depthMeters: tenth(depthMeters),
+      ceiling: tenth(ceilingMeters * toUnit),
+      ceilingMeters: tenth(ceilingMeters),
+      gasName: setpointMode ? setpointName(segmentSetpoint ?? 1.3) : gas.name,
+      gasColor: setpointMode ? LOOP_GAS_COLOR : gas.color,
+      phase: segment?.type ?? fallbackPhase,
+      ppo2: hundredth(
+        setpointMode && segmentSetpoint !== undefined ? segmentSetpoint : (((depthMeters + 10) / 10) * gas.o2) / 100,
+      ),
+      o2Percent: setpointMode && segment?.equivalentO2 !== undefined ? segment.equivalentO2 : gas.o2,
+    };
+    if (segmentSetpoint !== undefined) out.setpoint = segmentSetpoint;
+    if (segment?.equivalentO2 !== undefined) out.equivalentO2 = segment.equivalentO2;
+    return out;
+  };
+
+  const last = points[points.length - 1];
+  const endTime = points.reduce((max, p) => Math.max(max, p.time), -Infinity);
+  const samples: ChartSample[] = [];
+  for (let k = 0; k * GRID_MINUTES <= endTime; k++) {
+    const t = k * GRID_MINUTES;
+    let i = 0;
+    while (i < points.length - 1 && !(points[i].time <= t && t <= points[i + 1].time)) i++;
+    const paired = i < points.length - 1;
+    const a = paired ? points[i] : points[0];
+    const b = paired ? points[i + 1] : last;
+    let depth: number, ceiling: number, gasId: string;
+    if (t <= a.time) {
+      [depth, ceiling, gasId] = [a.depth, a.ceilingDepth, a.gasId];
+    } else if (t >= b.time) {
+      [depth, ceiling, gasId] = [b.depth, b.ceilingDepth, b.gasId];
+    } else {
+      const f = (t - a.time) / (b.time - a.time);
+      depth = a.depth + (b.depth - a.depth) * f;
+      ceiling = a.ceilingDepth + (b.ceilingDepth - a.ceilingDepth) * f;
+      gasId = b.gasId;
+    }
+    samples.push(sample(t, depth, ceiling, gasId, "bottom"));
+  }
+  if (samples.length === 0 || samples[samples.length - 1].time < last.time) {
+    samples.push(sample(last.time, last.depth, last.ceilingDepth, last.gasId, "ascent"));
+  }
+  return samples;
+}
+
+export interface ChartAxes {
+  timeMax: number;
+  depthMax: number;
+}
+
+/** Axis ends: the time axis to the next whole minute, the depth axis to the next ten plus five. */
+export function chartAxes(samples: readonly ChartSample[]): ChartAxes {
+  if (samples.length === 0) return { timeMax: 60, depthMax: 50 };
+  const time = samples.reduce((max, s) => Math.max(max, s.time), 0);
+  const depth = samples.reduce((max, s) => Math.max(max, s.depth), 0);
+  return { timeMax: Math.ceil(time), depthMax: Math.ceil(depth / 10) * 10 + 5 };
+}

@@ -1,0 +1,254 @@
+import { useState, type ReactNode } from "react";
+import { AlertTriangle, CheckCircle2, Info } from "lucide-react";
+import { useTranslation } from "react-i18next";
+import { Button } from "../../shell/components/Button";
+import { Card } from "../../shell/components/Card";
+import type { DivePlanInput, DivePlanResult } from "../../engine/types";
+import { defaultPlannerSettings } from "../../engine/engine";
+import { formatDepth, formatFixed, formatTrimmed, type DepthUnit } from "../display";
+import type { Level } from "./format";
+import { cnsTileLevel, densityTileLevel, endTileLevel, otuTileLevel, ppo2TileLevel } from "./safety";
+import { DecoExplanationDialog } from "./DecoExplanationDialog";
+import { Tip } from "./Tip";
+
+export interface PlanSummaryPanelProps {
+  input: DivePlanInput;
+  result: DivePlanResult;
+  depthUnit: DepthUnit;
+}
+
+function SummaryCard({
+  label,
+  tip,
+  value,
+  tone = "neutral",
+  testId,
+}: {
+  label: string;
+  tip: string;
+  value: ReactNode;
+  tone?: "neutral" | "deco" | "clear";
+  testId: string;
+}) {
+  const tones = {
+    neutral: "border-line bg-surface-2",
+    deco: "border-orange-500/50 bg-orange-500/10",
+    clear: "border-green-500/50 bg-green-500/10",
+  };
+  return (
+    <div className={`rounded-lg border px-3 py-2 ${tones[tone]}`} data-testid={testId}>
+      <div className="flex items-center gap-1 text-xs font-medium text-muted">
+        {label}
+        <Tip text={tip} />
+      </div>
+      <div className="mt-0.5 text-xl font-semibold tabular-nums text-fg">{value}</div>
+    </div>
+  );
+}
+
+const TILE_TONES: Record<Level, string> = {
+  ok: "border-green-500/50 bg-green-500/10",
+  warning: "border-amber-500 bg-amber-500/10",
+  danger: "border-red-500 bg-red-500/10",
+};
+
+function SafetyTile({
+  label,
+  tip,
+  level,
+  children,
+  testId,
+}: {
+  label: string;
+  tip: string;
+  level: Level;
+  children: ReactNode;
+  testId: string;
+}) {
+  const { t } = useTranslation();
+  const alert = level !== "ok";
+  return (
+    <div
+      className={`relative rounded-lg border-2 px-3 py-2 ${TILE_TONES[level]}`}
+      data-testid={testId}
+      data-level={level}
+    >
+      {alert ? (
+        <span
+          className={`pointer-events-none absolute -inset-0.5 animate-pulse rounded-lg border-2 ${
+            level === "danger" ? "border-red-500" : "border-amber-500"
+          }`}
+          aria-hidden="true"
+        />
+      ) : null}
+      <div className="flex items-center gap-1 text-xs font-medium text-muted">
+        {alert ? (
+          <AlertTriangle
+            size={14}
+            className={level === "danger" ? "text-red-600 dark:text-red-400" : "text-amber-600 dark:text-amber-400"}
+            aria-label={
+              level === "danger" ? t("planResults.summary.stateDanger") : t("planResults.summary.stateWarning")
+            }
+            role="img"
+          />
+        ) : null}
+        {label}
+        <Tip text={tip} />
+      </div>
+      <div className="mt-0.5 text-sm font-semibold tabular-nums text-fg">{children}</div>
+    </div>
+  );
+}
+
+/** The summary cards, the safety tiles and the decompression status line of a valid plan. */
+export function PlanSummaryPanel({ input, result, depthUnit }: PlanSummaryPanelProps) {
+  const { t } = useTranslation();
+  const [explaining, setExplaining] = useState(false);
+  const min = t("planResults.units.min");
+  const closed = result.circuitType === "closed";
+  const defaults = defaultPlannerSettings();
+  const activeLimit = input.diverProfile.activePpo2 ?? defaults.activePpo2;
+  const decoLimit = input.diverProfile.decoPpo2 ?? defaults.decoPpo2;
+  const metrics = result.ccrMetrics;
+  const stops = result.decoStops.length;
+
+  return (
+    <Card title={t("planResults.summary.title")} data-testid="plan-summary">
+      <div className="grid grid-cols-2 gap-2 md:grid-cols-4">
+        <SummaryCard
+          label={t("planResults.summary.totalRuntime")}
+          tip={t("planResults.summary.totalRuntimeTip")}
+          value={`${formatTrimmed(result.totalRuntime)} ${min}`}
+          testId="summary-runtime"
+        />
+        <SummaryCard
+          label={t("planResults.summary.maxDepth")}
+          tip={t("planResults.summary.maxDepthTip")}
+          value={formatDepth(result.maxDepth, depthUnit)}
+          testId="summary-max-depth"
+        />
+        <SummaryCard
+          label={t("planResults.summary.decoTime")}
+          tip={t("planResults.summary.decoTimeTip")}
+          value={
+            result.totalDecoTime > 0 ? `${formatTrimmed(result.totalDecoTime)} ${min}` : t("planResults.summary.noDeco")
+          }
+          tone={result.totalDecoTime > 0 ? "deco" : "clear"}
+          testId="summary-deco"
+        />
+        <SummaryCard
+          label={t("planResults.summary.avgDepth")}
+          tip={t("planResults.summary.avgDepthTip")}
+          value={formatDepth(result.avgDepth, depthUnit)}
+          testId="summary-avg-depth"
+        />
+      </div>
+
+      <h3 className="mb-2 mt-4 text-sm font-semibold text-fg">{t("planResults.summary.safetyMetrics")}</h3>
+      <div className="grid grid-cols-2 gap-2 md:grid-cols-3 xl:grid-cols-5">
+        {closed ? (
+          <SafetyTile
+            label={t("planResults.summary.setpoint")}
+            tip={t("planResults.summary.setpointTip")}
+            level="ok"
+            testId="tile-setpoint"
+          >
+            <div>
+              {t("planResults.summary.setpointShort")}:{" "}
+              {metrics
+                ? `${formatTrimmed(metrics.lowSetpoint)} → ${formatTrimmed(metrics.highSetpoint)}`
+                : formatFixed(result.maxBottomPpo2, 2)}
+            </div>
+            {metrics ? (
+              <div>
+                {t("planResults.summary.eqO2")}: {formatFixed(metrics.equivalentO2AtMaxDepth, 1)}%
+              </div>
+            ) : null}
+          </SafetyTile>
+        ) : (
+          <SafetyTile
+            label={t("planResults.summary.maxPpo2")}
+            tip={t("planResults.summary.ppo2Tip")}
+            level={ppo2TileLevel(result.maxBottomPpo2, result.maxDecoPpo2, activeLimit, decoLimit)}
+            testId="tile-ppo2"
+          >
+            <div>
+              {t("planResults.summary.bottom")}: {formatFixed(result.maxBottomPpo2, 2)}
+            </div>
+            {result.maxDecoPpo2 > 0 ? (
+              <div>
+                {t("planResults.summary.deco")}: {formatFixed(result.maxDecoPpo2, 2)}
+              </div>
+            ) : null}
+          </SafetyTile>
+        )}
+        <SafetyTile
+          label={t("planResults.summary.cns")}
+          tip={t("planResults.summary.cnsTip")}
+          level={cnsTileLevel(result.cnsOxygenPercent)}
+          testId="tile-cns"
+        >
+          {formatTrimmed(result.cnsOxygenPercent)}%
+        </SafetyTile>
+        <SafetyTile
+          label={t("planResults.summary.otu")}
+          tip={t("planResults.summary.otuTip")}
+          level={otuTileLevel(result.otuUnits)}
+          testId="tile-otu"
+        >
+          {formatTrimmed(result.otuUnits)}
+        </SafetyTile>
+        <SafetyTile
+          label={t("planResults.summary.end")}
+          tip={t("planResults.summary.endTip")}
+          level={endTileLevel(result.maxEnd)}
+          testId="tile-end"
+        >
+          {formatDepth(result.maxEnd, depthUnit)}
+        </SafetyTile>
+        <SafetyTile
+          label={t("planResults.summary.gasDensity")}
+          tip={t("planResults.summary.gasDensityTip")}
+          level={densityTileLevel(result.maxGasDensity)}
+          testId="tile-density"
+        >
+          {formatFixed(result.maxGasDensity, 1)} {t("planResults.units.gramsPerLitre")}
+        </SafetyTile>
+      </div>
+
+      <div className="mt-4 flex flex-wrap items-center gap-3 text-sm" data-testid="deco-status">
+        {result.totalDecoTime === 0 ? (
+          <span className="inline-flex items-center gap-1.5 font-medium text-green-700 dark:text-green-400">
+            <CheckCircle2 size={16} aria-hidden="true" />
+            {t("planResults.summary.noDecoRequired")}
+          </span>
+        ) : (
+          <>
+            <span className="inline-flex items-center gap-1.5 font-medium text-orange-700 dark:text-orange-400">
+              <AlertTriangle size={16} aria-hidden="true" />
+              {t("planResults.summary.decoRequired")} - {stops} {t("planResults.summary.stops")}
+            </span>
+            <Button
+              size="sm"
+              variant="ghost"
+              icon={<Info size={14} aria-hidden="true" />}
+              onClick={() => setExplaining(true)}
+            >
+              {t("planResults.summary.learnMore")}
+            </Button>
+          </>
+        )}
+      </div>
+      <DecoExplanationDialog
+        open={explaining}
+        onClose={() => setExplaining(false)}
+        stops={result.decoStops}
+        gfLow={input.diverProfile.gfLow ?? defaults.gfLow}
+        gfHigh={input.diverProfile.gfHigh ?? defaults.gfHigh}
+        maxDepth={result.maxDepth}
+        bottomTime={input.bottomTime}
+        totalDecoTime={result.totalDecoTime}
+      />
+    </Card>
+  );
+}

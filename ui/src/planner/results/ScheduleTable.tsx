@@ -1,0 +1,212 @@
+import { ArrowDown, ArrowUp, Circle, Clock, Repeat } from "lucide-react";
+import { useMemo, type ReactNode } from "react";
+import { useTranslation } from "react-i18next";
+import type { GasSwitch, PlanSegment, Tank } from "../../engine/types";
+import { formatDepth, formatFixed, formatTrimmed, type DepthUnit } from "../display";
+import { LEVEL_TEXT, gasPillColor, phaseColor, ppo2Level } from "./format";
+import { isSetpointMode, scheduleRows, scheduleTotals, type PhaseText, type ScheduleRow } from "./schedule";
+import { Tip } from "./Tip";
+
+export interface ScheduleTableProps {
+  segments: readonly PlanSegment[];
+  /** Tanks whose gases the segments breathe (for each segment's oxygen fraction). */
+  tanks: readonly Tank[];
+  gasSwitches: readonly GasSwitch[];
+  depthUnit: DepthUnit;
+  /** Shown above the table; the bailout schedule leaves it out. */
+  heading?: boolean;
+}
+
+const TINTED = new Set(["descent", "bottom", "deco_stop", "gas_switch"]);
+
+function PhaseIcon({ type }: { type: string }) {
+  const props = { size: 14, color: phaseColor(type === "safety_stop" ? "other" : type), "aria-hidden": true };
+  if (type === "descent") return <ArrowDown {...props} />;
+  if (type === "ascent") return <ArrowUp {...props} />;
+  if (type === "deco_stop") return <Clock {...props} />;
+  if (type === "gas_switch") return <Repeat {...props} />;
+  return <Circle {...props} />;
+}
+
+function GasPill({ name }: { name: string }) {
+  const color = gasPillColor(name);
+  return (
+    <span
+      className="inline-block rounded-full px-2 py-0.5 text-xs font-semibold text-white"
+      style={{ background: color }}
+    >
+      {name}
+    </span>
+  );
+}
+
+function Header({ label, tip, align = "right" }: { label: string; tip: string; align?: "left" | "right" }) {
+  return (
+    <th scope="col" className={`px-2 py-2 font-medium ${align === "right" ? "text-right" : "text-left"}`}>
+      <span className={`inline-flex items-center gap-1 ${align === "right" ? "justify-end" : ""}`}>
+        {label}
+        <Tip text={tip} />
+      </span>
+    </th>
+  );
+}
+
+/** The runtime table: one row per phase of the plan, with totals; the diver's wet-slate schedule. */
+export function ScheduleTable({ segments, tanks, gasSwitches, depthUnit, heading = true }: ScheduleTableProps) {
+  const { t } = useTranslation();
+  const rows = useMemo(() => scheduleRows(segments, tanks, gasSwitches), [segments, tanks, gasSwitches]);
+  const totals = scheduleTotals(rows);
+  const setpointMode = isSetpointMode(segments);
+  const min = t("planResults.units.min");
+  const L = t("planResults.units.litres");
+  const depth = (m: number) => formatDepth(m, depthUnit);
+
+  const phaseLabel = (phase: PhaseText): ReactNode => {
+    switch (phase.kind) {
+      case "descent":
+        return t("planChart.phase.descent");
+      case "bottom":
+        return t("planChart.phase.bottom");
+      case "surface":
+        return t("planResults.schedule.surface");
+      case "ascentTo":
+        return t("planResults.schedule.ascentTo", { depth: depth(phase.depth) });
+      case "stopAt":
+        return t("planResults.schedule.stopAt", { depth: depth(phase.depth) });
+      case "safetyStop":
+        return t("planChart.phase.safety_stop");
+      case "switch":
+        return `${phase.from} → ${phase.to}`;
+      case "gasSwitch":
+        return t("planChart.phase.gas_switch");
+      default:
+        return "";
+    }
+  };
+
+  const gasCell = (row: ScheduleRow) =>
+    setpointMode && row.setpoint !== null ? (
+      <span className="font-semibold">{formatTrimmed(row.setpoint)}</span>
+    ) : (
+      <GasPill name={row.gasName} />
+    );
+
+  return (
+    <div data-testid="schedule-table">
+      {heading ? (
+        <header className="mb-3">
+          <h2 className="text-base font-semibold text-fg">{t("planResults.schedule.title")}</h2>
+          <p className="text-sm text-muted">{t("planResults.schedule.subtitle")}</p>
+        </header>
+      ) : null}
+      <div className="overflow-x-auto rounded-md border border-line">
+        <table className="w-full border-collapse text-sm tabular-nums">
+          <thead className="bg-surface-2 text-xs text-muted">
+            <tr className="border-b border-line">
+              <Header label={t("planResults.schedule.phase")} tip={t("planResults.schedule.phaseTip")} align="left" />
+              <Header label={t("planResults.schedule.depth")} tip={t("planResults.schedule.depthTip")} />
+              <Header label={t("planResults.schedule.duration")} tip={t("planResults.schedule.durationTip")} />
+              <Header label={t("planResults.schedule.runtime")} tip={t("planResults.schedule.runtimeTip")} />
+              {setpointMode ? (
+                <>
+                  <Header
+                    label={t("planResults.schedule.setpoint")}
+                    tip={t("planResults.schedule.setpointTip")}
+                    align="left"
+                  />
+                  <Header label={t("planResults.schedule.eqO2")} tip={t("planResults.schedule.eqO2Tip")} />
+                </>
+              ) : (
+                <Header label={t("planResults.schedule.gas")} tip={t("planResults.schedule.gasTip")} align="left" />
+              )}
+              <Header label={t("planResults.schedule.ppo2")} tip={t("planResults.schedule.ppo2Tip")} />
+              <Header
+                label={setpointMode ? t("planResults.schedule.o2") : t("planResults.schedule.gasUsed")}
+                tip={setpointMode ? t("planResults.schedule.o2Tip") : t("planResults.schedule.gasUsedTip")}
+              />
+            </tr>
+          </thead>
+          <tbody>
+            {rows.map((row, i) => {
+              const level = ppo2Level(row.ppo2);
+              return (
+                <tr
+                  key={i}
+                  className="border-b border-line/60 last:border-b-0"
+                  style={TINTED.has(row.type) ? { background: `${phaseColor(row.type)}14` } : undefined}
+                  data-testid="schedule-row"
+                  data-type={row.type}
+                >
+                  <td className="whitespace-nowrap px-2 py-1.5 text-left">
+                    <span className="inline-flex items-center gap-2">
+                      <PhaseIcon type={row.type} />
+                      <span data-testid="schedule-phase">{phaseLabel(row.phase)}</span>
+                    </span>
+                  </td>
+                  <td className="whitespace-nowrap px-2 py-1.5 text-right" data-testid="schedule-depth">
+                    {row.toDepth !== null ? `${depth(row.fromDepth)} → ${depth(row.toDepth)}` : depth(row.fromDepth)}
+                  </td>
+                  <td className="whitespace-nowrap px-2 py-1.5 text-right">
+                    {formatFixed(row.duration, 1)} <span className="text-muted">{min}</span>
+                  </td>
+                  <td className="whitespace-nowrap px-2 py-1.5 text-right font-semibold">
+                    {row.runtime} <span className="font-normal text-muted">{min}</span>
+                  </td>
+                  <td className="whitespace-nowrap px-2 py-1.5 text-left" data-testid="schedule-gas">
+                    {gasCell(row)}
+                  </td>
+                  {setpointMode ? (
+                    <td className="whitespace-nowrap px-2 py-1.5 text-right">
+                      {row.equivalentO2 !== null ? `${Math.round(row.equivalentO2)}%` : "-"}
+                    </td>
+                  ) : null}
+                  <td
+                    className={`whitespace-nowrap px-2 py-1.5 text-right ${LEVEL_TEXT[level]}`}
+                    data-testid="schedule-ppo2"
+                    data-level={level}
+                  >
+                    {formatFixed(row.ppo2, 2)}
+                  </td>
+                  <td className="whitespace-nowrap px-2 py-1.5 text-right">
+                    {row.gasUsed} <span className="text-muted">{L}</span>
+                  </td>
+                </tr>
+              );
+            })}
+          </tbody>
+          <tfoot className="bg-surface-2 font-semibold">
+            <tr className="border-t border-line" data-testid="schedule-totals">
+              <td className="px-2 py-1.5 text-left">{t("planResults.schedule.totals")}</td>
+              <td className="px-2 py-1.5 text-right" colSpan={2}>
+                <span className="font-normal text-muted">{t("planResults.schedule.decoTime")}:</span> {totals.decoTime}{" "}
+                {min}
+              </td>
+              <td className="px-2 py-1.5 text-right">
+                {totals.runtime} {min}
+              </td>
+              <td colSpan={setpointMode ? 3 : 2} />
+              <td className="px-2 py-1.5 text-right">
+                {totals.gasUsed} {L}
+              </td>
+            </tr>
+          </tfoot>
+        </table>
+      </div>
+      <dl className="mt-3 grid grid-cols-2 gap-2 text-sm tabular-nums sm:grid-cols-4" data-testid="schedule-figures">
+        {[
+          [t("planResults.schedule.descent"), formatTrimmed(totals.descent, 1)],
+          [t("planResults.schedule.bottom"), formatTrimmed(totals.bottom, 1)],
+          [t("planResults.schedule.decoTime"), String(totals.decoTime)],
+          [t("planResults.schedule.totalRuntime"), String(totals.runtime)],
+        ].map(([label, value]) => (
+          <div key={label} className="rounded-md border border-line bg-surface-2 px-3 py-1.5">
+            <dt className="text-xs text-muted">{label}</dt>
+            <dd className="font-semibold text-fg">
+              {value} {min}
+            </dd>
+          </div>
+        ))}
+      </dl>
+    </div>
+  );
+}
