@@ -1,0 +1,196 @@
+import { createGasMix, createTank, defaultPlannerSettings } from "../../engine/engine";
+import type { BailoutConfig, DiveLevel, GasMix, PlannerSettings, SetpointConfig, Tank } from "../../engine/engine";
+import type { DepthUnit } from "../display";
+import { computedAltitude, convertDepthText, normalizeDecimalText } from "./textRules";
+import type {
+  CircuitType,
+  ComputedPlan,
+  ExportState,
+  LoadedPlan,
+  PlannerInputs,
+  PlannerSnapshot,
+  PlannerState,
+  PreviousDiveState,
+} from "./types";
+
+export type PlannerAction =
+  | { type: "setCircuitType"; circuitType: CircuitType }
+  | { type: "setDepthText"; text: string }
+  | { type: "setBottomTimeText"; text: string }
+  | { type: "setAltitudeText"; text: string }
+  /** The unit buttons, the "Imperial Units" setting and a changed measurement preference. */
+  | { type: "setDepthUnit"; unit: DepthUnit }
+  | { type: "setWaterType"; waterType: "salt" | "fresh" }
+  /** Settings panel and stress-factor edits; the two gas-switch rules exclude each other. */
+  | { type: "updateSettings"; changes: Partial<PlannerSettings> }
+  /** Replaces every setting (profile seeding). */
+  | { type: "replaceSettings"; settings: PlannerSettings }
+  | { type: "setTanks"; tanks: Tank[] }
+  | { type: "toggleMultiLevel"; maxDepth: number; bottomTime: number; levelId: string }
+  | { type: "setLevels"; levels: DiveLevel[] }
+  | { type: "updateSetpoint"; changes: Partial<SetpointConfig> }
+  /** A new diluent; the diluent tank takes its gas and the name Diluent (⟨gas name⟩). */
+  | { type: "setDiluent"; diluent: GasMix }
+  | { type: "setDiluentTank"; tank: Tank }
+  | { type: "setO2Tank"; tank: Tank }
+  | { type: "setMetabolicRate"; rate: number }
+  | { type: "updateBailout"; changes: Partial<BailoutConfig> }
+  | { type: "updatePreviousDive"; changes: Partial<PreviousDiveState> }
+  /** A saved or shared plan's inputs; fields it does not hold stay as they are. */
+  | { type: "loadSnapshot"; snapshot: PlannerSnapshot }
+  | { type: "setLoadedPlan"; loadedPlan: LoadedPlan }
+  | { type: "updateExportState"; changes: Partial<ExportState> }
+  | { type: "setComputed"; computed: ComputedPlan | null };
+
+/** The initial inputs of a new planner screen. */
+export function initialPlannerInputs(imperial: boolean): PlannerInputs {
+  const diluent = createGasMix(21, 0, true, false);
+  const oxygen = createGasMix(100, 0, false, false);
+  return {
+    circuitType: "open",
+    depthText: "",
+    bottomTimeText: "",
+    altitudeText: "",
+    depthUnit: imperial ? "feet" : "meters",
+    environment: { waterType: "salt", altitude: 0 },
+    settings: { ...defaultPlannerSettings(), useImperial: imperial },
+    tanks: [],
+    multiLevel: false,
+    levels: [],
+    setpoint: { lowSetpoint: 0.7, highSetpoint: 1.3, switchDepth: 0 },
+    diluent,
+    diluentTank: createTank(diluent, 3, 200, 50, "Diluent"),
+    o2Tank: createTank(oxygen, 3, 200, 50, "O₂ Supply"),
+    metabolicRate: 0.85,
+    bailout: { enabled: false, bailoutTanks: [], stressFactor: 2 },
+    previousDive: { enabled: false, surfaceIntervalMinutes: 60, planId: null, planName: null, tissues: null },
+  };
+}
+
+export function initialPlannerState(imperial: boolean): PlannerState {
+  return {
+    ...initialPlannerInputs(imperial),
+    computed: null,
+    loadedPlan: { id: null, name: null, folderId: null },
+    exportState: { diveName: "", printSections: {}, shareLink: null },
+    revision: 0,
+    snapshotRevision: 0,
+  };
+}
+
+function withAltitude(state: PlannerState): PlannerState {
+  const altitude = computedAltitude(state.altitudeText, state.depthUnit);
+  if (altitude === state.environment.altitude) return state;
+  return { ...state, environment: { ...state.environment, altitude } };
+}
+
+function switchUnit(state: PlannerState, unit: DepthUnit): PlannerState {
+  const settings =
+    state.settings.useImperial === (unit === "feet")
+      ? state.settings
+      : {
+          ...state.settings,
+          useImperial: unit === "feet",
+        };
+  if (unit === state.depthUnit) return settings === state.settings ? state : { ...state, settings };
+  return withAltitude({
+    ...state,
+    depthText: convertDepthText(state.depthText, state.depthUnit, unit),
+    altitudeText: convertDepthText(state.altitudeText, state.depthUnit, unit),
+    depthUnit: unit,
+    settings,
+  });
+}
+
+function updateSettings(settings: PlannerSettings, changes: Partial<PlannerSettings>): PlannerSettings {
+  const next = { ...settings, ...changes };
+  if (changes.switchDecoGasOnMod !== undefined) next.switchDecoGasAtFirstStop = !changes.switchDecoGasOnMod;
+  else if (changes.switchDecoGasAtFirstStop !== undefined) next.switchDecoGasOnMod = !changes.switchDecoGasAtFirstStop;
+  return next;
+}
+
+function reduceInputs(state: PlannerState, action: PlannerAction): PlannerState {
+  switch (action.type) {
+    case "setCircuitType":
+      return { ...state, circuitType: action.circuitType };
+    case "setDepthText":
+      return { ...state, depthText: normalizeDecimalText(action.text) };
+    case "setBottomTimeText":
+      return { ...state, bottomTimeText: normalizeDecimalText(action.text) };
+    case "setAltitudeText":
+      return withAltitude({ ...state, altitudeText: normalizeDecimalText(action.text) });
+    case "setDepthUnit":
+      return switchUnit(state, action.unit);
+    case "setWaterType":
+      return { ...state, environment: { ...state.environment, waterType: action.waterType } };
+    case "updateSettings": {
+      const next = { ...state, settings: updateSettings(state.settings, action.changes) };
+      if (action.changes.useImperial !== undefined && action.changes.useImperial !== state.settings.useImperial)
+        return switchUnit(next, action.changes.useImperial ? "feet" : "meters");
+      return next;
+    }
+    case "replaceSettings":
+      return { ...state, settings: action.settings };
+    case "setTanks":
+      return { ...state, tanks: action.tanks };
+    case "toggleMultiLevel": {
+      if (state.multiLevel) return { ...state, multiLevel: false };
+      const levels =
+        action.maxDepth > 0 && action.bottomTime > 0
+          ? [{ id: action.levelId, depth: action.maxDepth, duration: action.bottomTime, order: 0 }]
+          : state.levels;
+      return { ...state, multiLevel: true, levels };
+    }
+    case "setLevels":
+      return { ...state, levels: action.levels };
+    case "updateSetpoint":
+      return { ...state, setpoint: { ...state.setpoint, ...action.changes } };
+    case "setDiluent":
+      return {
+        ...state,
+        diluent: action.diluent,
+        diluentTank: { ...state.diluentTank, gas: action.diluent, name: `Diluent (${action.diluent.name})` },
+      };
+    case "setDiluentTank":
+      return { ...state, diluentTank: action.tank };
+    case "setO2Tank":
+      return { ...state, o2Tank: action.tank };
+    case "setMetabolicRate":
+      return { ...state, metabolicRate: action.rate };
+    case "updateBailout":
+      return { ...state, bailout: { ...state.bailout, ...action.changes } };
+    case "updatePreviousDive":
+      return { ...state, previousDive: { ...state.previousDive, ...action.changes } };
+    case "loadSnapshot": {
+      const { environment, ...rest } = action.snapshot;
+      const next: PlannerState = {
+        ...state,
+        ...rest,
+        environment: environment ? { ...environment } : state.environment,
+        snapshotRevision: state.snapshotRevision + 1,
+      };
+      return withAltitude(next);
+    }
+    default:
+      return state;
+  }
+}
+
+/**
+ * The planner screen's state. Actions that change an input raise `revision`, which the
+ * recomputation follows; the computed plan, the loaded-plan identity and the export state do not.
+ */
+export function plannerReducer(state: PlannerState, action: PlannerAction): PlannerState {
+  switch (action.type) {
+    case "setComputed":
+      return { ...state, computed: action.computed };
+    case "setLoadedPlan":
+      return { ...state, loadedPlan: action.loadedPlan };
+    case "updateExportState":
+      return { ...state, exportState: { ...state.exportState, ...action.changes } };
+    default: {
+      const next = reduceInputs(state, action);
+      return next === state ? state : { ...next, revision: state.revision + 1 };
+    }
+  }
+}

@@ -1,0 +1,248 @@
+import { act } from "@testing-library/react";
+import { beforeAll, describe, expect, it, vi } from "vitest";
+import { createGasMix, createTank, type Tank } from "../../engine/engine";
+import { loadTestEngine } from "../../test/engine";
+import { plannerTestClient, renderSignedIn, settle } from "../testing";
+import {
+  buildPlanInput,
+  bottomTimeFromText,
+  computedAltitude,
+  depthMetersFromText,
+  initialPlannerState,
+  isComputable,
+  plannerReducer,
+  settingsFromProfile,
+  usePlanner,
+  type PlannerAction,
+  type ComputedPlan,
+  type PlannerController,
+  type PlannerInputs,
+  type PlannerState,
+} from ".";
+
+beforeAll(async () => {
+  await loadTestEngine();
+});
+
+const airTank = (): Tank => createTank(createGasMix(21, 0, true, false, 1.4), 12, 200, 50, "Back Gas");
+const run = (state: PlannerState, ...actions: PlannerAction[]) => actions.reduce(plannerReducer, state);
+
+describe("main input texts", () => {
+  it.each([
+    ["40", "meters", 40],
+    ["40,5", "meters", 40.5],
+    ["40.5 m", "meters", 40.5],
+    ["131", "feet", 131 / 3.28084],
+    ["", "meters", 0],
+    ["abc", "meters", 0],
+    ["-5", "meters", 0],
+    ["0", "meters", 0],
+  ] as const)("depth %j in %s is %d m", (text, unit, meters) => {
+    expect(depthMetersFromText(text, unit)).toBeCloseTo(meters, 9);
+  });
+
+  it.each([
+    ["20", 20],
+    ["20.9", 20],
+    ["20,9", 20],
+    ["", 0],
+    ["-3", 0],
+    ["x20", 0],
+  ])("bottom time %j is %d min", (text, minutes) => {
+    expect(bottomTimeFromText(text)).toBe(minutes);
+  });
+
+  it.each([
+    ["5000", "meters", 4000],
+    ["1000", "feet", 1000 / 3.28084],
+    ["-10", "meters", 0],
+    ["", "meters", 0],
+  ] as const)("altitude %j in %s computes with %d m", (text, unit, meters) => {
+    expect(computedAltitude(text, unit)).toBeCloseTo(meters, 9);
+  });
+});
+
+describe("planner reducer", () => {
+  it("a round trip through feet rewrites the texts and changes the computed depth", () => {
+    let s = run(
+      initialPlannerState(false),
+      { type: "setDepthText", text: "40" },
+      { type: "setAltitudeText", text: "300" },
+    );
+    s = run(s, { type: "setDepthUnit", unit: "feet" });
+    expect([s.depthText, s.altitudeText, s.settings.useImperial]).toEqual(["131", "984", true]);
+    s = run(s, { type: "setDepthUnit", unit: "meters" });
+    expect([s.depthText, s.altitudeText, s.settings.useImperial]).toEqual(["40", "300", false]);
+    const feet = run(s, { type: "setDepthUnit", unit: "feet" });
+    expect(depthMetersFromText(feet.depthText, "feet")).toBeCloseTo(39.93, 2);
+  });
+
+  it("the Imperial Units setting switches the unit; a text without a number is kept", () => {
+    const s = run(
+      initialPlannerState(false),
+      { type: "setDepthText", text: "deep" },
+      { type: "setAltitudeText", text: "5000" },
+      { type: "updateSettings", changes: { useImperial: true } },
+    );
+    expect([s.depthUnit, s.depthText, s.altitudeText]).toEqual(["feet", "deep", "16404"]);
+    expect(s.environment.altitude).toBe(4000);
+  });
+
+  it("commas become points as typed", () => {
+    expect(run(initialPlannerState(false), { type: "setDepthText", text: "40,5" }).depthText).toBe("40.5");
+  });
+
+  it.each([
+    [{ switchDecoGasAtFirstStop: true }, { switchDecoGasOnMod: false, switchDecoGasAtFirstStop: true }],
+    [{ switchDecoGasOnMod: false }, { switchDecoGasOnMod: false, switchDecoGasAtFirstStop: true }],
+    [{ switchDecoGasOnMod: true }, { switchDecoGasOnMod: true, switchDecoGasAtFirstStop: false }],
+  ])("gas-switch rules exclude each other: %j", (changes, expected) => {
+    const s = run(initialPlannerState(false), { type: "updateSettings", changes });
+    expect(s.settings).toMatchObject(expected);
+  });
+
+  it("multi-level on proposes one level from depth and time, or keeps the earlier list", () => {
+    const earlier = [{ id: "level-1", depth: 30, duration: 10, order: 0 }];
+    const base = run(initialPlannerState(false), { type: "setLevels", levels: earlier });
+    const empty = run(base, { type: "toggleMultiLevel", maxDepth: 0, bottomTime: 20, levelId: "level-9" });
+    expect(empty.levels).toBe(earlier);
+    const off = run(empty, { type: "toggleMultiLevel", maxDepth: 0, bottomTime: 0, levelId: "x" });
+    expect([off.multiLevel, off.levels]).toEqual([false, earlier]);
+    const filled = run(off, { type: "toggleMultiLevel", maxDepth: 40, bottomTime: 20, levelId: "level-9" });
+    expect(filled.levels).toEqual([{ id: "level-9", depth: 40, duration: 20, order: 0 }]);
+  });
+
+  it("a new diluent renames the diluent tank; input actions raise the revision, results do not", () => {
+    const s0 = initialPlannerState(false);
+    const s1 = run(s0, { type: "setDiluent", diluent: createGasMix(10, 70, true, false) });
+    expect(s1.diluentTank).toMatchObject({ name: "Diluent (Tx10/70)", gas: { o2: 10, he: 70 } });
+    expect(s1.revision).toBe(s0.revision + 1);
+    const s2 = run(
+      s1,
+      { type: "setComputed", computed: null },
+      { type: "setLoadedPlan", loadedPlan: { id: 3, name: "A", folderId: null } },
+    );
+    expect(s2.revision).toBe(s1.revision);
+  });
+
+  it("a loaded snapshot replaces what it holds, keeps the rest, and the altitude follows its text", () => {
+    const tanks = [airTank()];
+    const s = run(
+      initialPlannerState(false),
+      { type: "setLevels", levels: [{ id: "l", depth: 10, duration: 5, order: 0 }] },
+      {
+        type: "loadSnapshot",
+        snapshot: {
+          depthText: "100",
+          depthUnit: "feet",
+          altitudeText: "0",
+          environment: { waterType: "fresh", altitude: 300 },
+          tanks,
+        },
+      },
+    );
+    expect(s).toMatchObject({
+      depthText: "100",
+      depthUnit: "feet",
+      tanks,
+      environment: { waterType: "fresh", altitude: 0 },
+    });
+    expect(s.levels).toHaveLength(1);
+    expect(s.snapshotRevision).toBe(1);
+  });
+});
+
+describe("the engine request", () => {
+  it("needs gas and a profile before anything is computed", () => {
+    const s = run(
+      initialPlannerState(false),
+      { type: "setDepthText", text: "40" },
+      { type: "setBottomTimeText", text: "20" },
+    );
+    expect(isComputable(s)).toBe(false);
+    const deco = createTank(createGasMix(50, 0, false, true, 1.6), 11.1, 200, 50, "Stage EAN50");
+    expect(isComputable(run(s, { type: "setTanks", tanks: [deco] }))).toBe(false);
+    expect(isComputable(run(s, { type: "setTanks", tanks: [airTank()] }))).toBe(true);
+    expect(isComputable(run(s, { type: "setCircuitType", circuitType: "closed" }))).toBe(true);
+    expect(
+      isComputable(run(s, { type: "setTanks", tanks: [airTank()] }, { type: "setBottomTimeText", text: "0" })),
+    ).toBe(false);
+  });
+
+  it("multi-level: deepest level and summed durations; closed circuit: a diluent reference tank", () => {
+    const s = run(
+      initialPlannerState(false),
+      { type: "setCircuitType", circuitType: "closed" },
+      { type: "toggleMultiLevel", maxDepth: 0, bottomTime: 0, levelId: "x" },
+      {
+        type: "setLevels",
+        levels: [
+          { id: "b", depth: 30, duration: 10, order: 1 },
+          { id: "a", depth: 40, duration: 20, order: 0 },
+        ],
+      },
+      { type: "updateBailout", changes: { enabled: true } },
+    );
+    const input = buildPlanInput(s);
+    expect([input.maxDepth, input.bottomTime, input.levels?.map((l) => l.id)]).toEqual([40, 30, ["a", "b"]]);
+    expect(input.tanks).toHaveLength(1);
+    expect(input.tanks[0]).toMatchObject({ name: "Diluent (ref)", volume: 3, startPressure: 200, reservePressure: 50 });
+    expect(input.circuitType).toBe("closed");
+    expect(input.bailoutConfig).toBeUndefined(); // no bailout tank yet
+  });
+
+  it("profile seeding replaces every setting; absent values keep the current one", () => {
+    const current = initialPlannerState(false).settings;
+    const seeded = settingsFromProfile(
+      { gf_low: 40, gf_high: 85, descent_speed: 20, switch_deco_gas_at_first_stop: true, sac_rate: undefined },
+      "imperial",
+      { ...current, emergencyStressFactor: 3, emergencyAnalysisEnabled: false },
+    );
+    expect(seeded).toMatchObject({
+      gfLow: 40,
+      gfHigh: 85,
+      descentSpeed: 20,
+      switchDecoGasAtFirstStop: true,
+      sacRate: 20,
+      emergencyStressFactor: 2,
+      emergencyAnalysisEnabled: true,
+      useImperial: true,
+    });
+  });
+});
+
+describe("usePlanner", () => {
+  let planner: PlannerController;
+  let client = plannerTestClient();
+  function Probe({ compute }: { compute: (s: PlannerInputs) => ComputedPlan | null }) {
+    planner = usePlanner({ compute, client });
+    return null;
+  }
+
+  it("computes once, with the last values, after rapid edits; clears when no longer computable", async () => {
+    client = plannerTestClient({ measurement_system: "metric", gf_low: 35, gf_high: 80 });
+    const plan = { input: {}, result: { isValid: true, errors: [] } } as unknown as ComputedPlan;
+    const compute = vi.fn((s: PlannerInputs) => (s.depthText ? plan : null));
+    await renderSignedIn(<Probe compute={compute} />, client);
+    expect(planner.state.settings).toMatchObject({ gfLow: 35, gfHigh: 80 });
+    act(() => planner.dispatch({ type: "setTanks", tanks: [airTank()] }));
+    act(() => planner.dispatch({ type: "setBottomTimeText", text: "20" }));
+    for (const text of ["4", "40", "45"]) act(() => planner.dispatch({ type: "setDepthText", text }));
+    await settle(150);
+    expect(compute).not.toHaveBeenCalled();
+    await settle(250);
+    expect(compute).toHaveBeenCalledTimes(1);
+    expect(compute.mock.calls[0][0].depthText).toBe("45");
+    expect(planner.canSave).toBe(true);
+    act(() => planner.dispatch({ type: "setDepthText", text: "" }));
+    expect(planner.state.computed).toBeNull();
+  });
+
+  it("follows the imperial preference: feet, useImperial on, texts rewritten", async () => {
+    client = plannerTestClient({ measurement_system: "imperial" });
+    await renderSignedIn(<Probe compute={() => null} />, client);
+    expect(planner.state.depthUnit).toBe("feet");
+    expect(planner.state.settings.useImperial).toBe(true);
+    expect(planner.pressureUnit).toBe("psi");
+  });
+});

@@ -1,0 +1,83 @@
+import type {
+  BailoutConfig,
+  DiveLevel,
+  DivePlanInput,
+  DivePlanResult,
+  Environment,
+  GasMix,
+  PlannerSettings,
+  SetpointConfig,
+  Tank,
+  TissueState,
+} from "../../engine/engine";
+import type { DepthUnit } from "../display";
+
+export type CircuitType = "open" | "closed";
+
+export interface PreviousDiveState {
+  /** The "This dive follows another" switch. */
+  enabled: boolean;
+  surfaceIntervalMinutes: number;
+  /** The chosen earlier plan (id and name), or null. */
+  planId: number | null;
+  planName: string | null;
+  /** The earlier plan's final tissue state; null when none is loaded. */
+  tissues: TissueState | null;
+}
+
+export interface LoadedPlan {
+  id: number | null;
+  name: string | null;
+  folderId: number | null;
+}
+
+export interface ExportState {
+  diveName: string;
+  printSections: Record<string, boolean>;
+  shareLink: string | null;
+}
+
+/** Every input of a plan: what a saved plan restores and what a change recomputes. */
+export interface PlannerInputs {
+  circuitType: CircuitType;
+  /** Single-level depth as typed, in the depth unit. */
+  depthText: string;
+  /** Single-level bottom time as typed, minutes. */
+  bottomTimeText: string;
+  /** Site altitude as typed, in the depth unit. */
+  altitudeText: string;
+  depthUnit: DepthUnit;
+  /** Water type as chosen; altitude always follows the altitude text (capped at 4000 m). */
+  environment: Environment;
+  settings: PlannerSettings;
+  /** Open-circuit cylinders, bottom tanks first. */
+  tanks: Tank[];
+  multiLevel: boolean;
+  levels: DiveLevel[];
+  setpoint: SetpointConfig;
+  diluent: GasMix;
+  diluentTank: Tank;
+  o2Tank: Tank;
+  metabolicRate: number;
+  bailout: BailoutConfig;
+  previousDive: PreviousDiveState;
+}
+
+/** The latest computation and the request it answered. */
+export interface ComputedPlan {
+  input: DivePlanInput;
+  result: DivePlanResult;
+}
+
+export interface PlannerState extends PlannerInputs {
+  computed: ComputedPlan | null;
+  loadedPlan: LoadedPlan;
+  exportState: ExportState;
+  /** Grows with every change of an input; the recomputation follows it. */
+  revision: number;
+  /** Grows with every loaded snapshot (a profile read started before it is dropped). */
+  snapshotRevision: number;
+}
+
+/** Inputs a loaded plan replaces; absent fields stay as they are. */
+export type PlannerSnapshot = Partial<PlannerInputs>;
