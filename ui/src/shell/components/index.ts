@@ -7,3 +7,6 @@ export { Badge, type BadgeKind } from "./Badge";
 export { Tabs, type TabItem, type TabsProps } from "./Tabs";
 export { Spinner } from "./Spinner";
 export { ComingSoon } from "./ComingSoon";
+export { NumberInput, type NumberInputProps } from "./NumberInput";
+export { InfoTip } from "./InfoTip";
+export { UnitButton } from "./UnitButton";
