@@ -6,7 +6,19 @@ import { CheckCircle2, AlertTriangle, Info, XCircle, X } from "lucide-react";
 
 export type ToastKind = "success" | "error" | "warning" | "info";
 
-export interface Toast {
+/** A button inside a notification (for instance "Undo"); pressing it also dismisses the notification. */
+export interface ToastAction {
+  label: string;
+  onPress: () => void;
+}
+
+export interface ToastOptions {
+  /** A second, smaller line under the message. */
+  description?: string;
+  action?: ToastAction;
+}
+
+export interface Toast extends ToastOptions {
   id: number;
   kind: ToastKind;
   message: string;
@@ -32,9 +44,9 @@ export function dismissToast(id: number): void {
 }
 
 /** Shows a notification; returns its id. */
-export function showToast(message: string, kind: ToastKind = "info"): number {
+export function showToast(message: string, kind: ToastKind = "info", options: ToastOptions = {}): number {
   const id = nextId++;
-  toasts = [...toasts, { id, kind, message }];
+  toasts = [...toasts, { id, kind, message, ...options }];
   publish();
   setTimeout(() => dismissToast(id), TOAST_LIFETIME_MS);
   return id;
@@ -81,7 +93,22 @@ export function ToastArea() {
             className={`toast-in pointer-events-auto flex items-start gap-2 rounded-lg border-l-4 p-3 text-sm shadow-lg ${box}`}
           >
             <Icon size={18} className="mt-0.5 shrink-0" aria-hidden="true" />
-            <p className="flex-1">{toast.message}</p>
+            <div className="flex-1">
+              <p>{toast.message}</p>
+              {toast.description ? <p className="mt-0.5 text-xs opacity-80">{toast.description}</p> : null}
+            </div>
+            {toast.action ? (
+              <button
+                type="button"
+                onClick={() => {
+                  dismissToast(toast.id);
+                  toast.action?.onPress();
+                }}
+                className="rounded px-2 py-0.5 text-xs font-semibold underline underline-offset-2 hover:no-underline"
+              >
+                {toast.action.label}
+              </button>
+            ) : null}
             <button
               type="button"
               onClick={() => dismissToast(toast.id)}
