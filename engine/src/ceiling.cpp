@@ -37,16 +37,92 @@ double ambientPressure(double depth, const Environment& environment) {
   return depthToPressure(depth, surfacePressure(environment), waterPressureFactor(environment));
 }
 
-// Exponential approach of a compartment to a constant inspired pressure.
-double haldane(double pressure, double inspired, double halfTime, double minutes) {
-  return inspired + (pressure - inspired) * std::exp(-rateConstant(halfTime) * minutes);
+// Rate constants and decay factors of every compartment, nitrogen and helium side by side.
+using Column = std::array<double, kCompartments>;
+
+struct RateConstants {
+  Column n2, he;
+};
+
+const RateConstants& rateConstants() {
+  static const RateConstants rates = [] {
+    RateConstants made;
+    for (int i = 0; i < kCompartments; ++i) {
+      made.n2[i] = rateConstant(kZhl16c[i].n2HalfTime);
+      made.he[i] = rateConstant(kZhl16c[i].heHalfTime);
+    }
+    return made;
+  }();
+  return rates;
+}
+
+// e^(-k * minutes) for every compartment and gas.
+struct Decay {
+  double minutes = 0;
+  Column n2, he;
+};
+
+Decay computeDecay(double minutes) {
+  const RateConstants& k = rateConstants();
+  Decay decay;
+  decay.minutes = minutes;
+  for (int i = 0; i < kCompartments; ++i) {
+    decay.n2[i] = std::exp(-k.n2[i] * minutes);
+    decay.he[i] = std::exp(-k.he[i] * minutes);
+  }
+  return decay;
+}
+
+// The factors of a duration, computed once and reused: the half-minute multiples up to
+// kTabledMinutes (stop search, stops, whole-minute travel) fill a table as they are first met,
+// other durations go through a few recently used entries. The factors are the very values a fresh
+// computation gives, so reuse never changes a result. Per thread, so that no state is shared.
+constexpr int kTabledHalfMinutes = 256;
+constexpr int kRecentDurations = 4;
+
+struct DecayCache {
+  std::array<Decay, kTabledHalfMinutes + 1> tabled;
+  std::array<bool, kTabledHalfMinutes + 1> filled{};
+  std::array<Decay, kRecentDurations> recent;
+  std::array<bool, kRecentDurations> used{};
+  int next = 0;
+};
+
+const Decay& decayOf(double minutes) {
+  thread_local DecayCache cache;
+  const double halves = minutes * 2;
+  if (halves >= 1 && halves <= kTabledHalfMinutes && halves == std::floor(halves)) {
+    const auto index = static_cast<std::size_t>(halves);
+    if (!cache.filled[index]) {
+      cache.tabled[index] = computeDecay(minutes);
+      cache.filled[index] = true;
+    }
+    return cache.tabled[index];
+  }
+  for (int i = 0; i < kRecentDurations; ++i) {
+    if (cache.used[i] && cache.recent[i].minutes == minutes) return cache.recent[i];
+  }
+  const int slot = cache.next;
+  cache.next = (cache.next + 1) % kRecentDurations;
+  cache.recent[slot] = computeDecay(minutes);
+  cache.used[slot] = true;
+  return cache.recent[slot];
+}
+
+// Exponential approach of every compartment to a constant inspired pressure.
+void haldane(Column& pressures, double inspired, const Column& decay) {
+  for (int i = 0; i < kCompartments; ++i) {
+    pressures[i] = inspired + (pressures[i] - inspired) * decay[i];
+  }
 }
 
 // Schreiner equation: inspired pressure changing linearly at `rate` bar per minute.
-double schreiner(double pressure, double inspiredStart, double inspiredEnd, double rate,
-                 double halfTime, double minutes) {
-  const double k = rateConstant(halfTime);
-  return inspiredEnd - rate / k + (pressure - inspiredStart + rate / k) * std::exp(-k * minutes);
+void schreiner(Column& pressures, double inspiredStart, double inspiredEnd, double rate,
+               const Column& k, const Column& decay) {
+  for (int i = 0; i < kCompartments; ++i) {
+    pressures[i] =
+        inspiredEnd - rate / k[i] + (pressures[i] - inspiredStart + rate / k[i]) * decay[i];
+  }
 }
 
 double compartmentCeiling(const Compartment& c, double n2, double he, double g, double surface,
@@ -62,6 +138,34 @@ double compartmentCeiling(const Compartment& c, double n2, double he, double g, 
   if (!(divisor > 0)) return 0;
   const double tolerated = (total - g * a) / divisor;
   return (tolerated - surface) / factor;
+}
+
+// The ceiling of every compartment, in a form the compiler can run on several compartments at once
+// (the same operations as compartmentCeiling, each lane selecting as its branches do).
+void compartmentCeilings(const TissueState& state, double g, double surface, double factor,
+                         Column& depths) {
+  for (int i = 0; i < kCompartments; ++i) {
+    const Compartment& c = kZhl16c[i];
+    const double n2 = state.n2[i];
+    const double he = state.he[i];
+    const double total = n2 + he;
+    const bool mixed = total > 0;
+    const double a = mixed ? (c.n2A * n2 + c.heA * he) / total : c.n2A;
+    const double b = mixed ? (c.n2B * n2 + c.heB * he) / total : c.n2B;
+    const double divisor = 1 - g + g / b;
+    const double tolerated = (total - g * a) / divisor;
+    const double depth = (tolerated - surface) / factor;
+    depths[i] = divisor > 0 ? depth : 0;
+  }
+}
+
+// The deepest of the compartment ceilings, starting from 0 (a NaN never wins).
+double deepest(const Column& depths) {
+  double ceiling = 0;
+  for (const double depth : depths) {
+    if (depth > ceiling) ceiling = depth;
+  }
+  return ceiling;
 }
 
 }  // namespace
@@ -80,11 +184,10 @@ TissueState loadConstantDepth(const TissueState& state, double depth, double min
   const double ambient = ambientPressure(depth, environment);
   const double inspiredN2 = inspiredInertPressure(gas.n2 / 100, ambient);
   const double inspiredHe = inspiredInertPressure(gas.he / 100, ambient);
+  const Decay& decay = decayOf(minutes);
   TissueState next = state;
-  for (int i = 0; i < kCompartments; ++i) {
-    next.n2[i] = haldane(state.n2[i], inspiredN2, kZhl16c[i].n2HalfTime, minutes);
-    next.he[i] = haldane(state.he[i], inspiredHe, kZhl16c[i].heHalfTime, minutes);
-  }
+  haldane(next.n2, inspiredN2, decay.n2);
+  haldane(next.he, inspiredHe, decay.he);
   return next;
 }
 
@@ -94,6 +197,8 @@ TissueState loadDepthChange(const TissueState& state, double fromDepth, double t
   const double minutes = std::fabs((toDepth - fromDepth) / rate);
   const double startAmbient = ambientPressure(fromDepth, environment);
   const double endAmbient = ambientPressure(toDepth, environment);
+  const Decay& decay = decayOf(minutes);
+  const RateConstants& k = rateConstants();
   TissueState next = state;
   for (int gasIndex = 0; gasIndex < 2; ++gasIndex) {
     const bool nitrogen = gasIndex == 0;
@@ -101,14 +206,10 @@ TissueState loadDepthChange(const TissueState& state, double fromDepth, double t
     const double inspiredStart = inspiredInertPressure(fraction, startAmbient);
     const double inspiredEnd = inspiredInertPressure(fraction, endAmbient);
     const double inspiredRate = fraction * (endAmbient - startAmbient) / minutes;
-    for (int i = 0; i < kCompartments; ++i) {
-      if (nitrogen) {
-        next.n2[i] = schreiner(state.n2[i], inspiredStart, inspiredEnd, inspiredRate,
-                               kZhl16c[i].n2HalfTime, minutes);
-      } else {
-        next.he[i] = schreiner(state.he[i], inspiredStart, inspiredEnd, inspiredRate,
-                               kZhl16c[i].heHalfTime, minutes);
-      }
+    if (nitrogen) {
+      schreiner(next.n2, inspiredStart, inspiredEnd, inspiredRate, k.n2, decay.n2);
+    } else {
+      schreiner(next.he, inspiredStart, inspiredEnd, inspiredRate, k.he, decay.he);
     }
   }
   return next;
@@ -125,16 +226,10 @@ TissueState applySurfaceInterval(const TissueState& state, double minutes,
 }
 
 double ceilingDepth(const TissueState& state, double gf, const Environment& environment) {
-  const double g = gf / 100;
-  const double surface = surfacePressure(environment);
-  const double factor = waterPressureFactor(environment);
-  double ceiling = 0;
-  for (int i = 0; i < kCompartments; ++i) {
-    const double depth =
-        compartmentCeiling(kZhl16c[i], state.n2[i], state.he[i], g, surface, factor);
-    if (depth > ceiling) ceiling = depth;
-  }
-  return ceiling;
+  Column depths;
+  compartmentCeilings(state, gf / 100, surfacePressure(environment),
+                      waterPressureFactor(environment), depths);
+  return deepest(depths);
 }
 
 bool isNoDeco(const TissueState& state, double gf, const Environment& environment) {
@@ -168,12 +263,35 @@ std::vector<double> stopDepths(double from, double to, double step) {
 
 double stopTimeToClear(const TissueState& state, double stopDepth, double nextDepth,
                        const GasMix& gas, double gf, const Environment& environment) {
+  // Each increment loads the same half minute at the same depth: the inspired pressures and decay
+  // factors are computed once. A compartment whose ceiling lies below nextDepth keeps the stop
+  // going on its own, so while the one found last still does, the others need not be evaluated.
+  const double g = gf / 100;
+  const double surface = surfacePressure(environment);
+  const double factor = waterPressureFactor(environment);
+  const double ambient = ambientPressure(stopDepth, environment);
+  const double inspiredN2 = inspiredInertPressure(gas.n2 / 100, ambient);
+  const double inspiredHe = inspiredInertPressure(gas.he / 100, ambient);
+  const Decay& decay = decayOf(kStopTimeIncrement);
   TissueState current = state;
+  int holding = -1;  // the compartment found keeping the ceiling below nextDepth, if any
   // Counting increments keeps every result an exact multiple of 0.5.
   const int maxIncrements = static_cast<int>(kMaxStopMinutes / kStopTimeIncrement);
   for (int increments = 0; increments < maxIncrements; ++increments) {
-    if (ceilingDepth(current, gf, environment) <= nextDepth) return increments * kStopTimeIncrement;
-    current = loadConstantDepth(current, stopDepth, kStopTimeIncrement, gas, environment);
+    const bool held =
+        holding >= 0 && compartmentCeiling(kZhl16c[holding], current.n2[holding],
+                                           current.he[holding], g, surface, factor) > nextDepth;
+    if (!held) {
+      Column depths;
+      compartmentCeilings(current, g, surface, factor, depths);
+      if (deepest(depths) <= nextDepth) return increments * kStopTimeIncrement;
+      holding = -1;
+      for (int i = 0; i < kCompartments && holding < 0; ++i) {
+        if (depths[i] > nextDepth) holding = i;
+      }
+    }
+    haldane(current.n2, inspiredN2, decay.n2);
+    haldane(current.he, inspiredHe, decay.he);
   }
   return kMaxStopMinutes;
 }
