@@ -1,0 +1,129 @@
+import { beforeAll, describe, expect, it } from "vitest";
+import { render } from "@testing-library/react";
+import { loadTestEngine } from "../../test/engine";
+import { calculateDivePlan, createGasMix, createTank, defaultPlannerSettings, gasColor } from "../../engine/engine";
+import type { PlanSegment, ProfilePoint } from "../../engine/types";
+import { chartAxes, sampleProfile } from "./sampling";
+import { ProfileChart } from "./ProfileChart";
+
+beforeAll(async () => {
+  await loadTestEngine();
+});
+
+const point = (time: number, depth: number, ceilingDepth = 0, gasId = "air", setpoint?: number): ProfilePoint => ({
+  time,
+  depth,
+  ceilingDepth,
+  gasId,
+  phase: "bottom",
+  ...(setpoint !== undefined ? { setpoint } : {}),
+});
+const segment = (type: PlanSegment["type"], startTime: number, endTime: number, extra: Partial<PlanSegment> = {}) => ({
+  type,
+  startTime,
+  endTime,
+  startDepth: 0,
+  endDepth: 0,
+  gasId: "air",
+  gasName: "Air",
+  gasConsumed: 0,
+  avgDepth: 0,
+  ...extra,
+});
+
+describe("profile sampling", () => {
+  const air = () => ({ ...createTank(createGasMix(21, 0, true, false), 12, 200, 50), id: "t" });
+
+  it("reads the points every half minute, then once more at a last point off the grid", () => {
+    const tank = air();
+    const gasId = tank.gas.id;
+    const points = [point(0, 0, 0, gasId), point(2, 40, 0, gasId), point(40, 40, 6, gasId), point(47.3, 0, 0, gasId)];
+    const samples = sampleProfile(
+      points,
+      [segment("descent", 0, 2), segment("bottom", 2, 40), segment("ascent", 40, 47.3)],
+      [tank],
+      "meters",
+    );
+    expect(samples.map((s) => s.time).slice(-3)).toEqual([46.5, 47, 47.3]);
+    expect(samples).toHaveLength(96);
+    // Linear between points: halfway down the descent, and on the way up with the ceiling easing off.
+    expect(samples[2]).toMatchObject({ time: 1, depth: 20, ppo2: 0.63, phase: "descent", gasName: "Air" });
+    expect(samples[2].gasColor).toBe(gasColor(tank.gas).color);
+    expect(samples[87]).toMatchObject({ time: 43.5, depth: 20.8, ceiling: 3.1, phase: "ascent" });
+    expect(chartAxes(samples)).toEqual({ timeMax: 48, depthMax: 45 });
+  });
+
+  it("converts depths and ceilings to feet for the axis, keeping metres beside them", () => {
+    const tank = air();
+    const samples = sampleProfile(
+      [point(0, 40, 10, tank.gas.id), point(1, 40, 10, tank.gas.id)],
+      [segment("bottom", 0, 1)],
+      [tank],
+      "feet",
+    );
+    expect(samples[0]).toMatchObject({ depth: 131.2, depthMeters: 40, ceiling: 32.8, ceilingMeters: 10, ppo2: 1.05 });
+    expect(chartAxes(samples).depthMax).toBe(145);
+  });
+
+  it("names an unknown gas Air at 21 % in the neutral colour, and a time outside every segment bottom", () => {
+    const [sample] = sampleProfile(
+      [point(0, 10, 0, "nowhere"), point(0.4, 10)],
+      [segment("descent", 5, 6)],
+      [],
+      "meters",
+    );
+    expect(sample).toMatchObject({ gasName: "Air", gasColor: "#6366f1", o2Percent: 21, phase: "bottom", ppo2: 0.42 });
+  });
+
+  it("shows the loop setpoint as the gas of every closed-circuit sample", () => {
+    const points = [point(0, 0, 0, "dil", 0.7), point(3, 30, 0, "dil", 1.3), point(4.2, 30, 0, "dil", 1.3)];
+    const segments = [
+      segment("descent", 0, 3, { setpoint: 0.7, equivalentO2: 40 }),
+      segment("bottom", 3, 4, { setpoint: 1.3, equivalentO2: 32.5 }),
+    ];
+    const samples = sampleProfile(points, segments, [], "meters");
+    expect(samples.map((s) => s.gasName)).toEqual([
+      "SP 0.7",
+      "SP 0.7",
+      "SP 0.7",
+      "SP 0.7",
+      "SP 0.7",
+      "SP 0.7",
+      "SP 0.7",
+      "SP 1.3",
+      "SP 1.3",
+      "SP 1.3",
+    ]);
+    expect(new Set(samples.map((s) => s.gasColor))).toEqual(new Set(["#6366f1"]));
+    expect(samples.at(-1)).toMatchObject({ time: 4.2, phase: "ascent", gasName: "SP 1.3", ppo2: 0.84 });
+    expect(samples[8]).toMatchObject({ ppo2: 1.3, setpoint: 1.3, equivalentO2: 32.5, o2Percent: 32.5 });
+  });
+
+  it("makes no samples, and the default axes, without points or segments", () => {
+    expect(sampleProfile([], [segment("bottom", 0, 1)], [], "meters")).toEqual([]);
+    expect(sampleProfile([point(0, 0)], [], [], "meters")).toEqual([]);
+    expect(chartAxes([])).toEqual({ timeMax: 60, depthMax: 50 });
+  });
+
+  it("follows a real plan to its surfacing time", () => {
+    const tanks = [createTank(createGasMix(21, 0, true, false), 24, 200, 50, "Back Gas")];
+    const result = calculateDivePlan({ maxDepth: 40, bottomTime: 20, tanks, diverProfile: defaultPlannerSettings() });
+    const samples = sampleProfile(result.profilePoints, result.segments, tanks, "meters");
+    const last = result.profilePoints.at(-1)!;
+    expect(samples.at(-1)!.time).toBe(Math.round(last.time * 10) / 10);
+    expect(samples.at(-1)!.depth).toBe(0);
+    expect(Math.max(...samples.map((s) => s.depth))).toBe(40);
+    expect(chartAxes(samples)).toEqual({ timeMax: Math.ceil(samples.at(-1)!.time), depthMax: 45 });
+  });
+});
+
+describe("ProfileChart", () => {
+  it("draws nothing at all for an empty profile, in either variant", () => {
+    for (const variant of ["screen", "report"] as const) {
+      const { container } = render(
+        <ProfileChart points={[]} segments={[]} gasSwitches={[]} tanks={[]} depthUnit="meters" variant={variant} />,
+      );
+      expect(container.innerHTML).toBe("");
+    }
+  });
+});
