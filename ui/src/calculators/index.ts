@@ -1,10 +1,8 @@
 // What the calculators feature offers the application frame.
-import { ComingSoon } from "../shell/components/ComingSoon";
-
-export const ConversionsScreen = ComingSoon;
-export const GasCalculatorScreen = ComingSoon;
-export const GradientFactorsScreen = ComingSoon;
-export const BlendingScreen = ComingSoon;
-export const SuccessiveDivesScreen = ComingSoon;
-export const SacCalculatorScreen = ComingSoon;
-export const RockBottomScreen = ComingSoon;
+export { BlendingScreen } from "./blending/BlendingScreen";
+export { ConversionsScreen } from "./conversions/ConversionsScreen";
+export { GasCalculatorScreen } from "./gasCalculator/GasCalculatorScreen";
+export { GradientFactorsScreen } from "./gradientFactors/GradientFactorsScreen";
+export { RockBottomScreen } from "./rockBottom/RockBottomScreen";
+export { SacCalculatorScreen } from "./sac/SacCalculatorScreen";
+export { SuccessiveDivesScreen } from "./successiveDives/SuccessiveDivesScreen";
