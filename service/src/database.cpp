@@ -119,6 +119,14 @@ CREATE TABLE contact_messages (
   created_at TEXT NOT NULL
 );
 )sql",
+    R"sql(
+CREATE TABLE code_failures (
+  user_id INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
+  window_start INTEGER NOT NULL,
+  count INTEGER NOT NULL
+);
+ALTER TABLE sessions ADD COLUMN signed_in_at INTEGER;
+)sql",
 };
 
 }  // namespace

@@ -125,6 +125,13 @@ std::string lowercase(std::string text) {
   return text;
 }
 
+std::string emailKey(const std::string& text) {
+  if (text.size() > 1024) throw ApiError{400, "invalid_email"};
+  auto email = lowercase(trim(text));
+  if (email.empty() || email.size() > 254) throw ApiError{400, "invalid_email"};
+  return email;
+}
+
 std::string normaliseEmail(const std::string& text) {
   const std::string email = lowercase(trim(text));
   const auto at = email.find('@');

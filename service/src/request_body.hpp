@@ -31,6 +31,9 @@ std::optional<double> optionalNumber(const Json& body, const std::string& key);
 
 std::string trim(const std::string& text);
 std::string lowercase(std::string text);
+// An address as sent to sign in or ask for a code: trimmed and lowercased; 400 invalid_email
+// when longer than an address can be (so no key or lookup ever holds more).
+std::string emailKey(const std::string& text);
 // Trimmed and lowercased; 400 invalid_email unless it reads as local@domain.tld.
 std::string normaliseEmail(const std::string& text);
 

@@ -2,6 +2,9 @@
 
 #include <sodium.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <array>
 #include <cstdio>
 
@@ -45,6 +48,35 @@ std::string digest(const std::string& secret) {
   std::array<char, crypto_generichash_BYTES * 2 + 1> hex{};
   sodium_bin2hex(hex.data(), hex.size(), hash.data(), hash.size());
   return std::string(hex.data());
+}
+
+std::string keyedDigest(const std::string& secret, const std::string& key) {
+  std::array<unsigned char, crypto_generichash_BYTES> hash{};
+  crypto_generichash(hash.data(), hash.size(),
+                     reinterpret_cast<const unsigned char*>(secret.data()), secret.size(),
+                     reinterpret_cast<const unsigned char*>(key.data()), key.size());
+  std::array<char, crypto_generichash_BYTES * 2 + 1> hex{};
+  sodium_bin2hex(hex.data(), hex.size(), hash.data(), hash.size());
+  return std::string(hex.data());
+}
+
+std::string loadOrCreateKey(const std::filesystem::path& file) {
+  constexpr std::size_t kKeyBytes = crypto_generichash_KEYBYTES;
+  std::string key(kKeyBytes, '\0');
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return {};
+    randombytes_buf(key.data(), key.size());
+    const bool written =
+        ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    return written ? key : std::string();
+  }
+  ::fchmod(fd, 0600);
+  const bool read = ::read(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
+  ::close(fd);
+  return read ? key : std::string();
 }
 
 bool constantTimeEqual(const std::string& a, const std::string& b) {

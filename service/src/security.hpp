@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,11 @@ std::string randomToken();
 std::string randomCode();
 // Hex of a keyless BLAKE2b-256 digest: how tokens and codes are stored.
 std::string digest(const std::string& secret);
+// Hex of a BLAKE2b-256 digest keyed with `key` (32 bytes): how e-mailed codes are stored, so a
+// copy of the database alone does not give the six digits away.
+std::string keyedDigest(const std::string& secret, const std::string& key);
+// The key of keyedDigest, kept in `file` (created with mode 0600 when missing); empty on failure.
+std::string loadOrCreateKey(const std::filesystem::path& file);
 bool constantTimeEqual(const std::string& a, const std::string& b);
 
 }  // namespace vodozor::service

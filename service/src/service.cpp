@@ -35,6 +35,11 @@ bool Service::open(std::string& error) {
     error = std::string("database: ") + e.what();
     return false;
   }
+  codeKey_ = loadOrCreateKey(opt_.dataDir / "code.key");
+  if (codeKey_.empty()) {
+    error = "cannot read or create " + (opt_.dataDir / "code.key").string();
+    return false;
+  }
   mailer_ = std::make_unique<Mailer>(
       opt_.dataDir / "outbox", SmtpSettings{opt_.smtpUrl, opt_.smtpUsername, opt_.smtpPassword},
       opt_.mailFrom);

@@ -70,7 +70,8 @@ void Service::confirmEmailChange(const Request& req, Response& res) {
   std::int64_t userId = 0;
   {
     auto lock = db_->lock();
-    userId = authenticate(req).userId;
+    const auto auth = authenticate(req);
+    userId = auth.userId;
     limit("code:user:" + std::to_string(userId), opt_.limits.codeChecksPerAccount);
     Transaction tx(*db_);
     auto checked = checkCode(userId, "email_change", code);
@@ -85,6 +86,10 @@ void Service::confirmEmailChange(const Request& req, Response& res) {
     st.step();
     oldEmail = st.text(0);
     db_->prepare("UPDATE users SET email = ? WHERE id = ?").bindAll({newEmail, userId}).run();
+    // As after a password change, only the session that confirmed stays signed in.
+    db_->prepare("UPDATE sessions SET revoked = 1 WHERE user_id = ? AND id != ?")
+        .bindAll({userId, auth.sessionId})
+        .run();
     tx.commit();
   }
   sendMail(userId, {oldEmail, "Your Vodozor e-mail address was changed",

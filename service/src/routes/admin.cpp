@@ -40,6 +40,11 @@ std::int64_t pageOf(const Request& req) {
   return page;
 }
 
+// An administrator never deactivates or deletes a superuser, nor their own account.
+void protect(const Auth& admin, std::int64_t target, bool targetIsSuperuser) {
+  if (target == admin.userId || targetIsSuperuser) throw ApiError{409, "protected_account"};
+}
+
 Json paged(Json items, std::int64_t total) {
   return {{"items", std::move(items)},
           {"total", total},
@@ -102,10 +107,11 @@ void Service::adminRoutes() {
               const auto verified = optionalBool(body, "is_email_verified");
               const auto active = optionalBool(body, "is_active");
               auto lock = db_->lock();
-              superuser(req);
+              const auto admin = superuser(req);
               const auto id = pathId(req);
               Transaction tx(*db_);
-              detail(id, "");  // 404 for an unknown user
+              const auto target = detail(id, "");  // 404 for an unknown user
+              if (active == false) protect(admin, id, target["is_superuser"].get<bool>());
               if (verified) {
                 db_->prepare("UPDATE users SET is_email_verified = ? WHERE id = ?")
                     .bindAll({std::int64_t{*verified}, id})
@@ -121,10 +127,14 @@ void Service::adminRoutes() {
             }));
   http_.Delete(R"(/api/admin/users/(\d{1,18}))", wrap([this](const Request& req, Response& res) {
                  auto lock = db_->lock();
-                 superuser(req);
+                 const auto admin = superuser(req);
                  const auto id = pathId(req);
                  const auto avatar = avatarKeyOf(id);
                  if (!avatar) throw ApiError{404, "user_not_found"};
+                 auto st = db_->prepare("SELECT is_superuser FROM users WHERE id = ?");
+                 st.bind(1, id);
+                 st.step();
+                 protect(admin, id, st.integer(0) != 0);
                  deleteUser(id, *avatar);
                  reply(res, 200, {{"status", "deleted"}});
                }));

@@ -52,11 +52,20 @@ void Service::signup(const Request& req, Response& res) {
 
 void Service::login(const Request& req, Response& res) {
   const Json body = jsonObject(req);
-  const auto email = lowercase(trim(requiredString(body, "email")));
+  const auto email = emailKey(requiredString(body, "email"));
   const auto password = requiredString(body, "password");
   const bool remember = optionalBool(body, "remember_me").value_or(false);
   limit("login-addr:" + req.remote_addr, opt_.limits.loginPerAddress);
-  limit("login:" + email, opt_.limits.loginPerAccount);
+  // Wrong passwords are counted per account and address, so a stranger's guesses never lock the
+  // owner out, and under a higher ceiling per account, so many addresses cannot guess freely.
+  const auto pairKey = "login:" + email + " " + req.remote_addr;
+  const auto accountKey = "login:" + email;
+  for (const auto& [key, max] : {std::pair{pairKey, opt_.limits.loginPerAccount},
+                                 std::pair{accountKey, opt_.limits.loginFailuresPerAccount}}) {
+    if (const auto wait = limiter_.blocked(key, max, opt_.limits.window, now()); wait > 0) {
+      throw ApiError{429, "too_many_requests", wait};
+    }
+  }
   std::string hash = dummyHash_;
   std::optional<std::int64_t> userId;
   bool verified = false;
@@ -74,10 +83,14 @@ void Service::login(const Request& req, Response& res) {
     }
   }
   const bool matches = password.size() <= kMaxPasswordLength && verifyPassword(password, hash);
-  if (!userId || !matches) throw ApiError{401, "invalid_credentials"};
+  if (!userId || !matches) {
+    limiter_.hit(pairKey, opt_.limits.loginPerAccount, opt_.limits.window, now());
+    limiter_.hit(accountKey, opt_.limits.loginFailuresPerAccount, opt_.limits.window, now());
+    throw ApiError{401, "invalid_credentials"};
+  }
   if (!verified) throw ApiError{403, "email_not_verified"};
   if (!active) throw ApiError{403, "account_inactive"};
-  limiter_.forget("login:" + email);
+  limiter_.forget(pairKey);
   const auto lifetime = remember ? opt_.rememberedSessionLifetime : opt_.sessionLifetime;
   auto lock = db_->lock();
   Transaction tx(*db_);
@@ -88,7 +101,7 @@ void Service::login(const Request& req, Response& res) {
 
 void Service::verifyEmail(const Request& req, Response& res) {
   const Json body = jsonObject(req);
-  const auto email = lowercase(trim(requiredString(body, "email")));
+  const auto email = emailKey(requiredString(body, "email"));
   const auto code = requiredString(body, "code");
   limit("code-addr:" + req.remote_addr, opt_.limits.codeChecksPerAddress);
   limit("code:" + email, opt_.limits.codeChecksPerAccount);
@@ -112,7 +125,8 @@ void Service::verifyEmail(const Request& req, Response& res) {
 
 void Service::resendVerification(const Request& req, Response& res) {
   const Json body = jsonObject(req);
-  const auto email = lowercase(trim(requiredString(body, "email")));
+  const auto email = emailKey(requiredString(body, "email"));
+  limit("mail-addr:" + req.remote_addr, opt_.limits.codeEmailsPerAddress);
   limit("resend:" + email, opt_.limits.resendsPerAccount);
   mailNewCode(email, "verify", "verification", [&] {
     auto st = db_->prepare("SELECT id, is_email_verified FROM users WHERE email = ?");
@@ -126,7 +140,8 @@ void Service::resendVerification(const Request& req, Response& res) {
 
 void Service::forgotPassword(const Request& req, Response& res) {
   const Json body = jsonObject(req);
-  const auto email = lowercase(trim(requiredString(body, "email")));
+  const auto email = emailKey(requiredString(body, "email"));
+  limit("mail-addr:" + req.remote_addr, opt_.limits.codeEmailsPerAddress);
   limit("resend:" + email, opt_.limits.resendsPerAccount);
   mailNewCode(email, "reset", "password_reset", [&] {
     const auto id = userIdByEmail(email);
@@ -138,7 +153,7 @@ void Service::forgotPassword(const Request& req, Response& res) {
 
 void Service::resetPassword(const Request& req, Response& res) {
   const Json body = jsonObject(req);
-  const auto email = lowercase(trim(requiredString(body, "email")));
+  const auto email = emailKey(requiredString(body, "email"));
   const auto code = requiredString(body, "code");
   const auto password = requiredString(body, "new_password");
   limit("code-addr:" + req.remote_addr, opt_.limits.codeChecksPerAddress);
@@ -174,12 +189,15 @@ void Service::authRoutes() {
         auto lock = db_->lock();
         Transaction tx(*db_);
         const auto auth = authenticate(req);
-        auto st = db_->prepare("SELECT expires_at - created_at FROM sessions WHERE id = ?");
+        auto st = db_->prepare(
+            "SELECT expires_at - created_at, COALESCE(signed_in_at, created_at) FROM sessions "
+            "WHERE id = ?");
         st.bind(1, auth.sessionId);
         st.step();
         const auto lifetime = st.integer(0);
+        const auto signedIn = st.integer(1);
         db_->prepare("UPDATE sessions SET revoked = 1 WHERE id = ?").bind(1, auth.sessionId).run();
-        auto result = loginResult(auth.userId, lifetime, baseUrl(req));
+        auto result = loginResult(auth.userId, lifetime, baseUrl(req), signedIn);
         tx.commit();
         reply(res, 200, result);
       }));

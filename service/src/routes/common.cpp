@@ -128,17 +128,22 @@ Json Service::userJson(std::int64_t id, const std::string& base) {
 }
 
 Json Service::loginResult(std::int64_t userId, std::int64_t lifetimeSeconds,
-                          const std::string& base) {
+                          const std::string& base, std::optional<std::int64_t> signedInAt) {
   const auto token = randomToken();
   const auto issued = now();
-  const auto expires = issued + std::chrono::seconds(lifetimeSeconds);
+  const auto signedIn = signedInAt.value_or(epochSeconds(issued));
+  const auto expires =
+      std::min(issued + std::chrono::seconds(lifetimeSeconds),
+               Clock::from_time_t(static_cast<std::time_t>(signedIn)) + opt_.sessionMaxAge);
+  if (expires <= issued) throw ApiError{401, "invalid_token"};
   // Ended sessions are never looked up again: drop them so the table stays small.
   db_->prepare("DELETE FROM sessions WHERE user_id = ? AND (revoked = 1 OR expires_at <= ?)")
       .bindAll({userId, epochSeconds(issued)})
       .run();
   db_->prepare(
-         "INSERT INTO sessions (user_id, token_hash, expires_at, created_at) VALUES (?, ?, ?, ?)")
-      .bindAll({userId, digest(token), epochSeconds(expires), epochSeconds(issued)})
+         "INSERT INTO sessions (user_id, token_hash, expires_at, created_at, signed_in_at) "
+         "VALUES (?, ?, ?, ?, ?)")
+      .bindAll({userId, digest(token), epochSeconds(expires), epochSeconds(issued), signedIn})
       .run();
   db_->prepare("UPDATE users SET last_login = ? WHERE id = ?")
       .bindAll({isoTime(issued), userId})
@@ -156,7 +161,7 @@ std::string Service::issueCode(std::int64_t userId, const std::string& purpose,
   db_->prepare(
          "INSERT INTO codes (user_id, purpose, code_hash, new_email, expires_at) "
          "VALUES (?, ?, ?, ?, ?)")
-      .bindAll({userId, purpose, digest(code),
+      .bindAll({userId, purpose, keyedDigest(code, codeKey_),
                 newEmail.empty() ? SqlValue(nullptr) : SqlValue(newEmail),
                 epochSeconds(now() + opt_.codeLifetime)})
       .run();
@@ -167,6 +172,23 @@ std::string Service::issueCode(std::int64_t userId, const std::string& purpose,
 // transaction before the error goes out); after `codeAttempts` wrong tries the code is dead.
 std::optional<std::string> Service::checkCode(std::int64_t userId, const std::string& purpose,
                                               const std::string& code) {
+  // A ceiling on wrong codes per account and day, kept in the database so that neither a restart
+  // nor a change of address resets it.
+  constexpr std::int64_t kDay = 24 * 60 * 60;
+  const auto nowSeconds = epochSeconds(now());
+  std::int64_t windowStart = nowSeconds;
+  std::int64_t failures = 0;
+  {
+    auto st = db_->prepare("SELECT window_start, count FROM code_failures WHERE user_id = ?");
+    st.bind(1, userId);
+    if (st.step() && st.integer(0) + kDay > nowSeconds) {
+      windowStart = st.integer(0);
+      failures = st.integer(1);
+    }
+  }
+  if (failures >= opt_.limits.wrongCodesPerAccountPerDay) {
+    throw ApiError{429, "too_many_requests", windowStart + kDay - nowSeconds};
+  }
   auto st = db_->prepare(
       "SELECT id, code_hash, new_email, expires_at, attempts FROM codes WHERE user_id = ? AND "
       "purpose = ? AND used = 0 ORDER BY id DESC LIMIT 1");
@@ -175,8 +197,13 @@ std::optional<std::string> Service::checkCode(std::int64_t userId, const std::st
   const auto id = st.integer(0);
   if (st.integer(4) >= opt_.codeAttempts) throw ApiError{400, "invalid_verification_token"};
   if (st.integer(3) <= epochSeconds(now())) throw ApiError{400, "link_expired"};
-  if (!constantTimeEqual(st.text(1), digest(trim(code)))) {
+  if (!constantTimeEqual(st.text(1), keyedDigest(trim(code), codeKey_))) {
     db_->prepare("UPDATE codes SET attempts = attempts + 1 WHERE id = ?").bind(1, id).run();
+    db_->prepare(
+           "INSERT INTO code_failures (user_id, window_start, count) VALUES (?1, ?2, ?3) "
+           "ON CONFLICT(user_id) DO UPDATE SET window_start = ?2, count = ?3")
+        .bindAll({userId, windowStart, failures + 1})
+        .run();
     return std::nullopt;
   }
   std::optional<std::string> newEmail = st.isNull(2) ? std::string() : st.text(2);

@@ -91,7 +91,9 @@ class Service final : public Server {
   Auth superuser(const Request& req);
   std::string baseUrl(const Request& req) const;
   Json userJson(std::int64_t id, const std::string& base);
-  Json loginResult(std::int64_t userId, std::int64_t lifetimeSeconds, const std::string& base);
+  // A new session; a refreshed one keeps the sign-in time of the session it replaces.
+  Json loginResult(std::int64_t userId, std::int64_t lifetimeSeconds, const std::string& base,
+                   std::optional<std::int64_t> signedInAt = std::nullopt);
   std::string issueCode(std::int64_t userId, const std::string& purpose,
                         const std::string& newEmail = {});
   std::optional<std::string> checkCode(std::int64_t userId, const std::string& purpose,
@@ -157,6 +159,7 @@ class Service final : public Server {
   int port_ = 0;
   std::string dummyHash_;
   std::set<std::string> allowedHosts_;  // Host names served; empty: any
+  std::string codeKey_;                 // keys the stored hashes of e-mailed codes
 };
 
 template <class F>

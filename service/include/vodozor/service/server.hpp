@@ -15,12 +15,15 @@ namespace vodozor::service {
 // Attempts allowed per window before a 429 with Retry-After.
 struct RateLimits {
   std::chrono::seconds window{std::chrono::minutes(15)};
-  int loginPerAccount = 10;
-  int loginPerAddress = 100;
-  int codeChecksPerAddress = 100;  // verification, reset and e-mail-change codes
+  int loginPerAccount = 10;           // wrong passwords for one account from one address
+  int loginFailuresPerAccount = 100;  // wrong passwords for one account from all addresses
+  int loginPerAddress = 100;          // login attempts from one address
+  int codeChecksPerAddress = 100;     // verification, reset and e-mail-change codes
   int codeChecksPerAccount = 20;
+  int wrongCodesPerAccountPerDay = 20;  // kept in the database, over 24 hours
   int signupsPerAddress = 20;
-  int resendsPerAccount = 5;  // verification, reset and e-mail-change code requests
+  int resendsPerAccount = 5;      // verification, reset and e-mail-change code requests
+  int codeEmailsPerAddress = 20;  // verification and reset code requests from one address
   int contactPerAddress = 10;
 };
 
@@ -51,6 +54,8 @@ struct ServerOptions {
 
   std::chrono::seconds sessionLifetime{std::chrono::hours(24)};
   std::chrono::seconds rememberedSessionLifetime{std::chrono::hours(24 * 30)};
+  // However often a session is refreshed, it ends this long after its sign-in.
+  std::chrono::seconds sessionMaxAge{std::chrono::hours(24 * 30)};
   std::chrono::seconds codeLifetime{std::chrono::minutes(15)};
   int codeAttempts = 5;  // wrong tries after which a code stops working
   RateLimits limits;
