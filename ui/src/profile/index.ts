@@ -1,7 +1,5 @@
 // What the profile feature offers the application frame.
 export { AccountSettings } from "./settings/AccountSettings";
 export { DiverProfileScreen } from "./diverProfile/DiverProfileScreen";
-import { ComingSoon } from "../shell/components/ComingSoon";
-
-export const SavedTanksCard = ComingSoon;
-export const SavedDivePlansCard = ComingSoon;
+export { SavedTanksCard } from "./tanks/SavedTanksCard";
+export { SavedDivePlansCard } from "./plans/SavedDivePlansCard";
