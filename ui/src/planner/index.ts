@@ -1,2 +1,3 @@
 // What the planner feature offers the application frame.
 export { DivePlanner } from "./DivePlanner";
+export { SharedPlanView } from "./share/SharedPlanView";

@@ -12,6 +12,8 @@ export interface BridgeOps {
   setSessionBackup: { args: { value: string; expiresAt: string }; result: unknown };
   clearSessionBackup: { args: undefined; result: unknown };
   booted: { args: { path: string }; result: unknown };
+  /** Opens the system print dialog for the current page. */
+  print: { args: undefined; result: unknown };
 }
 
 export interface VodozorBridge {

@@ -1,10 +1,13 @@
+import { Suspense, lazy } from "react";
 import { Navigate, useLocation } from "react-router-dom";
 import { useAuth } from "../../account/session/AuthSession";
 import { Main } from "../layout/Main";
 import { NotFound } from "../NotFound";
-import { SharedPlanPlaceholder } from "../SharedPlanPlaceholder";
+import { LanguageSwitcher } from "../LanguageSwitcher";
 import { WelcomeScreen } from "../welcome/WelcomeScreen";
 import { resolvePath } from "./screenRegistry";
+
+const SharedPlanView = lazy(() => import("../../planner").then((m) => ({ default: m.SharedPlanView })));
 
 /** Centred spinner while the session is being restored (deliberately not translated). */
 export function LoadingScreen() {
@@ -27,7 +30,11 @@ export function ShellRouter() {
     case "welcome":
       return <WelcomeScreen />;
     case "shared":
-      return <SharedPlanPlaceholder token={r.token} />;
+      return (
+        <Suspense fallback={<LoadingScreen />}>
+          <SharedPlanView token={r.token} languageSwitcher={<LanguageSwitcher />} />
+        </Suspense>
+      );
     case "notFound":
       return <NotFound fullWindow />;
     case "loading":

@@ -1,0 +1,455 @@
+// The stored form of a plan: built from the planner's inputs and latest result, and turned back
+// into planner inputs. Outer keys are snake case; the rebreather blocks inside keep camel case.
+import {
+  createGasMix,
+  createTank,
+  defaultPlannerSettings,
+  type BailoutConfig,
+  type BailoutResult,
+  type DiveLevel,
+  type DivePlanResult,
+  type GasMix,
+  type PlannerSettings,
+  type Tank,
+  type TissueState,
+} from "../../engine/engine";
+import { depthInUnit } from "../display";
+import { MAX_ALTITUDE_METERS, computedAltitude } from "../state/textRules";
+import { deriveInputs } from "../state/request";
+import type { PlannerInputs, PreviousDiveState } from "../state/types";
+
+/** Gases of loaded tanks get their MOD at this oxygen partial pressure, whatever their role. */
+const LOADED_GAS_MAX_PPO2 = 1.4;
+
+export type PlanInputs = PlannerInputs;
+
+type Json = Record<string, unknown>;
+
+export interface DocumentTank {
+  name: string;
+  gas: { name: string; o2: number; he: number; is_bottom_gas: boolean; is_deco_gas: boolean };
+  volume: number;
+  start_pressure: number;
+  reserve_pressure: number;
+}
+
+export interface DocumentLevel {
+  depth: number;
+  duration: number;
+  order: number;
+  /** Position in `tanks` of the tank whose gas the level breathes; null = the current gas. */
+  tank_index: number | null;
+}
+
+export interface DocumentPreviousDive {
+  plan_id: number | null;
+  plan_name: string | null;
+  surface_interval_minutes: number;
+  tissue_state: TissueState;
+}
+
+export type PlanDocument = {
+  name: string;
+  folder_id: number | null;
+  max_depth: number;
+  bottom_time: number;
+  environment: { water_type: string; altitude: number };
+  diver_profile: Json;
+  tanks: DocumentTank[];
+  deco_stops: Json[];
+  segments: Json[];
+  gas_switches: Json[];
+  tank_consumption: Json[];
+  total_gas_used: number;
+  cns_oxygen_percent: number;
+  otu_units: number;
+  max_bottom_ppo2: number;
+  max_deco_ppo2: number;
+  max_end: number;
+  total_runtime: number;
+  total_deco_time: number;
+  total_bottom_time: number;
+  avg_depth: number;
+  final_tissue_state: TissueState | null;
+  circuit_type: "open" | "closed";
+  ccr_config?: Json;
+  bailout_config?: Json | null;
+  bailout_result?: BailoutResult | null;
+  // Kept so that a multi-level or repetitive dive comes back as the dive that was saved.
+  multi_level: boolean;
+  levels: DocumentLevel[];
+  previous_dive: DocumentPreviousDive | null;
+};
+
+/** Settings fields and their document keys, in the document's order. */
+export const SETTING_KEYS: readonly (readonly [keyof PlannerSettings, string])[] = [
+  ["sacRate", "sac_rate"],
+  ["decoSacRate", "deco_sac_rate"],
+  ["gfLow", "gf_low"],
+  ["gfHigh", "gf_high"],
+  ["activePpo2", "active_ppo2"],
+  ["decoPpo2", "deco_ppo2"],
+  ["descentSpeed", "descent_speed"],
+  ["ascentSpeed", "ascent_speed"],
+  ["ascentSpeedBetweenDecoStops", "ascent_speed_between_deco_stops"],
+  ["lastStopDepth", "last_stop_depth"],
+  ["decoStopsDistance", "deco_stops_distance"],
+  ["gasSwitchDuration", "gas_switch_duration"],
+  ["switchDecoGasOnMod", "switch_deco_gas_on_mod"],
+  ["switchDecoGasAtFirstStop", "switch_deco_gas_at_first_stop"],
+  ["roundStopsToMinutes", "round_stops_to_minutes"],
+  ["descentIncludedInBottomTime", "descent_included_in_bottom_time"],
+  ["useImperial", "use_imperial"],
+  ["emergencyAnalysisEnabled", "emergency_analysis_enabled"],
+  ["emergencyStressFactor", "emergency_stress_factor"],
+];
+
+const pressures = (t: Tank) => ({
+  volume: t.volume,
+  startPressure: t.startPressure,
+  reservePressure: t.reservePressure,
+});
+
+function documentTank(t: Tank): DocumentTank {
+  return {
+    name: t.name,
+    gas: {
+      name: t.gas.name,
+      o2: t.gas.o2,
+      he: t.gas.he,
+      is_bottom_gas: t.gas.isBottomGas,
+      is_deco_gas: t.gas.isDecoGas,
+    },
+    volume: t.volume,
+    start_pressure: t.startPressure,
+    reserve_pressure: t.reservePressure,
+  };
+}
+
+function documentLevels(levels: DiveLevel[], tanks: Tank[]): DocumentLevel[] {
+  return levels.map((l) => {
+    const index = l.gasId ? tanks.findIndex((t) => t.gas.id === l.gasId) : -1;
+    return { depth: l.depth, duration: l.duration, order: l.order, tank_index: index >= 0 ? index : null };
+  });
+}
+
+/** Whether the previous-dive link takes part in the computation (switch on and tissues loaded). */
+export function previousDiveActive(p: PreviousDiveState): p is PreviousDiveState & { tissues: TissueState } {
+  return p.enabled && p.tissues !== null;
+}
+
+/**
+ * The document for a valid result, or null when there is nothing to save. `name` and `folderId`
+ * come from the save dialog.
+ */
+export function buildPlanDocument(
+  inputs: PlanInputs,
+  result: DivePlanResult | null,
+  name: string,
+  folderId: number | null,
+): PlanDocument | null {
+  if (!result || !result.isValid) return null;
+  const closed = inputs.circuitType === "closed";
+  const derived = deriveInputs(inputs);
+  const diverProfile: Json = {};
+  for (const [field, key] of SETTING_KEYS) diverProfile[key] = inputs.settings[field];
+  const doc: PlanDocument = {
+    name,
+    folder_id: folderId,
+    max_depth: derived.maxDepth,
+    bottom_time: derived.bottomTime,
+    environment: {
+      water_type: inputs.environment.waterType,
+      altitude: Math.min(MAX_ALTITUDE_METERS, inputs.environment.altitude),
+    },
+    diver_profile: diverProfile,
+    tanks: inputs.tanks.map(documentTank),
+    deco_stops: result.decoStops.map((s) => ({
+      depth: s.depth,
+      duration: s.duration,
+      gas_name: s.gasName,
+      run_time: s.runTime,
+    })),
+    segments: result.segments.map((s) => ({
+      type: s.type,
+      start_depth: s.startDepth,
+      end_depth: s.endDepth,
+      duration: s.endTime - s.startTime,
+      run_time: s.endTime,
+      gas_name: s.gasName,
+      avg_depth: s.avgDepth,
+    })),
+    gas_switches: result.gasSwitches.map((g) => ({
+      depth: g.depth,
+      time: g.time,
+      from_gas: g.fromGasName,
+      to_gas: g.toGasName,
+    })),
+    tank_consumption: result.tankConsumption.map((u) => ({
+      tank_name: u.tankName,
+      gas_used: u.gasUsed,
+      remaining_pressure: u.remaining,
+      percent_used: u.percentUsed,
+    })),
+    total_gas_used: result.totalGasUsed,
+    cns_oxygen_percent: result.cnsOxygenPercent,
+    otu_units: result.otuUnits,
+    max_bottom_ppo2: result.maxBottomPpo2,
+    max_deco_ppo2: result.maxDecoPpo2,
+    max_end: result.maxEnd,
+    total_runtime: result.totalRuntime,
+    total_deco_time: result.totalDecoTime,
+    total_bottom_time: result.totalBottomTime,
+    avg_depth: result.avgDepth,
+    final_tissue_state: result.finalTissueState ?? null,
+    circuit_type: inputs.circuitType,
+    multi_level: inputs.multiLevel,
+    levels: documentLevels(inputs.levels, inputs.tanks),
+    previous_dive: previousDiveActive(inputs.previousDive)
+      ? {
+          plan_id: inputs.previousDive.planId,
+          plan_name: inputs.previousDive.planName,
+          surface_interval_minutes: inputs.previousDive.surfaceIntervalMinutes,
+          tissue_state: inputs.previousDive.tissues,
+        }
+      : null,
+  };
+  if (closed) {
+    doc.ccr_config = {
+      setpoint: { ...inputs.setpoint },
+      diluent: { o2: inputs.diluent.o2, he: inputs.diluent.he, name: inputs.diluent.name },
+      diluentTank: pressures(inputs.diluentTank),
+      o2Tank: pressures(inputs.o2Tank),
+      metabolicRate: inputs.metabolicRate,
+    };
+    doc.bailout_config = inputs.bailout.enabled
+      ? {
+          enabled: true,
+          stressFactor: inputs.bailout.stressFactor,
+          bailoutTanks: inputs.bailout.bailoutTanks.map((t) => ({
+            name: t.name,
+            ...pressures(t),
+            gas: {
+              o2: t.gas.o2,
+              he: t.gas.he,
+              name: t.gas.name,
+              isBottomGas: t.gas.isBottomGas,
+              isDecoGas: t.gas.isDecoGas,
+            },
+          })),
+        }
+      : null;
+    doc.bailout_result = result.bailoutResult ?? null;
+  }
+  return doc;
+}
+
+// ---- Reading a stored document back ---------------------------------------------------------
+
+const isObject = (v: unknown): v is Json => typeof v === "object" && v !== null && !Array.isArray(v);
+/** A field's number, or the fallback when it is absent (missing or null) or not a number. */
+const num = (v: unknown, fallback: number): number => (typeof v === "number" && Number.isFinite(v) ? v : fallback);
+const bool = (v: unknown, fallback: boolean): boolean => (typeof v === "boolean" ? v : fallback);
+const text = (v: unknown, fallback: string): string => (typeof v === "string" ? v : fallback);
+
+function loadedGas(o2: number, he: number, isBottomGas: boolean, isDecoGas: boolean): GasMix {
+  return createGasMix(o2, he, isBottomGas, isDecoGas, LOADED_GAS_MAX_PPO2);
+}
+
+function loadedTanks(list: unknown): Tank[] | null {
+  if (!Array.isArray(list) || list.length === 0) return null;
+  return list.map((raw) => {
+    const t = isObject(raw) ? raw : {};
+    const g = isObject(t.gas) ? t.gas : {};
+    const gas = loadedGas(num(g.o2, 21), num(g.he, 0), bool(g.is_bottom_gas, true), bool(g.is_deco_gas, false));
+    return createTank(
+      gas,
+      num(t.volume, 12),
+      num(t.start_pressure, 200),
+      num(t.reserve_pressure, 50),
+      text(t.name, "Tank"),
+    );
+  });
+}
+
+function loadedSettings(profile: Json, imperial: boolean): PlannerSettings {
+  const defaults = defaultPlannerSettings();
+  const out = { ...defaults, emergencyAnalysisEnabled: true, emergencyStressFactor: 2 } as Record<string, unknown>;
+  for (const [field, key] of SETTING_KEYS) {
+    const fallback = out[field];
+    out[field] = typeof fallback === "boolean" ? bool(profile[key], fallback) : num(profile[key], fallback as number);
+  }
+  out.useImperial = imperial;
+  return out as unknown as PlannerSettings;
+}
+
+/** The main inputs of a document (depth unit, texts, environment, settings, tanks). */
+function applyMainInputs(doc: Json, current: PlanInputs): PlanInputs {
+  const profile = isObject(doc.diver_profile) ? doc.diver_profile : null;
+  const imperial = profile ? bool(profile.use_imperial, false) : false;
+  const env = isObject(doc.environment) ? doc.environment : {};
+  const unit = imperial ? "feet" : "meters";
+  const altitudeText = String(depthInUnit(num(env.altitude, 0), unit));
+  const next: PlanInputs = {
+    ...current,
+    depthUnit: unit,
+    depthText: String(depthInUnit(num(doc.max_depth, 0), unit)),
+    bottomTimeText: doc.bottom_time === undefined || doc.bottom_time === null ? "" : String(doc.bottom_time),
+    altitudeText,
+    environment: { waterType: text(env.water_type, "salt"), altitude: computedAltitude(altitudeText, unit) },
+  };
+  if (profile) next.settings = loadedSettings(profile, imperial);
+  const tanks = loadedTanks(doc.tanks);
+  if (tanks) next.tanks = tanks;
+  return next;
+}
+
+function applyRebreather(ccr: Json, current: PlanInputs): PlanInputs {
+  const next = { ...current };
+  if (isObject(ccr.setpoint)) {
+    next.setpoint = {
+      lowSetpoint: num(ccr.setpoint.lowSetpoint, 0.7),
+      highSetpoint: num(ccr.setpoint.highSetpoint, 1.3),
+      switchDepth: num(ccr.setpoint.switchDepth, 0),
+    };
+  }
+  if (isObject(ccr.diluent)) {
+    next.diluent = loadedGas(num(ccr.diluent.o2, 21), num(ccr.diluent.he, 0), true, false);
+    if (isObject(ccr.diluentTank)) {
+      const d = ccr.diluentTank;
+      next.diluentTank = createTank(
+        next.diluent,
+        num(d.volume, 3),
+        num(d.startPressure, 200),
+        num(d.reservePressure, 35),
+        `Diluent (${next.diluent.name})`,
+      );
+    }
+  }
+  if (isObject(ccr.o2Tank)) {
+    const o = ccr.o2Tank;
+    next.o2Tank = createTank(
+      createGasMix(100, 0, false, false),
+      num(o.volume, 3),
+      num(o.startPressure, 200),
+      num(o.reservePressure, 35),
+      "O₂",
+    );
+  }
+  next.metabolicRate = num(ccr.metabolicRate, 0.85);
+  return next;
+}
+
+function loadedBailout(config: Json): BailoutConfig {
+  const tanks = Array.isArray(config.bailoutTanks) ? config.bailoutTanks : [];
+  return {
+    enabled: true,
+    stressFactor: num(config.stressFactor, 2),
+    bailoutTanks: tanks.map((raw) => {
+      const t = isObject(raw) ? raw : {};
+      const g = isObject(t.gas) ? t.gas : {};
+      const gas = loadedGas(num(g.o2, 21), num(g.he, 0), bool(g.isBottomGas, true), bool(g.isDecoGas, false));
+      return createTank(
+        gas,
+        num(t.volume, 11),
+        num(t.startPressure, 200),
+        num(t.reservePressure, 50),
+        text(t.name, "Bailout"),
+      );
+    }),
+  };
+}
+
+const BAILOUT_OFF: BailoutConfig = { enabled: false, bailoutTanks: [], stressFactor: 2 };
+
+/** Circuit and rebreather inputs (steps that a share load also needs). */
+function applyCircuit(doc: Json, current: PlanInputs): PlanInputs {
+  let next: PlanInputs = { ...current, circuitType: doc.circuit_type === "closed" ? "closed" : "open" };
+  if (next.circuitType === "closed" && isObject(doc.ccr_config)) next = applyRebreather(doc.ccr_config, next);
+  return next;
+}
+
+/** Levels and the multi-level switch, when the document carries them; else unchanged. */
+function applyLevels(doc: Json, current: PlanInputs, now: number): PlanInputs {
+  if (!Array.isArray(doc.levels) && typeof doc.multi_level !== "boolean") return current;
+  const next = { ...current, multiLevel: bool(doc.multi_level, current.multiLevel) };
+  if (Array.isArray(doc.levels)) {
+    next.levels = doc.levels.filter(isObject).map((l, i) => {
+      const index = typeof l.tank_index === "number" ? l.tank_index : -1;
+      const gasId = next.tanks[index]?.gas.id;
+      const level: DiveLevel = {
+        id: `level-${now + i}`,
+        depth: num(l.depth, 0),
+        duration: num(l.duration, 0),
+        order: i,
+      };
+      if (gasId) level.gasId = gasId;
+      return level;
+    });
+  }
+  return next;
+}
+
+function isTissueState(v: unknown): v is TissueState {
+  const ok = (a: unknown) => Array.isArray(a) && a.length === 16 && a.every((x) => typeof x === "number");
+  return isObject(v) && ok(v.n2) && ok(v.he);
+}
+
+/** The previous-dive link, when the document carries the field; else unchanged. */
+function applyPreviousDive(doc: Json, current: PlanInputs): PlanInputs {
+  if (!("previous_dive" in doc)) return current;
+  const p = doc.previous_dive;
+  if (!isObject(p) || !isTissueState(p.tissue_state)) {
+    return {
+      ...current,
+      previousDive: { ...current.previousDive, enabled: false, tissues: null, planId: null, planName: null },
+    };
+  }
+  return {
+    ...current,
+    previousDive: {
+      enabled: true,
+      tissues: { n2: [...p.tissue_state.n2], he: [...p.tissue_state.he] },
+      surfaceIntervalMinutes: Math.max(0, Math.round(num(p.surface_interval_minutes, 60))),
+      planId: typeof p.plan_id === "number" ? p.plan_id : null,
+      planName: typeof p.plan_name === "string" ? p.plan_name : null,
+    },
+  };
+}
+
+/** The planner inputs after loading a saved plan document. */
+export function inputsFromPlanDocument(raw: unknown, current: PlanInputs, now = Date.now()): PlanInputs {
+  const doc = isObject(raw) ? raw : {};
+  let next = applyCircuit(doc, applyMainInputs(doc, current));
+  if (next.circuitType === "closed") {
+    if (isObject(doc.bailout_config)) {
+      next.bailout = doc.bailout_config.enabled === true ? loadedBailout(doc.bailout_config) : { ...BAILOUT_OFF };
+    }
+  } else {
+    next.bailout = { ...BAILOUT_OFF };
+  }
+  next = applyLevels(doc, next, now);
+  return applyPreviousDive(doc, next);
+}
+
+/**
+ * The planner inputs after loading a shared plan: the main inputs, the levels, and the circuit with
+ * its rebreather inputs (a rebreather plan must not open as an open-circuit one). The bailout
+ * configuration and the previous-dive link stay as they are.
+ */
+export function inputsFromSharedDocument(raw: unknown, current: PlanInputs, now = Date.now()): PlanInputs {
+  const doc = isObject(raw) ? raw : {};
+  return applyLevels(doc, applyCircuit(doc, applyMainInputs(doc, current)), now);
+}
+
+/** The stored name of a document, or null when it has none. */
+export function documentName(raw: unknown): string | null {
+  const name = isObject(raw) ? raw.name : null;
+  return typeof name === "string" && name.trim() !== "" ? name : null;
+}
+
+/** A stored final tissue state, or null (plans saved before tissue tracking have none). */
+export function documentTissueState(raw: unknown): TissueState | null {
+  const t = isObject(raw) ? raw.final_tissue_state : null;
+  return isTissueState(t) ? t : null;
+}

@@ -1,0 +1,378 @@
+import { forwardRef, type ReactNode } from "react";
+import { useTranslation } from "react-i18next";
+import type { DivePlanResult, GasSwitch, PlanSegment, Tank } from "../../engine/engine";
+import { LogoArtwork } from "../../shell/Logo";
+import { ProfileChart } from "../chart/ProfileChart";
+import { formatDepth, formatFixed, formatTrimmed, translateTankName, type DepthUnit } from "../display";
+import type { PlannerInputs } from "../state/types";
+import { reportRows, sectionOn, type ReportPhase } from "./reportRows";
+
+export interface PlanReportProps {
+  inputs: PlannerInputs;
+  result: DivePlanResult;
+  title: string | null;
+  sections: Record<string, boolean>;
+  /** When the report was made (date and time in its header and footer). */
+  now: Date;
+}
+
+const FEET_PER_METRE = 3.28084;
+const pad = (n: number) => String(n).padStart(2, "0");
+
+/** Two-digit day and month with a four-digit year, in the system's order. */
+export function reportDate(d: Date): string {
+  return d.toLocaleDateString(undefined, { day: "2-digit", month: "2-digit", year: "numeric" });
+}
+export function reportTime(d: Date): string {
+  return `${pad(d.getHours())}:${pad(d.getMinutes())}`;
+}
+
+function Section({ title, children, note }: { title?: string; note?: string; children: ReactNode }) {
+  return (
+    <section data-report-section className="pb-5">
+      {title ? (
+        <h2 className="mb-2 border-b border-slate-300 pb-1 text-base font-bold text-slate-900">
+          {title}
+          {note ? <span className="ml-2 text-sm font-normal text-slate-600">({note})</span> : null}
+        </h2>
+      ) : null}
+      {children}
+    </section>
+  );
+}
+
+function Figures({ items }: { items: [string, ReactNode, boolean?][] }) {
+  return (
+    <dl className="grid grid-cols-3 gap-x-6 gap-y-1 text-sm">
+      {items.map(([label, value, danger]) => (
+        <div key={label} className="flex justify-between gap-2 border-b border-slate-100 py-0.5">
+          <dt className="text-slate-600">{label}:</dt>
+          <dd className={`font-semibold tabular-nums ${danger ? "text-red-600" : "text-slate-900"}`}>{value}</dd>
+        </div>
+      ))}
+    </dl>
+  );
+}
+
+function Table({ head, rows, foot }: { head: string[]; rows: ReactNode[][]; foot?: ReactNode[] }) {
+  return (
+    <table className="w-full border-collapse text-xs tabular-nums">
+      <thead>
+        <tr className="bg-slate-100 text-slate-700">
+          {head.map((h, i) => (
+            <th
+              key={i}
+              className={`border border-slate-300 px-2 py-1 font-semibold ${i === 0 ? "text-left" : "text-right"}`}
+            >
+              {h}
+            </th>
+          ))}
+        </tr>
+      </thead>
+      <tbody>
+        {rows.map((cells, r) => (
+          <tr key={r}>
+            {cells.map((c, i) => (
+              <td key={i} className={`border border-slate-300 px-2 py-0.5 ${i === 0 ? "text-left" : "text-right"}`}>
+                {c}
+              </td>
+            ))}
+          </tr>
+        ))}
+      </tbody>
+      {foot ? (
+        <tfoot>
+          <tr className="bg-slate-50 font-semibold">
+            {foot.map((c, i) => (
+              <td key={i} className={`border border-slate-300 px-2 py-1 ${i === 0 ? "text-left" : "text-right"}`}>
+                {c}
+              </td>
+            ))}
+          </tr>
+        </tfoot>
+      ) : null}
+    </table>
+  );
+}
+
+/**
+ * The printable report of a computed plan: always laid out in light colours on white, one direct
+ * block per section (the PDF export cuts pages at those blocks).
+ */
+export const PlanReport = forwardRef<HTMLDivElement, PlanReportProps>(function PlanReport(
+  { inputs, result, title, sections, now },
+  ref,
+) {
+  const { t } = useTranslation();
+  const unit: DepthUnit = inputs.depthUnit;
+  const depth = (m: number) => formatDepth(m, unit);
+  const closed = inputs.circuitType === "closed";
+  const closedResult = result.circuitType === "closed";
+  const s = inputs.settings;
+  const min = (v: number) => `${v} min`;
+  const litres = (v: number) => `${Math.round(v)} L`;
+  const trim = (v: number) => formatTrimmed(v, 2);
+  const speed = (v: number) => (unit === "feet" ? `${Math.round(v * FEET_PER_METRE)} ft/min` : `${trim(v)} m/min`);
+  const k = (key: string, values?: Record<string, unknown>) => t(`plans.report.${key}`, values);
+  const metrics = result.ccrMetrics;
+
+  const phaseText = (p: ReportPhase): string => {
+    switch (p.kind) {
+      case "descent":
+        return k("phaseDescent");
+      case "bottom":
+        return k("phaseBottom");
+      case "surface":
+        return k("phaseSurface");
+      case "ascentTo":
+        return k("phaseAscentTo", { depth: depth(p.depth) });
+      case "stopAt":
+        return k("phaseStopAt", { depth: depth(p.depth) });
+      case "safetyStop":
+        return k("phaseSafetyStop");
+      case "switch":
+        return `${p.from} → ${p.to}`;
+      case "gasSwitch":
+        return k("phaseGasSwitch");
+      case "raw":
+        return p.type;
+    }
+  };
+
+  const planTable = (
+    segments: PlanSegment[],
+    switches: GasSwitch[],
+    tanks: Tank[],
+    ccrColumns: boolean,
+    decoTime: number,
+    runtime: number,
+    gasUsed?: number,
+  ) => {
+    const rows = reportRows(segments, tanks, switches);
+    const head = [k("phase"), k("depth"), k("duration"), k("runtime"), ccrColumns ? k("setpoint") : k("gas")];
+    if (ccrColumns) head.push(k("eqO2"));
+    head.push(k("ppo2"), ccrColumns ? k("o2") : k("gasUsed"));
+    const body = rows.map((r) => {
+      const cells: ReactNode[] = [
+        phaseText(r.phase),
+        r.toDepth !== null ? `${depth(r.fromDepth)} → ${depth(r.toDepth)}` : depth(r.fromDepth),
+        min(r.duration),
+        min(r.runtime),
+        ccrColumns && r.setpoint !== null ? trim(r.setpoint) : r.gasName,
+      ];
+      if (ccrColumns) cells.push(r.equivalentO2 !== null ? `${Math.round(r.equivalentO2)}%` : "-");
+      cells.push(formatFixed(r.ppo2, 2), `${r.gasUsed} L`);
+      return cells;
+    });
+    const foot: ReactNode[] = [k("totals"), "", `${k("decoTime")}: ${min(decoTime)}`, min(runtime)];
+    while (foot.length < head.length - 1) foot.push("");
+    foot.push(gasUsed !== undefined ? `${Math.round(gasUsed)} L` : "");
+    return <Table head={head} rows={body} foot={foot} />;
+  };
+
+  const parameters: [string, ReactNode, boolean?][] = [
+    [k("maximumDepth"), depth(result.maxDepth)],
+    [k("totalRuntime"), min(result.totalRuntime)],
+    [k("decoTime"), result.totalDecoTime > 0 ? min(result.totalDecoTime) : k("noDeco")],
+    [k("avgDepth"), depth(result.avgDepth)],
+    [k("waterType"), inputs.environment.waterType === "fresh" ? k("freshWater") : k("saltWater")],
+    [k("gradientFactors"), `${s.gfLow}/${s.gfHigh}`],
+  ];
+  if (closedResult) parameters.push([k("closedCircuit"), k("ccr")]);
+  if (closed && metrics) {
+    parameters.push(
+      [k("setpoint"), `SP ${trim(metrics.lowSetpoint)} → ${trim(metrics.highSetpoint)}`],
+      [k("diluent"), metrics.diluentName],
+      [k("eqO2"), `${Math.round(metrics.equivalentO2AtMaxDepth)}%`],
+      [k("diluentTank"), `${trim(inputs.diluentTank.volume)}L @ ${trim(inputs.diluentTank.startPressure)} bar`],
+      [k("o2Supply"), `${trim(inputs.o2Tank.volume)}L @ ${trim(inputs.o2Tank.startPressure)} bar`],
+      [k("o2Rate"), `${trim(inputs.metabolicRate)} L/min`],
+    );
+  }
+
+  const stops = result.decoStops;
+  const bailout = result.bailoutResult;
+  const bailoutPlan = bailout?.ocPlanResult;
+  const dateText = reportDate(now);
+  const timeText = reportTime(now);
+
+  return (
+    <div ref={ref} className="plan-report bg-white p-6 font-sans text-slate-900" data-testid="plan-report">
+      {title ? (
+        <section data-report-section className="pb-3">
+          <h1 className="text-2xl font-bold">{title}</h1>
+        </section>
+      ) : null}
+      <section data-report-section className="flex items-start justify-between pb-5">
+        <LogoArtwork variant="dark" height={36} />
+        <div className="text-right text-sm">
+          <div>
+            <span className="text-slate-600">{k("date")}:</span> <span className="font-semibold">{dateText}</span>
+          </div>
+          <div className="tabular-nums text-slate-600">{timeText}</div>
+        </div>
+      </section>
+      <Section title={k("diveParameters")}>
+        <Figures items={parameters} />
+      </Section>
+      <Section title={k("diveProfile")}>
+        <ProfileChart
+          points={result.profilePoints}
+          segments={result.segments}
+          gasSwitches={result.gasSwitches}
+          tanks={inputs.tanks}
+          depthUnit={unit}
+          variant="report"
+        />
+      </Section>
+      <Section title={k("divePlan")}>
+        {planTable(
+          result.segments,
+          result.gasSwitches,
+          inputs.tanks,
+          closedResult,
+          result.totalDecoTime,
+          result.totalRuntime,
+          result.totalGasUsed,
+        )}
+      </Section>
+      {sectionOn(sections, "decoSchedule") && stops.length > 0 ? (
+        <Section title={k("decoSchedule")}>
+          <Table
+            head={[k("depth"), k("stopTime"), k("gas"), k("runtime")]}
+            rows={stops.map((st) => [depth(st.depth), min(st.duration), st.gasName, min(Math.round(st.runTime))])}
+            foot={[k("totalDeco"), min(stops.reduce((sum, st) => sum + st.duration, 0)), "", ""]}
+          />
+        </Section>
+      ) : null}
+      {sectionOn(sections, "plannedTanks") && !closed ? (
+        <Section title={k("tanks")}>
+          <Table
+            head={[k("tank"), k("gas"), k("volume"), k("start"), k("reserve"), k("mod"), k("available")]}
+            rows={inputs.tanks.map((tank) => [
+              translateTankName(tank.name, t),
+              tank.gas.name,
+              `${trim(tank.volume)} L`,
+              `${trim(tank.startPressure)} bar`,
+              `${trim(tank.reservePressure)} bar`,
+              depth(tank.gas.mod),
+              litres(tank.gasAvailable),
+            ])}
+          />
+        </Section>
+      ) : null}
+      {sectionOn(sections, "gasConsumption") ? (
+        <Section title={k("gasConsumption")}>
+          <Table
+            head={[k("tanks"), k("gas"), k("used"), k("remaining"), k("reserve"), k("total")]}
+            rows={result.tankConsumption.map((u) => [
+              translateTankName(u.tankName, t, closed),
+              u.gasName,
+              litres(u.gasUsed),
+              litres(Math.max(0, u.remaining - u.reserveGas)),
+              litres(u.reserveGas),
+              litres(u.gasAvailable),
+            ])}
+            foot={[k("totalUsed"), "", litres(result.totalGasUsed), "", "", ""]}
+          />
+        </Section>
+      ) : null}
+      {sectionOn(sections, "safetyMetrics") ? (
+        <Section title={k("safetyMetrics")}>
+          <Figures
+            items={[
+              [
+                `${k("ppo2")} (${k("bottom")})`,
+                `${formatFixed(result.maxBottomPpo2, 2)} bar`,
+                result.maxBottomPpo2 > s.activePpo2,
+              ],
+              ...(result.maxDecoPpo2 > 0
+                ? [
+                    [
+                      `${k("ppo2")} (${k("deco")})`,
+                      `${formatFixed(result.maxDecoPpo2, 2)} bar`,
+                      result.maxDecoPpo2 > s.decoPpo2,
+                    ] as [string, ReactNode, boolean],
+                  ]
+                : []),
+              [k("cnsToxicity"), `${trim(result.cnsOxygenPercent)}%`, result.cnsOxygenPercent > 100],
+              [k("otu"), trim(result.otuUnits), result.otuUnits > 300],
+              [k("end"), depth(result.maxEnd), result.maxEnd > 40],
+              [k("gasDensity"), `${formatFixed(result.maxGasDensity, 1)} g/L`, result.maxGasDensity > 6.2],
+            ]}
+          />
+        </Section>
+      ) : null}
+      {sectionOn(sections, "planSettings") ? (
+        <Section title={k("planSettings")}>
+          <Figures
+            items={[
+              ...((closed
+                ? [
+                    [k("lowSetpoint"), `${trim(inputs.setpoint.lowSetpoint)} bar`],
+                    [k("highSetpoint"), `${trim(inputs.setpoint.highSetpoint)} bar`],
+                    [k("switchDepth"), depth(inputs.setpoint.switchDepth)],
+                    [k("o2Rate"), `${trim(inputs.metabolicRate)} L/min`],
+                  ]
+                : [
+                    [k("sacRate"), `${trim(s.sacRate)} L/min`],
+                    [k("decoSacRate"), `${trim(s.decoSacRate)} L/min`],
+                  ]) as [string, ReactNode][]),
+              [k("descentSpeed"), speed(s.descentSpeed)],
+              [k("ascentSpeed"), speed(s.ascentSpeed)],
+              [k("activePpo2"), `${trim(s.activePpo2)} bar`],
+              [k("decoPpo2"), `${trim(s.decoPpo2)} bar`],
+              [k("gradientFactors"), `${s.gfLow}/${s.gfHigh}`],
+            ]}
+          />
+        </Section>
+      ) : null}
+      {sectionOn(sections, "bailoutAnalysis") && closed && inputs.bailout.enabled && bailout ? (
+        <Section title={k("bailoutAnalysis")} note={k("loopFailureAt", { depth: depth(result.maxDepth) })}>
+          <p className={`mb-2 text-sm font-bold ${bailout.isAdequate ? "text-green-700" : "text-red-600"}`}>
+            {bailout.isAdequate ? k("adequate") : k("insufficient")}
+          </p>
+          <Figures
+            items={[
+              [k("bailoutRuntime"), min(bailout.totalBailoutRuntime)],
+              [k("bailoutDeco"), min(bailout.totalBailoutDecoTime)],
+            ]}
+          />
+          <div className="mt-2">
+            <Table
+              head={[k("tanks"), k("gas"), k("needed"), k("available"), k("status")]}
+              rows={bailout.gasRequirements.map((g) => [
+                translateTankName(g.tankName, t, true),
+                g.gasName,
+                litres(g.litersNeeded),
+                litres(g.litersAvailable),
+                g.isAdequate ? "✓" : "✗",
+              ])}
+            />
+          </div>
+          {bailoutPlan && bailoutPlan.segments.length > 0 ? (
+            <div className="mt-2">
+              {planTable(
+                bailoutPlan.segments,
+                bailoutPlan.gasSwitches,
+                inputs.bailout.bailoutTanks,
+                false,
+                bailout.totalBailoutDecoTime,
+                bailout.totalBailoutRuntime,
+              )}
+            </div>
+          ) : null}
+        </Section>
+      ) : null}
+      <section
+        data-report-section
+        className="flex justify-between border-t border-slate-300 pt-2 text-xs text-slate-600"
+      >
+        <span>{k("generatedBy")}</span>
+        <span>
+          {dateText} • {timeText}
+        </span>
+      </section>
+    </div>
+  );
+});

@@ -1,0 +1,77 @@
+// The PDF export: the report rasterised, cut into A4 pages at its section boundaries, handed to the
+// window's download facility (the desktop shell saves blob downloads in the download folder).
+import { CONTENT_WIDTH, PAGE_MARGIN, pageCapacity, sliceReport, sliceRows } from "./pdfLayout";
+
+/** Where the report's direct blocks start, measured from its top (layout units). */
+function sectionBoundaries(report: HTMLElement): number[] {
+  const top = report.getBoundingClientRect().top;
+  return Array.from(report.children).map((child) => (child as HTMLElement).getBoundingClientRect().top - top);
+}
+
+/** Offers a finished file to the user under `name`. */
+export function downloadBlob(blob: Blob, name: string): void {
+  const url = URL.createObjectURL(blob);
+  const a = document.createElement("a");
+  a.href = url;
+  a.download = name;
+  a.rel = "noopener";
+  a.style.display = "none";
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  // The download has taken its copy once the click has been handled.
+  window.setTimeout(() => URL.revokeObjectURL(url), 60_000);
+}
+
+/**
+ * Rasterises the report (laid out 210 mm wide by its host) at scale 2 and writes the PDF. Throws
+ * on any failure; nothing is saved then.
+ */
+export async function exportReportPdf(host: HTMLElement, report: HTMLElement, fileName: string): Promise<void> {
+  const [{ default: html2canvas }, { jsPDF }] = await Promise.all([import("html2canvas-pro"), import("jspdf")]);
+  const W = report.offsetWidth;
+  const H = report.offsetHeight;
+  if (!(W > 0) || !(H > 0)) throw new Error("the report has no layout");
+  const boundaries = sectionBoundaries(report);
+  const bitmap = await html2canvas(report, {
+    scale: 2,
+    useCORS: true,
+    allowTaint: true,
+    backgroundColor: "#ffffff",
+    onclone: (doc) => {
+      const clonedHost = doc.querySelector<HTMLElement>(`[data-report-host="${host.dataset.reportHost}"]`);
+      if (clonedHost) {
+        clonedHost.style.position = "static";
+        clonedHost.style.visibility = "visible";
+        clonedHost.style.zIndex = "auto";
+      }
+    },
+  });
+  const pdf = new jsPDF({ orientation: "portrait", unit: "mm", format: "a4" });
+  const r = bitmap.height / H;
+  const slices = sliceReport(H, pageCapacity(W), boundaries);
+  slices.forEach((slice, i) => {
+    const { top, rows } = sliceRows(slice, r);
+    const page = document.createElement("canvas");
+    page.width = bitmap.width;
+    page.height = Math.max(1, rows);
+    const ctx = page.getContext("2d");
+    if (!ctx) throw new Error("no 2D drawing context");
+    ctx.fillStyle = "#ffffff";
+    ctx.fillRect(0, 0, page.width, page.height);
+    ctx.drawImage(bitmap, 0, top, bitmap.width, rows, 0, 0, bitmap.width, rows);
+    if (i > 0) pdf.addPage("a4", "portrait");
+    const height = (page.height / bitmap.width) * CONTENT_WIDTH;
+    pdf.addImage(
+      page.toDataURL("image/jpeg", 0.92),
+      "JPEG",
+      PAGE_MARGIN,
+      PAGE_MARGIN,
+      CONTENT_WIDTH,
+      height,
+      undefined,
+      "FAST",
+    );
+  });
+  downloadBlob(pdf.output("blob"), fileName);
+}
