@@ -14,7 +14,7 @@ import {
 import { useTranslation } from "react-i18next";
 import type { GasSwitch, PlanSegment, ProfilePoint, Tank } from "../../engine/types";
 import { currentTheme, onThemeChange, type Theme } from "../../shell/theme";
-import { depthUnitLabel, formatFixed, type DepthUnit } from "../display";
+import { depthUnitLabel, formatFixed, formatTrimmed, type DepthUnit } from "../display";
 import { LEVEL_TEXT, phaseColor, phaseNameKey, ppo2Level } from "../results/format";
 import { chartAxes, sampleProfile, type ChartSample } from "./sampling";
 
@@ -61,6 +61,9 @@ const SCREEN_INK: Record<Theme, { grid: string; tick: string; gridOpacity: numbe
   dark: { grid: "#e2e8f0", tick: "#94a3b8", gridOpacity: 0.15 },
 };
 
+// Room above the plot for the gas-switch marks and the surface label of the depth axis.
+const SCREEN_TOP_MARGIN = 20;
+
 function useTheme(): Theme {
   const [theme, setTheme] = useState<Theme>(() => (typeof document === "undefined" ? "light" : currentTheme()));
   useEffect(() => onThemeChange(setTheme), []);
@@ -80,7 +83,7 @@ function ReadOut({ active, payload, unit }: TooltipContentProps & { unit: string
     >
       <div className="mb-1 flex items-center justify-between gap-3 font-semibold">
         <span>
-          {formatFixed(sample.time, 1)} {t("planChart.min")}
+          {formatTrimmed(sample.time, 1)} {t("planChart.min")}
         </span>
         <span className="inline-flex items-center gap-1.5 font-medium">
           <span className="h-2 w-2 rounded-full" style={{ background: phaseColor(sample.phase) }} aria-hidden="true" />
@@ -183,7 +186,9 @@ export function ProfileChart({
   const chart = (
     <ComposedChart
       data={samples}
-      margin={report ? { top: 5, right: 10, left: 0, bottom: 5 } : { top: 5, right: 5, left: 0, bottom: 5 }}
+      margin={
+        report ? { top: 5, right: 10, left: 0, bottom: 5 } : { top: SCREEN_TOP_MARGIN, right: 5, left: 0, bottom: 5 }
+      }
       width={report ? 720 : undefined}
       height={report ? 220 : undefined}
       accessibilityLayer={!report}
@@ -286,7 +291,11 @@ export function ProfileChart({
     );
   }
   return (
-    <div data-testid="profile-chart" data-variant="screen">
+    <div
+      className="[&_.recharts-surface:focus-visible]:rounded-sm [&_.recharts-surface:focus-visible]:outline-2 [&_.recharts-surface:focus-visible]:outline-offset-2 [&_.recharts-surface:focus-visible]:outline-accent [&_.recharts-surface:focus]:outline-none"
+      data-testid="profile-chart"
+      data-variant="screen"
+    >
       <div className="sr-only">{t("planChart.readoutHint")}</div>
       <ResponsiveContainer width="100%" height={320}>
         {chart}

@@ -32,8 +32,8 @@ function SummaryCard({
 }) {
   const tones = {
     neutral: "border-line bg-surface-2",
-    deco: "border-orange-500/50 bg-orange-500/10",
-    clear: "border-green-500/50 bg-green-500/10",
+    deco: "border-orange-400 bg-orange-500/10 dark:border-orange-500/70",
+    clear: "border-green-500/60 bg-green-500/10",
   };
   return (
     <div className={`rounded-lg border px-3 py-2 ${tones[tone]}`} data-testid={testId}>
@@ -145,7 +145,7 @@ export function PlanSummaryPanel({ input, result, depthUnit }: PlanSummaryPanelP
       </div>
 
       <h3 className="mb-2 mt-4 text-sm font-semibold text-fg">{t("planResults.summary.safetyMetrics")}</h3>
-      <div className="grid grid-cols-2 gap-2 md:grid-cols-3 xl:grid-cols-5">
+      <div className="grid grid-cols-[repeat(auto-fit,minmax(9.5rem,1fr))] gap-2">
         {closed ? (
           <SafetyTile
             label={t("planResults.summary.setpoint")}
