@@ -22,7 +22,7 @@ export function NitroxBlending() {
   const { t } = useTranslation();
   const { draft, dispatch, result, pressureUnit } = useNitroxBlend();
   const set = (field: NitroxField) => (text: string) => dispatch({ type: "text", field, text });
-  const p = (bar: number) => `${showPressure(bar, pressureUnit)} ${pressureUnit}`;
+  const p = (value: number) => `${showPressure(value)} ${pressureUnit}`;
   return (
     <div className="flex min-w-0 flex-col gap-4" data-testid="nitrox-blending">
       <Panel title={t("nitrox.title")} subtitle={t("nitrox.subtitle")}>

@@ -72,7 +72,7 @@ export function TrimixBlending() {
   const { t } = useTranslation();
   const { draft, dispatch, result, pressureUnit } = useTrimixBlend();
   const set = (field: TrimixField) => (text: string) => dispatch({ type: "text", field, text });
-  const p = (bar: number) => `${showPressure(bar, pressureUnit)} ${pressureUnit}`;
+  const p = (value: number) => `${showPressure(value)} ${pressureUnit}`;
   return (
     <div className="flex min-w-0 flex-col gap-4" data-testid="trimix-blending">
       <Panel title={t("trimix.title")} subtitle={t("trimix.subtitle")}>

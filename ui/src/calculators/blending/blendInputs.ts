@@ -1,16 +1,19 @@
 // How the blending tools read their fields and show pressures. Both tools share the application's
 // pressure unit; the blend itself is the engine's.
-import { barToPsi, formatDisplayTrimmed, psiToBar } from "../../engine/engine";
+//
+// A partial-pressure fill is linear in pressure, so the engine is given the pressures in the unit
+// they are typed and shown in: every figure is then rounded once, in that unit (0 bar to 200 bar of
+// 32 % reads +27.8 bar of oxygen, or +403.9 psi, not the 0.1-bar figure converted afterwards).
+import { formatDisplayTrimmed } from "../../engine/engine";
 import { orNoResult } from "../shared/engineCall";
 import { isBlank, parseNumber } from "../shared/parse";
 import { convertPressureText, type PressureUnit } from "../shared/units";
 
-/** A pressure text in bar: null when empty; no number or a negative one reads as 0. */
-export function readPressure(text: string, unit: PressureUnit): number | null {
+/** A pressure text in its own unit: null when empty; no number or a negative one reads as 0. */
+export function readPressure(text: string): number | null {
   if (isBlank(text)) return null;
   const value = parseNumber(text);
-  if (value === null || value < 0) return 0;
-  return unit === "psi" ? (orNoResult(() => psiToBar(value)) ?? 0) : value;
+  return value === null || value < 0 ? 0 : value;
 }
 
 /** A percentage text kept to [min, 100]: null when empty; no number or one below min reads as min. */
@@ -21,9 +24,9 @@ export function readPercent(text: string, min: number): number | null {
   return Math.min(100, value);
 }
 
-/** A pressure in bar as shown: in the display unit, to 0.1 without trailing zeros. */
-export function showPressure(bar: number, unit: PressureUnit): string {
-  return orNoResult(() => formatDisplayTrimmed(unit === "psi" ? barToPsi(bar) : bar, 1)) ?? "-";
+/** A pressure as shown: to 0.1 without trailing zeros. */
+export function showPressure(value: number): string {
+  return orNoResult(() => formatDisplayTrimmed(value, 1)) ?? "-";
 }
 
 /** A typed pressure rewritten for a new pressure unit, as a whole number. */

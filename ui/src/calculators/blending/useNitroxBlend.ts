@@ -37,11 +37,11 @@ export function nitroxReducer(state: NitroxDraft, action: NitroxAction): NitroxD
 }
 
 /** The blend of the texts now shown, or null while a field is empty. */
-export function nitroxBlendOf(draft: NitroxDraft, unit: PressureUnit): NitroxBlendResult | null {
+export function nitroxBlendOf(draft: NitroxDraft): NitroxBlendResult | null {
   const inputs = [
-    readPressure(draft.currentPressure, unit),
+    readPressure(draft.currentPressure),
     readPercent(draft.currentO2, AIR_O2),
-    readPressure(draft.targetPressure, unit),
+    readPressure(draft.targetPressure),
     readPercent(draft.targetO2, AIR_O2),
   ];
   if (!allGiven(inputs)) return null;
@@ -53,6 +53,6 @@ export function useNitroxBlend() {
   const { pressureUnit } = useMeasurementPreference();
   const [draft, dispatch] = useReducer(nitroxReducer, EMPTY_NITROX);
   usePressureUnitChange((unit) => dispatch({ type: "pressureUnit", unit }));
-  const result = useMemo(() => nitroxBlendOf(draft, pressureUnit), [draft, pressureUnit]);
+  const result = useMemo(() => nitroxBlendOf(draft), [draft]);
   return { draft, dispatch, result, pressureUnit };
 }

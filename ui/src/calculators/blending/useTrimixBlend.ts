@@ -51,12 +51,12 @@ export function nitrogenText(o2Text: string, heText: string): string {
 }
 
 /** The blend of the texts now shown, or null while a field is empty. */
-export function trimixBlendOf(draft: TrimixDraft, unit: PressureUnit): TrimixBlendResult | null {
+export function trimixBlendOf(draft: TrimixDraft): TrimixBlendResult | null {
   const inputs = [
-    readPressure(draft.currentPressure, unit),
+    readPressure(draft.currentPressure),
     readPercent(draft.currentO2, 0),
     readPercent(draft.currentHe, 0),
-    readPressure(draft.targetPressure, unit),
+    readPressure(draft.targetPressure),
     readPercent(draft.targetO2, 0),
     readPercent(draft.targetHe, 0),
   ];
@@ -69,6 +69,6 @@ export function useTrimixBlend() {
   const { pressureUnit } = useMeasurementPreference();
   const [draft, dispatch] = useReducer(trimixReducer, EMPTY_TRIMIX);
   usePressureUnitChange((unit) => dispatch({ type: "pressureUnit", unit }));
-  const result = useMemo(() => trimixBlendOf(draft, pressureUnit), [draft, pressureUnit]);
+  const result = useMemo(() => trimixBlendOf(draft), [draft]);
   return { draft, dispatch, result, pressureUnit };
 }
