@@ -1,0 +1,76 @@
+import { beforeAll, describe, expect, it } from "vitest";
+import { loadTestEngine } from "../../test/engine";
+import {
+  BOTTOM_FORM,
+  DECO_FORM,
+  bailoutTankFromForm,
+  bottomGroup,
+  decoTankFromForm,
+  decoTanks,
+  formMod,
+  formTotalGas,
+  initialTankForm,
+  pressureShown,
+  pressureStored,
+  totalGas,
+  withBottomGroup,
+} from "./tankRules";
+
+beforeAll(async () => {
+  await loadTestEngine();
+});
+
+describe("tank dialog form", () => {
+  it.each([
+    [undefined, true, BOTTOM_FORM],
+    [undefined, false, DECO_FORM],
+    [{ o2: 32 }, false, DECO_FORM], // a single field is not initial data
+    [{ o2: 32, he: 20 }, true, { ...BOTTOM_FORM, o2: 32, he: 20 }],
+    [{ type: "bottom" as const, volume: 7 }, false, { ...DECO_FORM, type: "bottom", volume: 7, o2: 50 }],
+    [{ he: 10, tankCount: 2 }, false, { ...DECO_FORM, he: 10, tankCount: 2 }],
+  ])("initial data %j, forced bottom %s", (data, forced, expected) => {
+    expect(initialTankForm(data, forced)).toEqual(expected);
+  });
+
+  it.each([
+    [{ ...DECO_FORM }, 1.6, 22],
+    [{ ...DECO_FORM }, 1.4, 18],
+    [{ ...BOTTOM_FORM }, 1.4, 56],
+  ])("MOD of %j at the type's limit", (form, limit, mod) => {
+    expect(formMod(form, limit, limit)).toBe(mod);
+  });
+
+  it("total gas counts the tanks of a bottom group only", () => {
+    expect(formTotalGas({ ...BOTTOM_FORM, tankCount: 2 })).toBe(4800);
+    expect(formTotalGas({ ...DECO_FORM, tankCount: 2 })).toBe(2220);
+  });
+});
+
+describe("tank list", () => {
+  it("a bottom group of two goes first, named Back Gas 1 and 2; editing replaces it and keeps the deco tanks", () => {
+    const stage = decoTankFromForm(DECO_FORM, 1.6);
+    const tanks = withBottomGroup([stage], { ...BOTTOM_FORM, tankCount: 2 }, 1.4);
+    expect(tanks.map((t) => t.name)).toEqual(["Back Gas 1", "Back Gas 2", "Stage EAN50"]);
+    expect(tanks[0].gas.id).toBe(tanks[1].gas.id);
+    expect(totalGas(bottomGroup(tanks))).toBe(4800);
+    const edited = withBottomGroup(tanks, { ...BOTTOM_FORM, o2: 32 }, 1.4);
+    expect(edited.map((t) => t.name)).toEqual(["Back Gas", "Stage EAN50"]);
+    expect(edited[0].gas).toMatchObject({ name: "EAN32", isBottomGas: true, mod: 33 });
+    expect(decoTanks(edited)).toEqual([stage]);
+  });
+
+  it.each([
+    [{ ...DECO_FORM, o2: 50 }, "Stage EAN50", false, 22],
+    [{ ...BOTTOM_FORM, o2: 18, he: 45 }, "Bailout Tx18/45", true, 67],
+  ])("bailout tank from %j is %s", (form, name, bottom, mod) => {
+    const tank = bailoutTankFromForm(form, 1.4, 1.6, "keep");
+    expect(tank).toMatchObject({ id: "keep", name, gas: { isBottomGas: bottom, mod } });
+    expect(tank.gasAvailable).toBe(form.volume * form.startPressure);
+  });
+
+  it("pressures in psi: 200 bar shows 2901; typing 3000 stores 206.84 bar", () => {
+    expect(pressureShown(200, "psi")).toBe(2901);
+    expect(pressureStored(3000, "psi")).toBeCloseTo(206.84, 2);
+    expect(pressureShown(200, "bar")).toBe(200);
+  });
+});
