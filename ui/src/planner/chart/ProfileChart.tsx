@@ -208,9 +208,10 @@ export function ProfileChart({
         tick={tick}
         tickFormatter={(v: number) => (report ? `${v}` : `${v} ${t("planChart.min")}`)}
         stroke={ink.tick}
+        interval="preserveStartEnd"
         label={
           report
-            ? { value: t("planChart.min"), position: "insideBottomRight", offset: -5, fontSize: 9, fill: ink.tick }
+            ? { value: t("planChart.min"), position: "insideBottomRight", offset: 5, fontSize: 9, fill: ink.tick }
             : undefined
         }
       />
@@ -224,7 +225,8 @@ export function ProfileChart({
         tick={tick}
         tickFormatter={(v: number) => (report ? `${v}` : `${v} ${unit}`)}
         stroke={ink.tick}
-        label={report ? { value: unit, position: "insideTopLeft", offset: -5, fontSize: 9, fill: ink.tick } : undefined}
+        interval="preserveStartEnd"
+        label={report ? { value: unit, position: "insideTopLeft", offset: 5, fontSize: 9, fill: ink.tick } : undefined}
       />
       {segments.map((segment, i) => {
         const band = BANDS[segment.type] ?? OTHER_BAND;

@@ -9,7 +9,7 @@ import { formatDepth, formatFixed, formatTrimmed, type DepthUnit } from "../disp
 import type { Level } from "./format";
 import { cnsTileLevel, densityTileLevel, endTileLevel, otuTileLevel, ppo2TileLevel } from "./safety";
 import { DecoExplanationDialog } from "./DecoExplanationDialog";
-import { Tip } from "./Tip";
+import { InfoTip } from "../../shell/components/InfoTip";
 
 export interface PlanSummaryPanelProps {
   input: DivePlanInput;
@@ -39,7 +39,7 @@ function SummaryCard({
     <div className={`rounded-lg border px-3 py-2 ${tones[tone]}`} data-testid={testId}>
       <div className="flex items-center gap-1 text-xs font-medium text-muted">
         {label}
-        <Tip text={tip} />
+        <InfoTip text={tip} />
       </div>
       <div className="mt-0.5 text-xl font-semibold tabular-nums text-fg">{value}</div>
     </div>
@@ -93,7 +93,7 @@ function SafetyTile({
           />
         ) : null}
         {label}
-        <Tip text={tip} />
+        <InfoTip text={tip} />
       </div>
       <div className="mt-0.5 text-sm font-semibold tabular-nums text-fg">{children}</div>
     </div>

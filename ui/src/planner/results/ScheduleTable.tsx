@@ -5,7 +5,7 @@ import type { GasSwitch, PlanSegment, Tank } from "../../engine/types";
 import { formatDepth, formatFixed, formatTrimmed, type DepthUnit } from "../display";
 import { LEVEL_TEXT, gasPillColor, phaseColor, ppo2Level } from "./format";
 import { isSetpointMode, scheduleRows, scheduleTotals, type PhaseText, type ScheduleRow } from "./schedule";
-import { Tip } from "./Tip";
+import { InfoTip } from "../../shell/components/InfoTip";
 
 export interface ScheduleTableProps {
   segments: readonly PlanSegment[];
@@ -45,7 +45,7 @@ function Header({ label, tip, align = "right" }: { label: string; tip: string; a
     <th scope="col" className={`px-2 py-2 font-medium ${align === "right" ? "text-right" : "text-left"}`}>
       <span className={`inline-flex items-center gap-1 ${align === "right" ? "justify-end" : ""}`}>
         {label}
-        <Tip text={tip} />
+        <InfoTip text={tip} />
       </span>
     </th>
   );
