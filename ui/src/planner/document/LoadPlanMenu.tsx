@@ -1,16 +1,17 @@
-import { useCallback, useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { ChevronDown, ChevronRight, FolderOpen } from "lucide-react";
+import { ChevronDown, ChevronRight } from "lucide-react";
 import type { PlanFolder, PlanListEntry } from "../../account/client/AccountServiceClient";
 import { useAuth } from "../../account/session/AuthSession";
-import { Badge, Button, Spinner } from "../../shell/components";
+import { Badge, Spinner } from "../../shell/components";
 import { useOutsideClose } from "../../shell/useOutsideClose";
 import { planClient } from "./planService";
 
 export interface LoadPlanMenuProps {
+  open: boolean;
+  onClose: () => void;
   /** A row was chosen: load that plan (its folder as the list knows it). */
   onChoose: (entry: PlanListEntry) => void;
-  disabled?: boolean;
 }
 
 interface Group {
@@ -27,23 +28,27 @@ export function groupPlans(plans: readonly PlanListEntry[], folders: readonly Pl
   return { groups, loose: plans.filter((p) => !grouped.has(p)) };
 }
 
-/** "Load Plan" and its drop-down of saved plans. */
-export function LoadPlanMenu({ onChoose, disabled }: LoadPlanMenuProps) {
+/**
+ * The "Saved Plans" drop-down under the Load Plan button; opening reads the plans and folders. A
+ * press outside the button and the menu closes it.
+ */
+export function LoadPlanMenu({ open, onClose, onChoose }: LoadPlanMenuProps) {
   const { t } = useTranslation();
   const { token } = useAuth();
-  const [open, setOpen] = useState(false);
   const [loading, setLoading] = useState(false);
   const [plans, setPlans] = useState<PlanListEntry[]>([]);
   const [folders, setFolders] = useState<PlanFolder[]>([]);
   const [expanded, setExpanded] = useState<Set<number>>(new Set());
   const ref = useRef<HTMLDivElement>(null);
-  const close = useCallback(() => setOpen(false), []);
-  useOutsideClose(ref, open, close);
+  const anchor = useRef<HTMLElement | null>(null);
+  useEffect(() => {
+    anchor.current = ref.current?.parentElement ?? ref.current;
+  });
+  useOutsideClose(anchor, open, onClose);
 
-  const toggle = () => {
-    if (open) return setOpen(false);
-    setOpen(true);
-    if (!token) return;
+  useEffect(() => {
+    if (!open || !token) return;
+    let live = true;
     setLoading(true);
     Promise.all([
       planClient.listPlans(token).catch((error: unknown) => {
@@ -55,11 +60,15 @@ export function LoadPlanMenu({ onChoose, disabled }: LoadPlanMenuProps) {
         return [] as PlanFolder[];
       }),
     ]).then(([p, f]) => {
+      if (!live) return;
       setPlans(p);
       setFolders(f);
       setLoading(false);
     });
-  };
+    return () => {
+      live = false;
+    };
+  }, [open, token]);
 
   const { groups, loose } = groupPlans(plans, folders);
   const row = (p: PlanListEntry) => (
@@ -69,7 +78,7 @@ export function LoadPlanMenu({ onChoose, disabled }: LoadPlanMenuProps) {
         role="menuitem"
         className="flex w-full flex-col items-start gap-0.5 rounded-md px-3 py-2 text-left hover:bg-surface-3 focus-ring"
         onClick={() => {
-          setOpen(false);
+          onClose();
           onChoose(p);
         }}
       >
@@ -89,19 +98,11 @@ export function LoadPlanMenu({ onChoose, disabled }: LoadPlanMenuProps) {
   );
 
   return (
-    <div ref={ref} className="relative">
-      <Button
-        icon={<FolderOpen size={16} aria-hidden="true" />}
-        onClick={toggle}
-        disabled={disabled}
-        aria-expanded={open}
-        aria-haspopup="menu"
-      >
-        {t("plans.load.button")}
-      </Button>
+    <div ref={ref}>
       {open ? (
         <div
           role="menu"
+          data-testid="load-plan-menu"
           aria-label={t("plans.load.title")}
           className="absolute left-0 z-30 mt-2 max-h-96 w-80 overflow-y-auto rounded-lg border border-line bg-surface-1 p-2 shadow-xl"
         >

@@ -11,7 +11,7 @@ import { bridge } from "../../shell/platform";
 import { planClient } from "../document/planService";
 import { copyText } from "../share/clipboard";
 import { ShareTab } from "../share/ShareTab";
-import { buildSharePayload, isLocalService, shareLink } from "../share/sharePayload";
+import { buildSharePayload, isLocalService, shareLink, shareSiteBaseUrl } from "../share/sharePayload";
 import type { ExportState, LoadedPlan, PlannerInputs } from "../state/types";
 import { PlanReport } from "./PlanReport";
 import { exportReportPdf } from "./pdfExport";
@@ -141,7 +141,7 @@ export function ShareExportDialog({
     setSharing(true);
     try {
       const shareToken = await planClient.sharePlan(token, payload);
-      const url = shareLink(runtimeConfig().publicSiteBaseUrl, shareToken);
+      const url = shareLink(shareSiteBaseUrl(), shareToken);
       onExportChange({ shareLink: url });
       if (await copyText(url)) markCopied();
     } catch (error) {

@@ -1,5 +1,7 @@
 // What a share publishes: the stored plan document less what belongs to its owner alone.
 import type { DivePlanResult } from "../../engine/engine";
+import { runtimeConfig } from "../../shell/config";
+import { platformKind } from "../../shell/platform";
 import { buildPlanDocument, type PlanDocument } from "../document/planDocument";
 import type { PlannerInputs } from "../state/types";
 
@@ -28,6 +30,15 @@ export function buildSharePayload(
   delete profile.emergency_analysis_enabled;
   delete profile.emergency_stress_factor;
   return { ...rest, diver_profile: profile };
+}
+
+/**
+ * Where share links point: the public site the desktop program is configured with; in a browser,
+ * the site that serves this interface (it holds the share, whether the public site or a club's
+ * own server).
+ */
+export function shareSiteBaseUrl(): string {
+  return platformKind() === "web" ? window.location.origin : runtimeConfig().publicSiteBaseUrl;
 }
 
 /** ⟨public site⟩/shared/⟨token⟩ */
