@@ -1,5 +1,3 @@
 // What the administration feature offers the application frame.
-import { ComingSoon } from "../shell/components/ComingSoon";
-
-export const AdminUsers = ComingSoon;
-export const AdminEmails = ComingSoon;
+export { AdminUsers } from "./AdminUsers";
+export { AdminEmails } from "./AdminEmails";

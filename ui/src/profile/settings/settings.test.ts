@@ -9,7 +9,7 @@ describe("typed confirmation of a deletion", () => {
     const t = i18next.getFixedT(lang);
     const word = confirmationWord(t);
     expect(word).toMatch(/^\p{Lu}{3,}$/u);
-    for (const key of ["profile.deleteAccountConfirmType"]) {
+    for (const key of ["profile.deleteAccountConfirmType", "admin.deleteUserConfirmType"]) {
       expect(t(key, { word }), `${lang} ${key}`).toContain(word);
     }
     expect(confirmsWith(word, word)).toBe(true);
