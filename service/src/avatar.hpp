@@ -2,6 +2,7 @@
 // sizes the service stores and serves.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -20,10 +21,13 @@ struct AvatarImages {
   std::string large;   // 256 x 256 JPEG
 };
 
-enum class AvatarError { None, InvalidImage, InvalidCrop };
+enum class AvatarError { None, InvalidImage, InvalidCrop, TooLarge };
 
-// Without a crop rectangle the centred square is used. A rectangle must lie inside the image.
+// Only PNG, JPEG and WebP files are read, recognised by their first bytes. A picture whose
+// decoded pixels would take more than `maxDecodedBytes` is refused before it is decoded.
+// Without a crop rectangle the centred square is used. A rectangle must lie inside the image and
+// be square (sides differing by one pixel at most, for rounding).
 AvatarError makeAvatar(const std::string& file, const std::optional<CropRect>& crop,
-                       AvatarImages& out);
+                       std::size_t maxDecodedBytes, AvatarImages& out);
 
 }  // namespace vodozor::service

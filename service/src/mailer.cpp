@@ -72,8 +72,10 @@ std::string bareAddress(const std::string& from) {
 
 std::string headerSafe(const std::string& value) {
   std::string out;
-  for (char c : value) {
-    if (c != '\r' && c != '\n') out.push_back(c);
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    // No control character (CR, LF, NUL, escape ...) reaches a header line.
+    if (byte >= 0x20 && byte != 0x7f) out.push_back(c);
   }
   return out;
 }

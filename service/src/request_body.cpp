@@ -14,11 +14,17 @@ ApiError invalid(const std::string& key) { return ApiError{400, "invalid_" + key
 
 namespace {
 
-// The deepest nesting of arrays and objects in a JSON text, found in one pass: writing a deeply
-// nested value back out would recurse without limit, so such bodies are refused before parsing.
-int nestingDepth(const std::string& text) {
+struct Shape {
+  int deepest = 0;         // nesting of arrays and objects
+  std::size_t values = 0;  // about one per value: containers, commas and colons
+};
+
+// The shape of a JSON text, found in one pass before parsing. Writing a deeply nested value back
+// out would recurse without limit, and every parsed value takes tens of bytes: bodies deeper or
+// with more values than any stored record needs are refused before they are parsed.
+Shape shapeOf(const std::string& text) {
+  Shape shape;
   int depth = 0;
-  int deepest = 0;
   bool inString = false;
   bool escaped = false;
   for (const char c : text) {
@@ -33,19 +39,25 @@ int nestingDepth(const std::string& text) {
     } else if (c == '"') {
       inString = true;
     } else if (c == '{' || c == '[') {
-      deepest = std::max(deepest, ++depth);
+      shape.deepest = std::max(shape.deepest, ++depth);
+      ++shape.values;
     } else if (c == '}' || c == ']') {
       --depth;
+    } else if (c == ',' || c == ':') {
+      ++shape.values;
     }
   }
-  return deepest;
+  return shape;
 }
 
 }  // namespace
 
 Json jsonObject(const httplib::Request& req) {
   constexpr int kMaxDepth = 64;
-  if (nestingDepth(req.body) > kMaxDepth) throw ApiError{400, "json_too_deep"};
+  constexpr std::size_t kMaxValues = 200'000;
+  const auto shape = shapeOf(req.body);
+  if (shape.deepest > kMaxDepth) throw ApiError{400, "json_too_deep"};
+  if (shape.values > kMaxValues) throw ApiError{413, "json_too_large"};
   // The plain parser runs in time linear in the body.
   Json body = Json::parse(req.body, nullptr, false);
   if (body.is_discarded()) throw ApiError{400, "invalid_json"};

@@ -150,6 +150,48 @@ TEST_F(ServiceTest, CodesAreStoredUnderAKeyKeptInTheDataFolder) {
       200);
 }
 
+TEST_F(ServiceTest, StorageHasQuotas) {
+  restart([](ServerOptions& o) {
+    o.storage.maxDocumentBytes = 2048;
+    o.storage.plans = 2;
+    o.storage.tanks = 1;
+    o.storage.folders = 1;
+    o.storage.shares = 1;
+  });
+  const auto token = newUser("li@example.org");
+  const Json large = {{"name", "Large"}, {"notes", std::string(4096, 'n')}};
+  const Json tank = {
+      {"name", "AL80"},        {"o2", 21}, {"he", 0}, {"volume", 11.1}, {"start_pressure", 200},
+      {"reserve_pressure", 50}};
+  struct Case {
+    std::string path;
+    Json body;
+    int allowed;  // creations that succeed before the refusal
+    int status;
+    std::string detail;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"/api/dive-plans", large, 0, 413, "document_too_large"},
+           {"/api/shared-plans", large, 0, 413, "document_too_large"},
+           {"/api/dive-plans", Json{{"name", "Small"}}, 2, 409, "quota_exceeded"},
+           {"/api/shared-plans", Json{{"name", "Small"}}, 1, 409, "quota_exceeded"},
+           {"/api/saved-tanks", tank, 1, 409, "quota_exceeded"},
+           {"/api/dive-plan-folders", Json{{"name", "F"}}, 1, 409, "quota_exceeded"},
+           {"/api/saved-tank-folders", Json{{"name", "F"}}, 1, 409, "quota_exceeded"},
+       }) {
+    for (int i = 0; i < c.allowed; ++i) {
+      EXPECT_EQ(call("POST", c.path, token, c.body).status, 201) << c.path;
+    }
+    auto refused = call("POST", c.path, token, c.body);
+    EXPECT_EQ(refused.status, c.status) << c.path;
+    EXPECT_EQ(refused.body["detail"], c.detail) << c.path;
+  }
+  const auto plans = call("GET", "/api/dive-plans", token);
+  const auto id = plans.body[0]["id"].get<long long>();
+  EXPECT_EQ(call("PUT", "/api/dive-plans/" + std::to_string(id), token, large).body["detail"],
+            "document_too_large");
+}
+
 TEST_F(ServiceTest, AdministratorsCannotDisableSuperusersOrThemselves) {
   const auto admin = newAdmin("lf@example.org");
   newAdmin("lg@example.org");

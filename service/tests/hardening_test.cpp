@@ -3,6 +3,8 @@
 #include <fstream>
 #include <thread>
 
+#include <stb/stb_image_write.h>
+
 #include "database.hpp"
 #include "test_support.hpp"
 
@@ -52,13 +54,20 @@ TEST_F(ServiceTest, PublicEndpointsRefuseLargeBodiesBeforeReadingThem) {
 }
 
 TEST_F(ServiceTest, ManySmallObjectsParseInLinearTime) {
+  restart([](ServerOptions& o) { o.storage.maxDocumentBytes = 6 << 20; });
   const auto token = newUser("qa@example.org");
-  std::string body = R"({"name": "Many", "x": [)";
-  for (int i = 0; i < 300000; ++i) body += "{},";
-  body += "{}]}";
+  auto objects = [](int n) {
+    std::string body = R"({"name": "Many", "x": [)";
+    for (int i = 0; i < n; ++i) body += "{},";
+    return body + "{}]}";
+  };
   // Parsing that grew with the square of the objects took minutes here, past the client's wait.
-  auto reply = call("POST", "/api/dive-plans", token, body);
+  auto reply = call("POST", "/api/dive-plans", token, objects(90000));
   EXPECT_EQ(reply.status, 201) << reply.raw;
+  // Past what any record needs, a body is refused before parsing: each value takes memory.
+  auto many = call("POST", "/api/dive-plans", token, objects(150000));
+  EXPECT_EQ(many.status, 413);
+  EXPECT_EQ(many.body["detail"], "json_too_large");
 }
 
 TEST_F(ServiceTest, ChunkedBodiesAndLongHeadersAreBounded) {
@@ -142,6 +151,77 @@ TEST_F(ServiceTest, DatabaseHeldElsewhereAnswers503AndReadsGoOn) {
     other.exec("ROLLBACK");
   }
   EXPECT_EQ(call("POST", "/api/dive-plans", token, Json{{"name", "Free"}}).status, 201);
+}
+
+// The first bytes of a PNG that claims to be `side` x `side` 16-bit RGBA: a few hundred bytes
+// that would decode into hundreds of megabytes.
+std::string bombPngHead(std::uint32_t side) {
+  auto be32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 8), static_cast<char>(v)};
+  };
+  std::string png = "\x89PNG\r\n\x1a\n";
+  png += be32(13) + "IHDR" + be32(side) + be32(side);
+  png += std::string{16, 6, 0, 0, 0};  // 16 bits, RGBA, deflate, no filter, no interlace
+  png += be32(0);                      // the decoder does not check the checksum
+  png += be32(16) + "IDAT" + std::string(16, '\0') + be32(0);
+  return png;
+}
+
+std::string makeBmp(int width, int height) {
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3, 128);
+  std::string out;
+  stbi_write_bmp_to_func(
+      [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                   static_cast<std::size_t>(size));
+      },
+      &out, width, height, 3, pixels.data());
+  return out;
+}
+
+TEST_F(ServiceTest, PicturesAreCheckedBeforeTheyAreDecoded) {
+  const auto token = newUser("qf@example.org");
+  struct Case {
+    std::string what, file;
+    int side;  // crop width; the crop height is 100
+    int status;
+    std::string detail;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"16-bit RGBA 6324 x 6324", bombPngHead(6324), 100, 413, "image_too_large"},
+           {"BMP", makeBmp(120, 120), 100, 400, "invalid_image"},
+           {"a crop that is not square", makePng(300, 200), 150, 400, "invalid_crop"},
+           {"a crop one pixel off square", makePng(300, 200), 101, 200, ""},
+       }) {
+    auto reply = multipart("PUT", "/api/auth/profile/avatar", token,
+                           {{"avatar", c.file, "a.png", "image/png"},
+                            {"crop_x", "0", "", ""},
+                            {"crop_y", "0", "", ""},
+                            {"crop_width", std::to_string(c.side), "", ""},
+                            {"crop_height", "100", "", ""}});
+    EXPECT_EQ(reply.status, c.status) << c.what;
+    if (!c.detail.empty()) {
+      EXPECT_EQ(reply.body["detail"], c.detail) << c.what;
+    }
+  }
+}
+
+TEST_F(ServiceTest, MailHeadersCarryNoControlCharacters) {
+  ASSERT_EQ(call("POST", "/api/contact/", "",
+                 Json{{"email", "qg@example.org"},
+                      {"subject", std::string("Hi\0there\x1b[2J\x7f", 13)},
+                      {"message", "Hello"}})
+                .status,
+            200);
+  for (const auto& entry : std::filesystem::directory_iterator(dataDir_ / "outbox")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string line;
+    while (std::getline(in, line) && line != "\r") {
+      if (!line.starts_with("Subject:")) continue;
+      EXPECT_EQ(line, "Subject: Contact form: Hithere[2J\r");
+    }
+  }
 }
 
 }  // namespace

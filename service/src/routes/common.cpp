@@ -311,11 +311,25 @@ void Service::storeAvatar(std::int64_t userId, const Request& req, const Json& f
                     static_cast<int>(*h)};
   }
   AvatarImages images;
-  switch (makeAvatar(file.content, crop, images)) {
+  AvatarError result = AvatarError::None;
+  {
+    // Decoding takes memory in proportion to the picture: only a few run at once.
+    if (!decodes_.try_acquire_for(std::chrono::seconds(10))) {
+      throw ApiError{503, "service_busy", 1};
+    }
+    struct Release {
+      std::counting_semaphore<64>& slots;
+      ~Release() { slots.release(); }
+    } release{decodes_};
+    result = makeAvatar(file.content, crop, opt_.maxAvatarDecodedBytes, images);
+  }
+  switch (result) {
     case AvatarError::InvalidImage:
       throw ApiError{400, "invalid_image"};
     case AvatarError::InvalidCrop:
       throw ApiError{400, "invalid_crop"};
+    case AvatarError::TooLarge:
+      throw ApiError{413, "image_too_large"};
     case AvatarError::None:
       break;
   }
@@ -335,6 +349,19 @@ void Service::storeAvatar(std::int64_t userId, const Request& req, const Json& f
   const std::string old = avatarKeyOf(userId).value_or("");
   db_->prepare("UPDATE users SET avatar_key = ? WHERE id = ?").bindAll({key, userId}).run();
   if (!old.empty()) removeAvatarFiles(old);
+}
+
+void Service::checkQuota(const char* table, std::int64_t userId, int max) {
+  auto st = db_->prepare(std::string("SELECT COUNT(*) FROM ") + table + " WHERE user_id = ?");
+  st.bind(1, userId);
+  st.step();
+  if (st.integer(0) >= max) throw ApiError{409, "quota_exceeded"};
+}
+
+std::string Service::storedDocument(const Json& document) const {
+  auto text = dump(document);
+  if (text.size() > opt_.storage.maxDocumentBytes) throw ApiError{413, "document_too_large"};
+  return text;
 }
 
 void Service::ownFolder(const char* table, std::int64_t userId, const Json& folderId) {

@@ -5,12 +5,14 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <semaphore>
 #include <set>
 #include <string>
 #include <thread>
@@ -64,7 +66,9 @@ struct Auth {
 class Service final : public Server {
  public:
   explicit Service(ServerOptions options)
-      : opt_(std::move(options)), http_(TransportLimits{opt_.connections, opt_.maxBodyBytes}) {}
+      : opt_(std::move(options)),
+        http_(TransportLimits{opt_.connections, opt_.maxBodyBytes}),
+        decodes_(std::clamp(opt_.avatarDecodes, 1, 64)) {}
   ~Service() override { stop(); }
 
   bool open(std::string& error);
@@ -116,6 +120,10 @@ class Service final : public Server {
   // shares and e-mail logs go with it.
   void deleteUser(std::int64_t userId, const std::string& avatarKey);
   void ownFolder(const char* table, std::int64_t userId, const Json& folderId);
+  // 409 quota_exceeded when the user already has `max` rows in `table`.
+  void checkQuota(const char* table, std::int64_t userId, int max);
+  // A plan document as stored; 413 document_too_large past the storage limit.
+  std::string storedDocument(const Json& document) const;
   Json profileOf(std::int64_t userId);
   // 404 unless the row `id` of `table` belongs to the user.
   void requireOwned(const std::string& table, std::int64_t id, std::int64_t userId);
@@ -158,8 +166,9 @@ class Service final : public Server {
   std::thread thread_;
   int port_ = 0;
   std::string dummyHash_;
-  std::set<std::string> allowedHosts_;  // Host names served; empty: any
-  std::string codeKey_;                 // keys the stored hashes of e-mailed codes
+  std::set<std::string> allowedHosts_;   // Host names served; empty: any
+  std::counting_semaphore<64> decodes_;  // avatar decodes running at once
+  std::string codeKey_;                  // keys the stored hashes of e-mailed codes
 };
 
 template <class F>

@@ -27,6 +27,7 @@ void Service::folderRoutes(const std::string& path, const char* table, const cha
                const auto name = recordName(body);
                auto lock = db_->lock();
                const auto auth = authenticate(req);
+               checkQuota(t.c_str(), auth.userId, opt_.storage.folders);
                db_->prepare("INSERT INTO " + t + " (user_id, name) VALUES (?, ?)")
                    .bindAll({auth.userId, name})
                    .run();

@@ -91,17 +91,18 @@ void Service::planRoutes() {
         const Json body = jsonObject(req);
         const Json folderId = body.value("folder_id", Json(nullptr));
         auto plan = readPlan(body);
+        const auto document = storedDocument(plan.document);
         const auto stamp = isoTime(now());
         auto lock = db_->lock();
         const auto auth = authenticate(req);
         ownFolder("plan_folders", auth.userId, folderId);
+        checkQuota("plans", auth.userId, opt_.storage.plans);
         db_->prepare(
                "INSERT INTO plans (user_id, folder_id, name, circuit_type, max_depth, bottom_time, "
                "total_runtime, document, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
                "?, ?)")
             .bindAll({auth.userId, folderValue(folderId), plan.name, plan.circuitType,
-                      plan.maxDepth, plan.bottomTime, plan.totalRuntime, dump(plan.document), stamp,
-                      stamp})
+                      plan.maxDepth, plan.bottomTime, plan.totalRuntime, document, stamp, stamp})
             .run();
         reply(res, 201, {{"id", db_->lastInsertId()}, {"name", plan.name}});
       }));
@@ -112,7 +113,11 @@ void Service::planRoutes() {
         const bool hasFolder = body.contains("folder_id");
         const Json folderId = body.value("folder_id", Json(nullptr));
         std::optional<PlanFields> plan;
-        if (!move) plan = readPlan(body);
+        std::string document;
+        if (!move) {
+          plan = readPlan(body);
+          document = storedDocument(plan->document);
+        }
         auto lock = db_->lock();
         const auto auth = authenticate(req);
         const auto id = pathId(req);
@@ -124,7 +129,7 @@ void Service::planRoutes() {
                  "UPDATE plans SET name = ?, circuit_type = ?, max_depth = ?, bottom_time = ?, "
                  "total_runtime = ?, document = ?, updated_at = ? WHERE id = ?")
               .bindAll({plan->name, plan->circuitType, plan->maxDepth, plan->bottomTime,
-                        plan->totalRuntime, dump(plan->document), isoTime(now()), id})
+                        plan->totalRuntime, document, isoTime(now()), id})
               .run();
         }
         tx.commit();

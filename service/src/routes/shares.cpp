@@ -10,13 +10,15 @@ void Service::shareRoutes() {
                body.erase("folder_id");
                if (body.contains("name") && !body["name"].is_string())
                  throw ApiError{400, "invalid_name"};
+               const auto document = storedDocument(body);
                const auto token = randomToken();
                auto lock = db_->lock();
                const auto auth = authenticate(req);
+               checkQuota("shared_plans", auth.userId, opt_.storage.shares);
                db_->prepare(
                       "INSERT INTO shared_plans (token, user_id, document, created_at) VALUES (?, "
                       "?, ?, ?)")
-                   .bindAll({token, auth.userId, dump(body), isoTime(now())})
+                   .bindAll({token, auth.userId, document, isoTime(now())})
                    .run();
                reply(res, 201, {{"share_token", token}});
              }));

@@ -74,6 +74,7 @@ void Service::tankRoutes() {
                auto lock = db_->lock();
                const auto auth = authenticate(req);
                ownFolder("tank_folders", auth.userId, tank.folderId);
+               checkQuota("saved_tanks", auth.userId, opt_.storage.tanks);
                db_->prepare("INSERT INTO saved_tanks (user_id, folder_id, data) VALUES (?, ?, ?)")
                    .bindAll({auth.userId, folderValue(tank.folderId), dump(tank.data)})
                    .run();

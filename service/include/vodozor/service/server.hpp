@@ -27,6 +27,15 @@ struct RateLimits {
   int contactPerAddress = 10;
 };
 
+// What one account may store.
+struct StorageLimits {
+  std::size_t maxDocumentBytes = 512u * 1024u;  // one saved or shared plan, as stored
+  int plans = 2000;
+  int tanks = 500;
+  int folders = 200;  // of each kind: plan folders, tank folders
+  int shares = 2000;
+};
+
 // What one connection may hold: bounds on its request heads and on the time a request takes,
 // and how many connections are served at once.
 struct ConnectionLimits {
@@ -64,6 +73,10 @@ struct ServerOptions {
   std::size_t passwordMemLimit = 64u * 1024u * 1024u;
   std::size_t maxBodyBytes = 6u * 1024u * 1024u;
   std::size_t maxAvatarBytes = 5u * 1024u * 1024u;
+  // Decoded pixels of an uploaded picture (decoder buffer and RGB copy), and decodes at once.
+  std::size_t maxAvatarDecodedBytes = 96u * 1024u * 1024u;
+  int avatarDecodes = 1;
+  StorageLimits storage;
   std::size_t maxPublicBodyBytes = 64u * 1024u;  // bodies of the endpoints that need no session
   ConnectionLimits connections;
   // How long a write waits for a database another process holds before answering 503.
