@@ -1,0 +1,273 @@
+#!/usr/bin/env python3
+"""A short hostile-request run against a real vodozor-server on loopback.
+
+Sends oversized, chunked, deeply nested, quadratic-shaped and slow requests and bad pictures,
+each case a bounded loop, while ordinary requests must still be answered. Reports how many
+requests were sent, how many 5xx replies came back (none allowed), the server's peak memory
+(under 256 MB allowed) and the most processor time one unauthenticated request took.
+
+Usage: service/tests/hostile_run.py path/to/vodozor-server
+"""
+import json
+import os
+import re
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zlib
+
+PEAK_LIMIT_MB = 256
+CPU_LIMIT_S = 0.1
+
+
+class Run:
+    def __init__(self, server):
+        self.work = tempfile.mkdtemp(prefix="vodozor-hostile-")
+        self.log = open(os.path.join(self.work, "server.log"), "w+")
+        self.proc = subprocess.Popen(
+            [server, "--listen", "127.0.0.1:0", "--data-dir", os.path.join(self.work, "data"),
+             "--password-cost", "min", "--limit", "signups=1000", "--limit", "login-address=100000",
+             "--limit", "code-checks=100000"],
+            stdout=subprocess.DEVNULL, stderr=self.log)
+        self.port = None
+        for _ in range(100):
+            self.log.seek(0)
+            found = re.search(r"listening on http://127\.0\.0\.1:(\d+)", self.log.read())
+            if found:
+                self.port = int(found.group(1))
+                break
+            time.sleep(0.1)
+        if self.port is None:
+            self.fail("the server did not start")
+        self.lock = threading.Lock()
+        self.sent = 0
+        self.statuses = {}
+        self.failures = []
+        self.slowest_public_cpu = 0.0
+
+    def fail(self, message):
+        self.failures.append(message)
+
+    def cpu_seconds(self):
+        with open(f"/proc/{self.proc.pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def peak_mb(self):
+        with open(f"/proc/{self.proc.pid}/status") as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1]) / 1024
+        return 0.0
+
+    def exchange(self, head, body=b"", source="127.0.0.1", pieces=None, pause=0.0, timeout=30):
+        """Sends one request (head, then body or the pieces, `pause` seconds apart) and returns
+        the reply's status and body; status 0 when the server ended the connection without one."""
+        with self.lock:
+            self.sent += 1
+        reply = b""
+        try:
+            with socket.create_connection(("127.0.0.1", self.port), timeout=timeout,
+                                          source_address=(source, 0)) as s:
+                try:
+                    s.sendall(head)
+                    if body:
+                        s.sendall(body)
+                    for piece in pieces or []:
+                        s.sendall(piece)
+                        if pause:
+                            time.sleep(pause)
+                except OSError:
+                    pass  # refused mid-request: the reply may still be waiting
+                try:
+                    while True:
+                        data = s.recv(65536)
+                        if not data:
+                            break
+                        reply += data
+                except OSError:
+                    pass
+        except OSError:
+            pass
+        status = int(reply[9:12]) if reply.startswith(b"HTTP/1.1 ") else 0
+        with self.lock:
+            self.statuses[status] = self.statuses.get(status, 0) + 1
+        _, _, content = reply.partition(b"\r\n\r\n")
+        return status, content
+
+    def request(self, method, path, body=b"", token=None, content_type="application/json",
+                source="127.0.0.1", extra=""):
+        head = f"{method} {path} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+        if token:
+            head += f"Authorization: Bearer {token}\r\n"
+        if body:
+            head += f"Content-Type: {content_type}\r\nContent-Length: {len(body)}\r\n"
+        return self.exchange((head + extra + "\r\n").encode(), body, source)
+
+    def chunked(self, path, total, token=None, piece=64 * 1024):
+        head = (f"POST {path} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n")
+        if token:
+            head += f"Authorization: Bearer {token}\r\n"
+        data = b"%x\r\n" % piece + b"a" * piece + b"\r\n"
+        return self.exchange((head + "\r\n").encode(), pieces=(data for _ in range(total // piece)))
+
+    def public(self, method, path, body):
+        """An unauthenticated request, timed in server processor time."""
+        before = self.cpu_seconds()
+        status, content = self.request(method, path, body)
+        used = self.cpu_seconds() - before
+        self.slowest_public_cpu = max(self.slowest_public_cpu, used)
+        if used > CPU_LIMIT_S:
+            self.fail(f"{method} {path} ({len(body)} bytes) took {used:.2f} s of processor time")
+        return status, content
+
+    def expect(self, what, status, allowed):
+        if status not in allowed:
+            self.fail(f"{what}: status {status}, expected one of {sorted(allowed)}")
+
+    def newest_code(self):
+        outbox = os.path.join(self.work, "data", "outbox")
+        newest = sorted(n for n in os.listdir(outbox) if n.endswith(".eml"))[-1]
+        with open(os.path.join(outbox, newest), encoding="utf-8") as mail:
+            return re.search(r"^(\d{6})\r?$", mail.read(), re.M).group(1)
+
+    def stop(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.fail("the server did not stop within 10 s of SIGTERM")
+            self.proc.kill()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+def multipart(fields, picture):
+    boundary = "hostile0boundary"
+    out = b""
+    for name, value in fields.items():
+        out += (f"--{boundary}\r\nContent-Disposition: form-data; name=\"{name}\"\r\n\r\n"
+                f"{value}\r\n").encode()
+    out += (f"--{boundary}\r\nContent-Disposition: form-data; name=\"avatar\"; "
+            f"filename=\"a.png\"\r\nContent-Type: image/png\r\n\r\n").encode()
+    return out + picture + f"\r\n--{boundary}--\r\n".encode(), f"multipart/form-data; boundary={boundary}"
+
+
+def png(width, height, depth=8, colour=2, rows=None):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(
+            ">I", zlib.crc32(kind + data) & 0xffffffff)
+    if rows is None:
+        channels = {2: 3, 6: 4}[colour]
+        row = b"\0" + b"\x80" * (width * channels * depth // 8)
+        rows = zlib.compress(row * height, 9)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth,
+                                                                colour, 0, 0, 0))
+            + chunk(b"IDAT", rows) + chunk(b"IEND", b""))
+
+
+def main():
+    run = Run(sys.argv[1])
+    started = time.monotonic()
+    try:
+        if run.port is None:
+            raise SystemExit(1)
+        body, kind = multipart(
+            {"email": "diver@example.org", "name": "Diver", "password": "hostile run 1"}, png(64, 64))
+        status, _ = run.request("POST", "/api/auth/signup", body, content_type=kind)
+        run.expect("sign-up", status, {201})
+        status, content = run.request("POST", "/api/auth/verify-email", json.dumps(
+            {"email": "diver@example.org", "code": run.newest_code()}).encode())
+        run.expect("verification", status, {200})
+        token = json.loads(content)["token"]
+
+        # Oversized bodies, declared and chunked, with and without a session.
+        for _ in range(4):
+            status, _ = run.public("POST", "/api/auth/login", b"{" + b" " * (8 << 20) + b"}")
+            run.expect("8 MiB login", status, {413, 0})
+        for _ in range(2):
+            run.expect("300 MB chunked login", run.chunked("/api/auth/login", 300 << 20)[0], {413, 0})
+            run.expect("50 MB chunked plan", run.chunked("/api/dive-plans", 50 << 20, token)[0],
+                       {413, 0})
+        # A 200 MB header line without its end.
+        for _ in range(2):
+            status, _ = run.exchange(b"GET /api/auth/me HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Long: ",
+                                     pieces=(b"h" * (1 << 20) for _ in range(200)))
+            run.expect("200 MB header line", status, {431, 0})
+
+        # Deeply nested and quadratic-shaped JSON.
+        deep = b"[" * 60000 + b"]" * 60000
+        for body in (deep[:60000], b'{"email":"a@example.org","password":' + deep[:30000] + b"}"):
+            run.expect("deep login", run.public("POST", "/api/auth/login", body)[0], {400})
+        run.expect("deep plan", run.request("POST", "/api/dive-plans", b"[" * (1 << 20), token)[0],
+                   {400})
+        objects = b'{"email":"a@example.org","password":"x","x":[' + b"{}," * 20000 + b"{}]}"
+        for _ in range(4):
+            run.expect("quadratic login", run.public("POST", "/api/auth/login", objects)[0], {401})
+        plan = b'{"name":"Many","x":[' + b"{}," * 2000000 + b"{}]}"
+        run.expect("6 MB of objects", run.request("POST", "/api/dive-plans", plan, token)[0],
+                   {413})
+
+        # Bad pictures, eight sign-ups at once.
+        bomb = png(6324, 6324, 16, 6, rows=zlib.compress(b"\0" * 4096))
+        pictures = [bomb, png(3000, 3000), b"BM" + b"\0" * 4096, bomb,
+                    png(3000, 3000), b"\x89PNG\r\n\x1a\nnonsense", bomb, png(4000, 4000)]
+        threads = []
+        for i, picture in enumerate(pictures):
+            body, kind = multipart({"email": f"pic{i}@example.org", "name": "Pic",
+                                    "password": "hostile run 1", "crop_x": "0", "crop_y": "0",
+                                    "crop_width": "64", "crop_height": "64"}, picture)
+            threads.append(threading.Thread(target=lambda b=body, k=kind: run.expect(
+                "picture sign-up", run.request("POST", "/api/auth/signup", b, content_type=k)[0],
+                {201, 400, 413})))
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+
+        # Slow clients: heads and bodies dribbled from two other addresses while a diver works.
+        slow = []
+        for i in range(10):
+            slow.append(threading.Thread(target=run.exchange, kwargs=dict(
+                head=b"GET /api/auth/me HTTP/1.1\r\n", source="127.0.0.2",
+                pieces=[b"X-Slow: 1\r\n"] * 5, pause=0.8, timeout=2)))
+            slow.append(threading.Thread(target=run.exchange, kwargs=dict(
+                head=b"POST /api/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                     b"Content-Type: application/json\r\nContent-Length: 1000\r\n\r\n",
+                source="127.0.0.3", pieces=[b" " * 8] * 5, pause=0.8, timeout=2)))
+        for thread in slow:
+            thread.start()
+        time.sleep(0.5)
+        for _ in range(6):
+            asked = time.monotonic()
+            status, _ = run.request("GET", "/api/dive-plans", token=token)
+            run.expect("a diver's request among slow clients", status, {200})
+            if time.monotonic() - asked > 2:
+                run.fail("a diver's request waited more than 2 s behind slow clients")
+            time.sleep(0.5)
+        for thread in slow:
+            thread.join()
+
+        fives = sum(n for status, n in run.statuses.items() if status >= 500)
+        peak = run.peak_mb()
+        print(f"hostile run: {run.sent} requests sent, {fives} 5xx, server peak memory "
+              f"{peak:.0f} MB, slowest unauthenticated request {run.slowest_public_cpu * 1000:.0f} "
+              f"ms of processor time, {time.monotonic() - started:.1f} s")
+        if fives:
+            run.fail(f"{fives} replies were 5xx")
+        if peak >= PEAK_LIMIT_MB:
+            run.fail(f"peak memory {peak:.0f} MB is not under {PEAK_LIMIT_MB} MB")
+    finally:
+        run.stop()
+    for failure in run.failures:
+        print("hostile run: " + failure)
+    return 1 if run.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
