@@ -4,10 +4,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "vodozor/service/server.hpp"
 
@@ -27,12 +30,21 @@ options (environment variable in brackets):
   --public-site ORIGIN      the public web site's origin, allowed for CORS [VODOZOR_PUBLIC_SITE]
   --serve-ui DIR            serve a built interface from DIR (index.html fallback)
   --public-url URL          base of avatar links [VODOZOR_PUBLIC_URL]
+  --allow-host NAME         a Host name served besides the loopback names; repeatable
+                            [VODOZOR_ALLOWED_HOSTS, comma separated]
   --session-hours N         lifetime of a session token (default 24)
   --remember-days N         lifetime with remember_me (default 30)
+  --session-max-days N      a session ends this long after sign-in, refreshed or not (default 30)
   --code-minutes N          lifetime of e-mailed codes (default 15)
   --password-cost min|interactive|moderate   argon2id cost (default interactive)
-  --limit NAME=N            login-account, login-address, code-checks, code-checks-account,
-                            signups, resends, contact, window-seconds
+  --limit NAME=N            login-account, login-account-total, login-address, code-checks,
+                            code-checks-account, wrong-codes-per-day, signups, resends,
+                            code-emails, contact, window-seconds
+  --cap NAME=N              body-bytes, public-body-bytes, avatar-bytes, avatar-decoded-bytes,
+                            avatar-decodes, header-bytes, head-timeout-ms, request-timeout-ms,
+                            idle-timeout-ms, write-timeout-ms, keep-alive-requests, workers,
+                            connections-per-address, pending-connections, busy-timeout-ms,
+                            document-bytes, plans, tanks, folders, shares
   --smtp-url URL            send mail by SMTP instead of the outbox [VODOZOR_SMTP_URL];
                             credentials only from VODOZOR_SMTP_USERNAME / VODOZOR_SMTP_PASSWORD
   --mail-from ADDRESS       sender [VODOZOR_MAIL_FROM]
@@ -46,15 +58,54 @@ std::string env(const char* name, const std::string& fallback = {}) {
   return value ? value : fallback;
 }
 
-void addOrigins(ServerOptions& options, const std::string& list) {
+void addItems(std::vector<std::string>& to, const std::string& list) {
   std::size_t start = 0;
   while (start <= list.size()) {
     const auto end = list.find(',', start);
     auto item = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!item.empty() && item != "*") options.allowedOrigins.push_back(item);
+    if (!item.empty() && item != "*") to.push_back(item);
     if (end == std::string::npos) break;
     start = end + 1;
   }
+}
+
+void addOrigins(ServerOptions& options, const std::string& list) {
+  addItems(options.allowedOrigins, list);
+}
+
+// --cap NAME=N: sizes, time-outs, connection counts and storage quotas.
+bool setCap(ServerOptions& options, const std::string& name, long long n) {
+  using std::chrono::milliseconds;
+  if (n < 0) return false;
+  auto& c = options.connections;
+  auto& s = options.storage;
+  const auto size = static_cast<std::size_t>(n);
+  const int count = static_cast<int>(std::min<long long>(n, 1'000'000'000));
+  const std::map<std::string, std::function<void()>> caps = {
+      {"body-bytes", [&] { options.maxBodyBytes = size; }},
+      {"public-body-bytes", [&] { options.maxPublicBodyBytes = size; }},
+      {"avatar-bytes", [&] { options.maxAvatarBytes = size; }},
+      {"avatar-decoded-bytes", [&] { options.maxAvatarDecodedBytes = size; }},
+      {"avatar-decodes", [&] { options.avatarDecodes = count; }},
+      {"header-bytes", [&] { c.maxHeaderBytes = size; }},
+      {"head-timeout-ms", [&] { c.headTimeout = milliseconds(n); }},
+      {"request-timeout-ms", [&] { c.requestTimeout = milliseconds(n); }},
+      {"idle-timeout-ms", [&] { c.idleTimeout = milliseconds(n); }},
+      {"write-timeout-ms", [&] { c.writeTimeout = milliseconds(n); }},
+      {"keep-alive-requests", [&] { c.keepAliveRequests = count; }},
+      {"workers", [&] { c.workers = count; }},
+      {"connections-per-address", [&] { c.connectionsPerAddress = count; }},
+      {"pending-connections", [&] { c.pendingConnections = count; }},
+      {"busy-timeout-ms", [&] { options.databaseBusyTimeout = milliseconds(n); }},
+      {"document-bytes", [&] { s.maxDocumentBytes = size; }},
+      {"plans", [&] { s.plans = count; }},
+      {"tanks", [&] { s.tanks = count; }},
+      {"folders", [&] { s.folders = count; }},
+      {"shares", [&] { s.shares = count; }}};
+  const auto it = caps.find(name);
+  if (it == caps.end()) return false;
+  it->second();
+  return true;
 }
 
 bool setListen(ServerOptions& options, const std::string& value) {
@@ -113,6 +164,7 @@ int main(int argc, char** argv) {
   }
   addOrigins(options, env("VODOZOR_ALLOWED_ORIGINS"));
   addOrigins(options, env("VODOZOR_PUBLIC_SITE"));
+  addItems(options.allowedHosts, env("VODOZOR_ALLOWED_HOSTS"));
   options.publicUrl = env("VODOZOR_PUBLIC_URL");
   options.smtpUrl = env("VODOZOR_SMTP_URL");
   options.smtpUsername = env("VODOZOR_SMTP_USERNAME");
@@ -142,6 +194,16 @@ int main(int argc, char** argv) {
         options.dataDir = value;
       } else if (flag == "--allow-origin" || flag == "--public-site") {
         addOrigins(options, value);
+      } else if (flag == "--allow-host") {
+        addItems(options.allowedHosts, value);
+      } else if (flag == "--session-max-days") {
+        options.sessionMaxAge = std::chrono::hours(24 * std::stoi(value));
+      } else if (flag == "--cap") {
+        const auto eq = value.find('=');
+        if (eq == std::string::npos ||
+            !setCap(options, value.substr(0, eq), std::stoll(value.substr(eq + 1)))) {
+          throw std::invalid_argument(value);
+        }
       } else if (flag == "--serve-ui") {
         options.uiDir = value;
       } else if (flag == "--public-url") {
@@ -170,11 +232,14 @@ int main(int argc, char** argv) {
         auto& l = options.limits;
         const std::map<std::string, int*> limits = {
             {"login-account", &l.loginPerAccount},
+            {"login-account-total", &l.loginFailuresPerAccount},
             {"login-address", &l.loginPerAddress},
             {"code-checks", &l.codeChecksPerAddress},
             {"code-checks-account", &l.codeChecksPerAccount},
+            {"wrong-codes-per-day", &l.wrongCodesPerAccountPerDay},
             {"signups", &l.signupsPerAddress},
             {"resends", &l.resendsPerAccount},
+            {"code-emails", &l.codeEmailsPerAddress},
             {"contact", &l.contactPerAddress}};
         if (name == "window-seconds") {
           l.window = std::chrono::seconds(n);
