@@ -54,8 +54,8 @@ export function EmergencyPanel({ analysis, tanks, stressFactor, onStressFactorCh
       data-testid="emergency-panel"
     >
       <p className="-mt-2 mb-3 text-sm text-muted">{t("planResults.emergency.subtitle")}</p>
-      <div className="flex flex-wrap items-end gap-3">
-        <dl className="grid flex-1 grid-cols-1 gap-2 text-sm tabular-nums sm:grid-cols-3">
+      <div className="@container flex flex-wrap items-end gap-3">
+        <dl className="grid w-full grid-cols-2 gap-2 text-sm tabular-nums @2xl:w-auto @2xl:flex-1 @2xl:grid-cols-3">
           {figures.map(([label, value, unit]) => (
             <div
               key={label}

@@ -32,7 +32,7 @@ export function PlanKeyFigures({ result, depthUnit }: PlanKeyFiguresProps) {
   const gasOk = result.tankConsumption.every((tank) => tank.isAdequate);
   return (
     <div
-      className="flex flex-wrap items-center gap-x-5 gap-y-1 rounded-lg border border-line bg-surface-1/95 px-4 py-2 shadow-sm backdrop-blur"
+      className="@container flex flex-wrap items-center gap-x-4 gap-y-1 rounded-lg border border-line bg-surface-1/95 px-3 py-2 shadow-sm backdrop-blur"
       aria-label={t("planResults.keyFigures.label")}
       role="region"
       data-testid="plan-key-figures"
@@ -44,10 +44,12 @@ export function PlanKeyFigures({ result, depthUnit }: PlanKeyFiguresProps) {
         data-testid="plan-validity"
       >
         {valid ? <CheckCircle2 size={16} aria-hidden="true" /> : <XCircle size={16} aria-hidden="true" />}
-        {valid ? t("planResults.keyFigures.valid") : t("planResults.keyFigures.invalid")}
+        <span className={valid ? "sr-only @2xl:not-sr-only" : ""}>
+          {valid ? t("planResults.keyFigures.valid") : t("planResults.keyFigures.invalid")}
+        </span>
       </span>
       {valid ? (
-        <dl className="flex flex-wrap items-baseline gap-x-5 gap-y-1">
+        <dl className="flex flex-wrap items-baseline gap-x-3 gap-y-1 @2xl:gap-x-5">
           <Figure
             label={t("planResults.keyFigures.runtime")}
             value={`${result.totalRuntime} ${min}`}

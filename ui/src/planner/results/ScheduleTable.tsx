@@ -20,7 +20,12 @@ export interface ScheduleTableProps {
 const TINTED = new Set(["descent", "bottom", "deco_stop", "gas_switch"]);
 
 function PhaseIcon({ type }: { type: string }) {
-  const props = { size: 14, color: phaseColor(type === "safety_stop" ? "other" : type), "aria-hidden": true };
+  const props = {
+    size: 14,
+    color: phaseColor(type === "safety_stop" ? "other" : type),
+    className: "shrink-0",
+    "aria-hidden": true,
+  };
   if (type === "descent") return <ArrowDown {...props} />;
   if (type === "ascent") return <ArrowUp {...props} />;
   if (type === "deco_stop") return <Clock {...props} />;
@@ -42,8 +47,8 @@ function GasPill({ name }: { name: string }) {
 
 function Header({ label, tip, align = "right" }: { label: string; tip: string; align?: "left" | "right" }) {
   return (
-    <th scope="col" className={`px-2 py-2 font-medium ${align === "right" ? "text-right" : "text-left"}`}>
-      <span className={`inline-flex items-center gap-1 ${align === "right" ? "justify-end" : ""}`}>
+    <th scope="col" className={`px-1 py-2 font-medium @2xl:px-2 ${align === "right" ? "text-right" : "text-left"}`}>
+      <span className={`inline-flex flex-wrap items-center gap-x-1 ${align === "right" ? "justify-end" : ""}`}>
         {label}
         <InfoTip text={tip} />
       </span>
@@ -92,7 +97,7 @@ export function ScheduleTable({ segments, tanks, gasSwitches, depthUnit, heading
     );
 
   return (
-    <div data-testid="schedule-table">
+    <div className="@container" data-testid="schedule-table">
       {heading ? (
         <header className="mb-3">
           <h2 className="text-base font-semibold text-fg">{t("planResults.schedule.title")}</h2>
@@ -100,7 +105,7 @@ export function ScheduleTable({ segments, tanks, gasSwitches, depthUnit, heading
         </header>
       ) : null}
       <div className="overflow-x-auto rounded-md border border-line">
-        <table className="w-full border-collapse text-sm tabular-nums">
+        <table className="w-full border-collapse text-xs tabular-nums @2xl:text-sm">
           <thead className="bg-surface-2 text-xs text-muted">
             <tr className="border-b border-line">
               <Header label={t("planResults.schedule.phase")} tip={t("planResults.schedule.phaseTip")} align="left" />
@@ -137,37 +142,37 @@ export function ScheduleTable({ segments, tanks, gasSwitches, depthUnit, heading
                   data-testid="schedule-row"
                   data-type={row.type}
                 >
-                  <td className="whitespace-nowrap px-2 py-1.5 text-left">
-                    <span className="inline-flex items-center gap-2">
+                  <td className="whitespace-nowrap px-1 py-1.5 text-left @2xl:px-2">
+                    <span className="inline-flex items-center gap-1.5 @2xl:gap-2">
                       <PhaseIcon type={row.type} />
                       <span data-testid="schedule-phase">{phaseLabel(row.phase)}</span>
                     </span>
                   </td>
-                  <td className="whitespace-nowrap px-2 py-1.5 text-right" data-testid="schedule-depth">
+                  <td className="whitespace-nowrap px-1 py-1.5 @2xl:px-2 text-right" data-testid="schedule-depth">
                     {row.toDepth !== null ? `${depth(row.fromDepth)} → ${depth(row.toDepth)}` : depth(row.fromDepth)}
                   </td>
-                  <td className="whitespace-nowrap px-2 py-1.5 text-right">
+                  <td className="whitespace-nowrap px-1 py-1.5 @2xl:px-2 text-right">
                     {formatFixed(row.duration, 1)} <span className="text-muted">{min}</span>
                   </td>
-                  <td className="whitespace-nowrap px-2 py-1.5 text-right font-semibold">
+                  <td className="whitespace-nowrap px-1 py-1.5 @2xl:px-2 text-right font-semibold">
                     {row.runtime} <span className="font-normal text-muted">{min}</span>
                   </td>
-                  <td className="whitespace-nowrap px-2 py-1.5 text-left" data-testid="schedule-gas">
+                  <td className="whitespace-nowrap px-1 py-1.5 @2xl:px-2 text-left" data-testid="schedule-gas">
                     {gasCell(row)}
                   </td>
                   {setpointMode ? (
-                    <td className="whitespace-nowrap px-2 py-1.5 text-right">
+                    <td className="whitespace-nowrap px-1 py-1.5 @2xl:px-2 text-right">
                       {row.equivalentO2 !== null ? `${Math.round(row.equivalentO2)}%` : "-"}
                     </td>
                   ) : null}
                   <td
-                    className={`whitespace-nowrap px-2 py-1.5 text-right ${LEVEL_TEXT[level]}`}
+                    className={`whitespace-nowrap px-1 py-1.5 @2xl:px-2 text-right ${LEVEL_TEXT[level]}`}
                     data-testid="schedule-ppo2"
                     data-level={level}
                   >
                     {formatFixed(row.ppo2, 2)}
                   </td>
-                  <td className="whitespace-nowrap px-2 py-1.5 text-right">
+                  <td className="whitespace-nowrap px-1 py-1.5 @2xl:px-2 text-right">
                     {row.gasUsed} <span className="text-muted">{L}</span>
                   </td>
                 </tr>
@@ -176,16 +181,16 @@ export function ScheduleTable({ segments, tanks, gasSwitches, depthUnit, heading
           </tbody>
           <tfoot className="bg-surface-2 font-semibold">
             <tr className="border-t border-line" data-testid="schedule-totals">
-              <td className="px-2 py-1.5 text-left">{t("planResults.schedule.totals")}</td>
-              <td className="px-2 py-1.5 text-right" colSpan={2}>
+              <td className="px-1 py-1.5 @2xl:px-2 text-left">{t("planResults.schedule.totals")}</td>
+              <td className="px-1 py-1.5 @2xl:px-2 text-right" colSpan={2}>
                 <span className="font-normal text-muted">{t("planResults.schedule.decoTime")}:</span> {totals.decoTime}{" "}
                 {min}
               </td>
-              <td className="px-2 py-1.5 text-right">
+              <td className="px-1 py-1.5 @2xl:px-2 text-right">
                 {totals.runtime} {min}
               </td>
               <td colSpan={setpointMode ? 3 : 2} />
-              <td className="px-2 py-1.5 text-right">
+              <td className="px-1 py-1.5 @2xl:px-2 text-right">
                 {totals.gasUsed} {L}
               </td>
             </tr>
