@@ -280,6 +280,24 @@ describe("calculators for a metric account", () => {
     }
     assert.deepEqual(shared.app.pageErrors, []);
   });
+
+  test("saving the diver profile as imperial switches the calculators' units without a reload", async () => {
+    const page = await open("/diver-profile", "diver-profile");
+    await page.getByRole("button", { name: /^Imperial/ }).click();
+    const saved = page.waitForResponse(
+      (r) => r.url().endsWith("/auth/profile/diver") && r.request().method() === "PUT",
+    );
+    await page.getByRole("button", { name: "Save", exact: true }).click();
+    await saved;
+    await page.getByRole("link", { name: "SAC / RMV" }).click();
+    await page.getByTestId("sac-panel").waitFor();
+    assert.equal(await text(page, "sac-volume-unit"), "cuft");
+    assert.equal(await text(page, "sac-depth-unit"), "ft");
+    assert.equal(await text(page, "sac-start-pressure-unit"), "psi");
+    await page.getByRole("link", { name: "Rock Bottom" }).click();
+    assert.equal(await text(page, "rock-bottom-ascent-rate-unit"), "ft/min");
+    await setMeasurementSystem("metric");
+  });
 });
 
 describe("calculators for an imperial account", () => {

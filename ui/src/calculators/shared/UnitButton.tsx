@@ -1,4 +1,5 @@
 import { useTranslation } from "react-i18next";
+import { UnitButton as KitUnitButton } from "../../shell/components/UnitButton";
 
 export interface UnitButtonProps {
   /** The unit shown now ("m", "ft", "bar", ...). */
@@ -7,18 +8,12 @@ export interface UnitButtonProps {
   testId?: string;
 }
 
-/** The small button beside a value that shows its unit and switches it to the other one. */
+/** The kit's unit button with the calculators' accessible name ("Switch unit (now m)"). */
 export function UnitButton({ label, onClick, testId }: UnitButtonProps) {
   const { t } = useTranslation();
   return (
-    <button
-      type="button"
-      onClick={onClick}
-      data-testid={testId}
-      aria-label={t("calculators.switchUnit", { unit: label })}
-      className="h-8 min-w-10 rounded border border-line bg-surface-2 px-2 text-xs font-semibold text-fg hover:bg-surface-3 focus-ring"
-    >
-      {label}
-    </button>
+    <span className="inline-flex" data-testid={testId}>
+      <KitUnitButton unit={label} onClick={onClick} label={t("calculators.switchUnit", { unit: label })} />
+    </span>
   );
 }
