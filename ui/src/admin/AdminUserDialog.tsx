@@ -137,6 +137,20 @@ export function AdminUserDialog({ userId, onClose, client = accountServiceClient
     }
   };
 
+  // Escape closes the innermost layer: while an e-mail is shown, it returns to the user, wherever
+  // the focus is (the window sees the key before the dialog does).
+  const showingEmail = email !== null && !confirming;
+  useEffect(() => {
+    if (!showingEmail) return;
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== "Escape") return;
+      e.stopPropagation();
+      setEmail(null);
+    };
+    window.addEventListener("keydown", onKey, true);
+    return () => window.removeEventListener("keydown", onKey, true);
+  }, [showingEmail]);
+
   const closeConfirmation = () => {
     setConfirming(false);
     setEntry("");
@@ -279,17 +293,7 @@ export function AdminUserDialog({ userId, onClose, client = accountServiceClient
 
   return (
     <ModalDialog open onClose={() => onClose(false)} title={title} size="large">
-      <div
-        onKeyDown={(e) => {
-          // Escape closes the innermost layer: the e-mail view before the dialog.
-          if (e.key === "Escape" && email && !confirming) {
-            e.stopPropagation();
-            setEmail(null);
-          }
-        }}
-      >
-        {body}
-      </div>
+      {body}
       <ModalDialog
         open={confirming}
         onClose={closeConfirmation}
