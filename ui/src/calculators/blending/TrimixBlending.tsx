@@ -54,8 +54,11 @@ function MixFields({
           testId={`trimix-${group}-he`}
         />
         <div className="flex min-w-0 flex-col gap-1">
-          <span className="text-sm font-medium text-fg">N₂ %</span>
+          <span id={`trimix-${group}-n2-label`} className="text-sm font-medium text-fg">
+            N₂ %
+          </span>
           <output
+            aria-labelledby={`trimix-${group}-n2-label`}
             className="flex h-10 items-center rounded-md border border-line bg-surface-2 px-3 text-sm tabular-nums text-muted"
             data-testid={`trimix-${group}-n2`}
           >
