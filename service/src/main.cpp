@@ -43,7 +43,8 @@ options (environment variable in brackets):
   --cap NAME=N              body-bytes, public-body-bytes, avatar-bytes, avatar-decoded-bytes,
                             avatar-decodes, header-bytes, head-timeout-ms, request-timeout-ms,
                             idle-timeout-ms, write-timeout-ms, keep-alive-requests, workers,
-                            connections-per-address, pending-connections, busy-timeout-ms,
+                            connections-per-address, pending-connections, large-body-bytes,
+                            large-bodies, busy-timeout-ms,
                             document-bytes, plans, tanks, folders, shares
   --smtp-url URL            send mail by SMTP instead of the outbox [VODOZOR_SMTP_URL];
                             credentials only from VODOZOR_SMTP_USERNAME / VODOZOR_SMTP_PASSWORD
@@ -96,6 +97,8 @@ bool setCap(ServerOptions& options, const std::string& name, long long n) {
       {"workers", [&] { c.workers = count; }},
       {"connections-per-address", [&] { c.connectionsPerAddress = count; }},
       {"pending-connections", [&] { c.pendingConnections = count; }},
+      {"large-body-bytes", [&] { c.largeBodyBytes = size; }},
+      {"large-bodies", [&] { c.largeBodies = count; }},
       {"busy-timeout-ms", [&] { options.databaseBusyTimeout = milliseconds(n); }},
       {"document-bytes", [&] { s.maxDocumentBytes = size; }},
       {"plans", [&] { s.plans = count; }},

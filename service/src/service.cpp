@@ -103,9 +103,14 @@ void Service::screen(const Request& req) {
   if (!allowedHosts_.empty() && !allowedHosts_.contains(hostName(req.get_header_value("Host")))) {
     throw ApiError{421, "invalid_host"};
   }
-  if (!req.path.starts_with("/api/")) return;
   const auto length = contentLength(req);
   if (!req.has_header("Transfer-Encoding") && length.value_or(0) == 0) return;
+  if (!req.path.starts_with("/api/")) {
+    // The interface's files take no bodies.
+    if (length && *length > opt_.maxPublicBodyBytes) throw ApiError{413, "payload_too_large"};
+    RequestLimits::limitBody(opt_.maxPublicBodyBytes);
+    return;
+  }
   const auto type = lowercase(req.get_header_value("Content-Type"));
   const bool json = type.starts_with("application/json");
   const bool form = type.starts_with("multipart/form-data") &&
@@ -121,6 +126,11 @@ void Service::screen(const Request& req) {
   }
   if (length && *length > limit) throw ApiError{413, "payload_too_large"};
   RequestLimits::limitBody(limit);
+  // Large bodies take memory while they are read and parsed: only a few at once.
+  if ((!length || *length > opt_.connections.largeBodyBytes) &&
+      !RequestLimits::admitLargeBody(std::chrono::seconds(10))) {
+    throw ApiError{503, "service_busy", 1};
+  }
 }
 
 void Service::routes() {
@@ -143,6 +153,7 @@ void Service::routes() {
     } catch (const ApiError& e) {
       // The body stays unread: the connection ends with this reply.
       RequestLimits::closeAfterReply();
+      if (e.retryAfter > 0) res.set_header("Retry-After", std::to_string(e.retryAfter));
       reply(res, e.status, {{"detail", e.detail}});
       return httplib::Server::HandlerResponse::Handled;
     } catch (const DatabaseBusy&) {

@@ -52,8 +52,9 @@ bool waitFor(int fd, short events, Steady::time_point deadline, const std::atomi
 // One accepted connection as cpp-httplib's Stream, counting what each request reads.
 class ConnectionStream final : public httplib::Stream {
  public:
-  ConnectionStream(int fd, const TransportLimits& limits, const std::atomic<bool>& stopping)
-      : fd_(fd), limits_(limits), stopping_(stopping) {
+  ConnectionStream(int fd, const TransportLimits& limits, const std::atomic<bool>& stopping,
+                   std::counting_semaphore<1024>& largeBodies)
+      : fd_(fd), limits_(limits), stopping_(stopping), largeBodies_(largeBodies) {
     sockaddr_storage addr{};
     socklen_t len = sizeof addr;
     if (::getpeername(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
@@ -87,6 +88,14 @@ class ConnectionStream final : public httplib::Stream {
            waitFor(fd_, POLLIN, Steady::now() + limits_.connections.idleTimeout, stopping_);
   }
   void limitBody(std::size_t bytes) { bodyLimit_ = std::min(bodyLimit_, bytes); }
+  bool admitLargeBody(std::chrono::milliseconds wait) {
+    if (!holdsLargeBody_) holdsLargeBody_ = largeBodies_.try_acquire_for(wait);
+    return holdsLargeBody_;
+  }
+  void endRequest() {
+    if (holdsLargeBody_) largeBodies_.release();
+    holdsLargeBody_ = false;
+  }
   void closeAfterReply() { close_ = true; }
   bool mustClose() const { return close_ || failed_; }
   bool refused() const { return close_ || headTooLarge_ || bodyTooLarge_; }
@@ -186,6 +195,8 @@ class ConnectionStream final : public httplib::Stream {
   int fd_;
   const TransportLimits& limits_;
   const std::atomic<bool>& stopping_;
+  std::counting_semaphore<1024>& largeBodies_;
+  bool holdsLargeBody_ = false;
   std::string remoteIp_;
   std::string localIp_;
   int remotePort_ = -1;
@@ -218,6 +229,10 @@ void RequestLimits::limitBody(std::size_t bytes) {
 
 void RequestLimits::closeAfterReply() {
   if (current) current->closeAfterReply();
+}
+
+bool RequestLimits::admitLargeBody(std::chrono::milliseconds wait) {
+  return current == nullptr || current->admitLargeBody(wait);
 }
 
 int RequestLimits::failureStatus() {
@@ -365,7 +380,7 @@ void Transport::release(const std::string& address) {
 }
 
 bool Transport::handle(int fd, const std::string&) {
-  ConnectionStream stream(fd, limits_, stopping_);
+  ConnectionStream stream(fd, limits_, stopping_, largeBodies_);
   bool refused = false;
   current = &stream;
   for (int i = 0; i < limits_.connections.keepAliveRequests && !stopping_; ++i) {
@@ -374,6 +389,7 @@ bool Transport::handle(int fd, const std::string&) {
     bool closed = false;
     const bool last = i + 1 == limits_.connections.keepAliveRequests;
     const bool ok = process_request(stream, last, closed, {});
+    stream.endRequest();
     refused = stream.refused();
     if (!ok || closed || stream.mustClose()) break;
   }

@@ -7,6 +7,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -14,6 +15,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <semaphore>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,11 +39,15 @@ class RequestLimits {
   // The status of a bound the current request broke: 431 (head too large), 413 (body too
   // large), 408 (too slow), else 0. The connection ends after such a reply.
   static int failureStatus();
+  // Takes one of the few turns for large bodies until the current request ends; false when none
+  // came free within `wait`.
+  static bool admitLargeBody(std::chrono::milliseconds wait);
 };
 
 class Transport : public httplib::Server {
  public:
-  explicit Transport(TransportLimits limits) : limits_(limits) {}
+  explicit Transport(TransportLimits limits)
+      : limits_(limits), largeBodies_(std::clamp(limits.connections.largeBodies, 1, 1024)) {}
   ~Transport() override;
   Transport(const Transport&) = delete;
   Transport& operator=(const Transport&) = delete;
@@ -69,6 +75,7 @@ class Transport : public httplib::Server {
   std::deque<std::pair<int, std::string>> pending_;
   std::map<std::string, int> perAddress_;
   std::vector<std::thread> workers_;
+  std::counting_semaphore<1024> largeBodies_;
 };
 
 }  // namespace vodozor::service
