@@ -76,6 +76,11 @@ BridgeOutcome runSync(const BridgeServices& services, const std::string& op, con
     if (services.booted) services.booted(path->get<std::string>());
     return BridgeOutcome::success(true);
   }
+  if (op == "print") {
+    if (!services.print) return BridgeOutcome::failure("print: printing is not available");
+    services.print();
+    return BridgeOutcome::success(true);
+  }
   return BridgeOutcome::failure("unknown operation: " + op);
 }
 

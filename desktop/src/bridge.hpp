@@ -40,6 +40,8 @@ struct BridgeServices {
   const SessionBackupStore* sessionBackup = nullptr;
   std::function<Clock::time_point()> now = [] { return Clock::now(); };
   std::function<void(const std::string& path)> booted;
+  // Opens the system print dialog for the page once the call has been answered.
+  std::function<void()> print;
 };
 
 // Runs one call posted by the page (the JSON text {"op": ..., "args": {...}}) and answers through

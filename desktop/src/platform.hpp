@@ -67,6 +67,9 @@ class Platform {
   virtual void callAsyncScript(const std::string& body,
                                std::function<void(std::string json, std::string error)> done) = 0;
 
+  // Opens the system print dialog for the page shown in the window.
+  virtual void printPage() = 0;
+
   virtual void requestWindowSize(int width, int height) = 0;
   virtual std::pair<int, int> windowSize() const = 0;
   virtual void runLater(int milliseconds, std::function<void()> task) = 0;

@@ -207,6 +207,14 @@ class GtkPlatform final : public Platform {
         boxed<Done>(std::move(done)));
   }
 
+  void printPage() override {
+    if (view_ == nullptr) return;
+    WebKitPrintOperation* operation = webkit_print_operation_new(view_);
+    webkit_print_operation_run_dialog(operation,
+                                      window_ != nullptr ? GTK_WINDOW(window_) : nullptr);
+    g_object_unref(operation);
+  }
+
   void requestWindowSize(int width, int height) override {
     if (window_ != nullptr) gtk_window_resize(GTK_WINDOW(window_), width, height);
   }

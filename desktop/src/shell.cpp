@@ -69,6 +69,8 @@ struct Session {
       openOutside(url, std::move(done));
     };
     services.booted = [this](const std::string& path) { onBooted(path); };
+    // The print dialog runs its own loop: start it after the page has had its answer.
+    services.print = [this] { platform.runLater(0, [this] { platform.printPage(); }); };
   }
 
   void openOutside(const std::string& url, std::function<void(std::string)> done) {

@@ -22,6 +22,7 @@ class BridgeTest : public ::testing::Test {
     services.sessionBackup = &backup;
     services.now = [this] { return now; };
     services.booted = [this](const std::string& path) { bootedPaths.push_back(path); };
+    services.print = [this] { ++prints; };
   }
 
   BridgeOutcome call(const json& message) { return call(message.dump()); }
@@ -43,6 +44,7 @@ class BridgeTest : public ::testing::Test {
   std::vector<std::string> opened;
   std::vector<std::string> bootedPaths;
   std::string openerError;
+  int prints = 0;
 };
 
 TEST_F(BridgeTest, OpenHandsOnlyScopedUrlsToTheOpener) {
@@ -103,6 +105,20 @@ TEST_F(BridgeTest, BootedReportsThePath) {
   EXPECT_EQ(bootedPaths, std::vector<std::string>{"/"});
 }
 
+TEST_F(BridgeTest, PrintAsksThePlatformOnce) {
+  auto outcome = call(json{{"op", "print"}});
+  ASSERT_TRUE(outcome.ok) << outcome.error;
+  EXPECT_EQ(prints, 1);
+  // Arguments are not read: a page cannot steer the print dialog.
+  EXPECT_TRUE(call(json{{"op", "print"}, {"args", {{"printer", "lp0"}}}}).ok);
+  EXPECT_EQ(prints, 2);
+
+  services.print = nullptr;
+  auto unavailable = call(json{{"op", "print"}});
+  EXPECT_FALSE(unavailable.ok);
+  EXPECT_NE(unavailable.error.find("not available"), std::string::npos);
+}
+
 TEST_F(BridgeTest, MalformedCallsFailWithAMessage) {
   const std::string cases[] = {
       "",
@@ -126,6 +142,7 @@ TEST_F(BridgeTest, MalformedCallsFailWithAMessage) {
   }
   EXPECT_TRUE(opened.empty());
   EXPECT_TRUE(bootedPaths.empty());
+  EXPECT_EQ(prints, 0);
   EXPECT_FALSE(std::filesystem::exists(backup.file()));
 }
 
