@@ -44,7 +44,7 @@ options (environment variable in brackets):
                             avatar-decodes, header-bytes, head-timeout-ms, request-timeout-ms,
                             idle-timeout-ms, write-timeout-ms, keep-alive-requests, workers,
                             connections-per-address, pending-connections, large-body-bytes,
-                            large-bodies, busy-timeout-ms,
+                            large-bodies, large-body-wait-ms, busy-timeout-ms,
                             document-bytes, plans, tanks, folders, shares
   --smtp-url URL            send mail by SMTP instead of the outbox [VODOZOR_SMTP_URL];
                             credentials only from VODOZOR_SMTP_USERNAME / VODOZOR_SMTP_PASSWORD
@@ -99,6 +99,7 @@ bool setCap(ServerOptions& options, const std::string& name, long long n) {
       {"pending-connections", [&] { c.pendingConnections = count; }},
       {"large-body-bytes", [&] { c.largeBodyBytes = size; }},
       {"large-bodies", [&] { c.largeBodies = count; }},
+      {"large-body-wait-ms", [&] { c.largeBodyWait = milliseconds(n); }},
       {"busy-timeout-ms", [&] { options.databaseBusyTimeout = milliseconds(n); }},
       {"document-bytes", [&] { s.maxDocumentBytes = size; }},
       {"plans", [&] { s.plans = count; }},

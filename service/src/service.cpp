@@ -128,7 +128,7 @@ void Service::screen(const Request& req) {
   RequestLimits::limitBody(limit);
   // Large bodies take memory while they are read and parsed: only a few at once.
   if ((!length || *length > opt_.connections.largeBodyBytes) &&
-      !RequestLimits::admitLargeBody(std::chrono::seconds(10))) {
+      !RequestLimits::admitLargeBody(opt_.connections.largeBodyWait)) {
     throw ApiError{503, "service_busy", 1};
   }
 }

@@ -93,6 +93,33 @@ TEST_F(ServiceTest, ChunkedBodiesAndLongHeadersAreBounded) {
   EXPECT_EQ(call("GET", "/api/auth/me", token).status, 200);
 }
 
+TEST_F(ServiceTest, OnlyAFewLargeBodiesAreReadAtOnce) {
+  restart([](ServerOptions& o) {
+    o.connections.largeBodies = 1;
+    o.connections.largeBodyBytes = 1024;
+    o.connections.largeBodyWait = 200ms;
+  });
+  const auto token = newUser("qh@example.org");
+  const Json large = {{"name", "Large"}, {"notes", std::string(4096, 'n')}};
+  {
+    // One large body on its way takes the only turn.
+    RawConnection holder(server_->port());
+    ASSERT_TRUE(holder.send(
+        "POST /api/dive-plans HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        "Authorization: Bearer " +
+        token + "\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n{"));
+    std::this_thread::sleep_for(100ms);
+    auto waiting = call("POST", "/api/dive-plans", token, large);
+    EXPECT_EQ(waiting.status, 503);
+    EXPECT_EQ(waiting.body["detail"], "service_busy");
+    EXPECT_EQ(waiting.header("Retry-After"), "1");
+    EXPECT_EQ(call("POST", "/api/dive-plans", token, Json{{"name", "Small"}}).status, 201);
+  }
+  // The turn comes back when that request ends.
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(call("POST", "/api/dive-plans", token, large).status, 201);
+}
+
 TEST_F(ServiceTest, SlowClientsCannotHoldEveryWorker) {
   restart([](ServerOptions& o) { o.connections.headTimeout = 1s; });
   const auto token = newUser("qc@example.org");

@@ -49,9 +49,10 @@ struct ConnectionLimits {
   int connectionsPerAddress = 16;  // open connections of one client address, queued included
   int pendingConnections = 256;    // accepted connections waiting for a worker
   // Requests with a body over `largeBodyBytes` (or of unknown length) read at once; others
-  // wait up to 10 s for a turn, then get 503.
+  // wait up to `largeBodyWait` for a turn, then get 503.
   std::size_t largeBodyBytes = 256u * 1024u;
   int largeBodies = 4;
+  std::chrono::milliseconds largeBodyWait{10'000};
 };
 
 struct ServerOptions {
