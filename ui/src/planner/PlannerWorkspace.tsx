@@ -105,10 +105,7 @@ export function PlannerWorkspace({
   return (
     <div className="mx-auto max-w-6xl space-y-4 pb-4" data-testid="dive-planner">
       {computed ? (
-        <div
-          className="sticky top-0 z-10 -mx-6 border-b border-line bg-bg/95 px-6 py-2 backdrop-blur"
-          data-testid="key-figures-strip"
-        >
+        <div className="sticky top-0 z-10 -mx-6 bg-bg/95 px-6 py-1 backdrop-blur" data-testid="key-figures-strip">
           <ResultsBoundary resetKey={computed} fallback={null}>
             <KeyFigures result={computed.result} depthUnit={state.depthUnit} />
           </ResultsBoundary>

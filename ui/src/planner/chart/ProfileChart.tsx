@@ -1,14 +1,16 @@
-import { useEffect, useMemo, useState } from "react";
+import { useDeferredValue, useEffect, useMemo, useState } from "react";
 import {
   Area,
   CartesianGrid,
   ComposedChart,
-  ReferenceArea,
   ReferenceLine,
   ResponsiveContainer,
   Tooltip,
   XAxis,
   YAxis,
+  ZIndexLayer,
+  usePlotArea,
+  useXAxisScale,
   type TooltipContentProps,
 } from "recharts";
 import { useTranslation } from "react-i18next";
@@ -68,6 +70,45 @@ function useTheme(): Theme {
   const [theme, setTheme] = useState<Theme>(() => (typeof document === "undefined" ? "light" : currentTheme()));
   useEffect(() => onThemeChange(setTheme), []);
   return theme;
+}
+
+/** Below the grid: the phase bands are the chart's back layer. */
+const BANDS_Z_INDEX = -150;
+
+/**
+ * One band per segment over the full depth range, drawn as plain rectangles in one layer (one
+ * chart element per segment would make every redraw register dozens of them with the chart).
+ */
+function PhaseBands({ segments, variant }: { segments: readonly PlanSegment[]; variant: ChartVariant }) {
+  const x = useXAxisScale();
+  const plot = usePlotArea();
+  if (!x || !plot) return null;
+  const left = plot.x;
+  const right = plot.x + plot.width;
+  const at = (time: number) => Math.min(right, Math.max(left, x(time) ?? left));
+  return (
+    <ZIndexLayer zIndex={BANDS_Z_INDEX}>
+      <g className="phase-bands">
+        {segments.map((segment, i) => {
+          const band = BANDS[segment.type] ?? OTHER_BAND;
+          const x1 = at(segment.startTime);
+          const x2 = at(segment.endTime);
+          if (!(x2 > x1)) return null;
+          return (
+            <rect
+              key={i}
+              x={x1}
+              y={plot.y}
+              width={x2 - x1}
+              height={plot.height}
+              fill={band.color}
+              fillOpacity={variant === "report" ? band.report : band.screen}
+            />
+          );
+        })}
+      </g>
+    </ZIndexLayer>
+  );
 }
 
 function ReadOut({ active, payload, unit }: TooltipContentProps & { unit: string }) {
@@ -159,14 +200,18 @@ function Legend({ hasSwitches }: { hasSwitches: boolean }) {
  * Depth against time for a computed plan: phase bands, the profile, gas switches and the
  * decompression ceiling. Draws nothing at all for an empty profile.
  */
-export function ProfileChart({
-  points,
-  segments,
-  gasSwitches,
-  tanks,
-  depthUnit,
-  variant = "screen",
-}: ProfileChartProps) {
+export function ProfileChart(props: ProfileChartProps) {
+  // On screen the chart follows a new plan in a background render, so the figures and the table
+  // of an edit show at once; the report draws exactly what it is given.
+  const deferred = useDeferredValue(props);
+  const {
+    points,
+    segments,
+    gasSwitches,
+    tanks,
+    depthUnit,
+    variant = "screen",
+  } = props.variant === "report" ? props : deferred;
   const { t } = useTranslation();
   const theme = useTheme();
   const samples = useMemo(
@@ -174,116 +219,104 @@ export function ProfileChart({
     [points, segments, tanks, depthUnit],
   );
   const gradientId = useMemo(() => `vz-depth-${Math.random().toString(36).slice(2)}`, []);
-  if (samples.length === 0) return null;
-
-  const { timeMax, depthMax } = chartAxes(samples);
-  const unit = depthUnitLabel(depthUnit);
   const report = variant === "report";
-  const ink = report ? { grid: "#d1d5db", tick: "#4b5563", gridOpacity: 1 } : SCREEN_INK[theme];
-  const tick = { fontSize: report ? 9 : 11, fill: ink.tick };
-  const bandOpacity = (type: string) => (BANDS[type] ?? OTHER_BAND)[report ? "report" : "screen"];
+  // The drawing is kept while its inputs stay the same, so other updates of the screen skip it.
+  const chart = useMemo(() => {
+    const { timeMax, depthMax } = chartAxes(samples);
+    const unit = depthUnitLabel(depthUnit);
+    const ink = report ? { grid: "#d1d5db", tick: "#4b5563", gridOpacity: 1 } : SCREEN_INK[theme];
+    const tick = { fontSize: report ? 9 : 11, fill: ink.tick };
 
-  const chart = (
-    <ComposedChart
-      data={samples}
-      margin={
-        report ? { top: 5, right: 10, left: 0, bottom: 5 } : { top: SCREEN_TOP_MARGIN, right: 5, left: 0, bottom: 5 }
-      }
-      width={report ? 720 : undefined}
-      height={report ? 220 : undefined}
-      accessibilityLayer={!report}
-    >
-      <defs>
-        <linearGradient id={gradientId} x1="0" y1="0" x2="0" y2="1">
-          <stop offset="5%" stopColor={PROFILE_COLOR} stopOpacity={report ? 0.6 : 0.8} />
-          <stop offset="95%" stopColor={PROFILE_COLOR} stopOpacity={report ? 0.15 : 0.2} />
-        </linearGradient>
-      </defs>
-      <CartesianGrid strokeDasharray="3 3" stroke={ink.grid} strokeOpacity={ink.gridOpacity} />
-      <XAxis
-        type="number"
-        dataKey="time"
-        domain={[0, timeMax]}
-        allowDataOverflow
-        tick={tick}
-        tickFormatter={(v: number) => (report ? `${v}` : `${v} ${t("planChart.min")}`)}
-        stroke={ink.tick}
-        interval="preserveStartEnd"
-        label={
-          report
-            ? { value: t("planChart.min"), position: "insideBottomRight", offset: 5, fontSize: 9, fill: ink.tick }
-            : undefined
+    return (
+      <ComposedChart
+        data={samples}
+        margin={
+          report ? { top: 5, right: 10, left: 0, bottom: 5 } : { top: SCREEN_TOP_MARGIN, right: 5, left: 0, bottom: 5 }
         }
-      />
-      <YAxis
-        type="number"
-        dataKey="depth"
-        reversed
-        domain={[0, depthMax]}
-        allowDataOverflow
-        width={report ? 35 : 50}
-        tick={tick}
-        tickFormatter={(v: number) => (report ? `${v}` : `${v} ${unit}`)}
-        stroke={ink.tick}
-        interval="preserveStartEnd"
-        label={report ? { value: unit, position: "insideTopLeft", offset: 5, fontSize: 9, fill: ink.tick } : undefined}
-      />
-      {segments.map((segment, i) => {
-        const band = BANDS[segment.type] ?? OTHER_BAND;
-        return (
-          <ReferenceArea
-            key={`band-${i}`}
-            x1={segment.startTime}
-            x2={segment.endTime}
-            y1={0}
-            y2={depthMax}
-            fill={band.color}
-            fillOpacity={bandOpacity(segment.type)}
-            stroke="none"
-            ifOverflow="hidden"
-          />
-        );
-      })}
-      <Area
-        type="linear"
-        dataKey="depth"
-        stroke={PROFILE_COLOR}
-        strokeWidth={report ? 1.5 : 2}
-        fill={`url(#${gradientId})`}
-        fillOpacity={0.6}
-        isAnimationActive={false}
-        dot={false}
-        activeDot={report ? false : { r: 4, fill: PROFILE_COLOR, stroke: "#ffffff" }}
-      />
-      {gasSwitches.map((gasSwitch, i) => (
-        <ReferenceLine
-          key={`switch-${i}`}
-          x={gasSwitch.time}
-          stroke={SWITCH_COLOR}
+        width={report ? 720 : undefined}
+        height={report ? 220 : undefined}
+        accessibilityLayer={!report}
+      >
+        <defs>
+          <linearGradient id={gradientId} x1="0" y1="0" x2="0" y2="1">
+            <stop offset="5%" stopColor={PROFILE_COLOR} stopOpacity={report ? 0.6 : 0.8} />
+            <stop offset="95%" stopColor={PROFILE_COLOR} stopOpacity={report ? 0.15 : 0.2} />
+          </linearGradient>
+        </defs>
+        <CartesianGrid strokeDasharray="3 3" stroke={ink.grid} strokeOpacity={ink.gridOpacity} />
+        <XAxis
+          type="number"
+          dataKey="time"
+          domain={[0, timeMax]}
+          allowDataOverflow
+          tick={tick}
+          tickFormatter={(v: number) => (report ? `${v}` : `${v} ${t("planChart.min")}`)}
+          stroke={ink.tick}
+          interval="preserveStartEnd"
+          label={
+            report
+              ? { value: t("planChart.min"), position: "insideBottomRight", offset: 5, fontSize: 9, fill: ink.tick }
+              : undefined
+          }
+        />
+        <YAxis
+          type="number"
+          dataKey="depth"
+          reversed
+          domain={[0, depthMax]}
+          allowDataOverflow
+          width={report ? 35 : 50}
+          tick={tick}
+          tickFormatter={(v: number) => (report ? `${v}` : `${v} ${unit}`)}
+          stroke={ink.tick}
+          interval="preserveStartEnd"
+          label={
+            report ? { value: unit, position: "insideTopLeft", offset: 5, fontSize: 9, fill: ink.tick } : undefined
+          }
+        />
+        <PhaseBands segments={segments} variant={variant} />
+        <Area
+          type="linear"
+          dataKey="depth"
+          stroke={PROFILE_COLOR}
           strokeWidth={report ? 1.5 : 2}
-          ifOverflow="hidden"
-          label={report ? undefined : { value: "⟳", position: "top", fill: SWITCH_COLOR, fontSize: 14 }}
-        />
-      ))}
-      <Area
-        type="monotone"
-        dataKey="ceiling"
-        stroke="none"
-        fill={CEILING_COLOR}
-        fillOpacity={report ? 0.8 : 1}
-        isAnimationActive={false}
-        dot={false}
-        activeDot={false}
-      />
-      {report ? null : (
-        <Tooltip
-          content={(props: TooltipContentProps) => <ReadOut {...props} unit={unit} />}
-          cursor={{ stroke: ink.tick, strokeDasharray: "3 3" }}
+          fill={`url(#${gradientId})`}
+          fillOpacity={0.6}
           isAnimationActive={false}
+          dot={false}
+          activeDot={report ? false : { r: 4, fill: PROFILE_COLOR, stroke: "#ffffff" }}
         />
-      )}
-    </ComposedChart>
-  );
+        {gasSwitches.map((gasSwitch, i) => (
+          <ReferenceLine
+            key={`switch-${i}`}
+            x={gasSwitch.time}
+            stroke={SWITCH_COLOR}
+            strokeWidth={report ? 1.5 : 2}
+            ifOverflow="hidden"
+            label={report ? undefined : { value: "⟳", position: "top", fill: SWITCH_COLOR, fontSize: 14 }}
+          />
+        ))}
+        <Area
+          type="monotone"
+          dataKey="ceiling"
+          stroke="none"
+          fill={CEILING_COLOR}
+          fillOpacity={report ? 0.8 : 1}
+          isAnimationActive={false}
+          dot={false}
+          activeDot={false}
+        />
+        {report ? null : (
+          <Tooltip
+            content={(props: TooltipContentProps) => <ReadOut {...props} unit={unit} />}
+            cursor={{ stroke: ink.tick, strokeDasharray: "3 3" }}
+            isAnimationActive={false}
+          />
+        )}
+      </ComposedChart>
+    );
+  }, [samples, segments, gasSwitches, depthUnit, report, theme, t, gradientId]);
+  if (samples.length === 0) return null;
 
   if (report) {
     return (

@@ -35,7 +35,7 @@ function SettingRow({
   const hint = field.hasHint ? <span className="text-xs text-muted">{t(key(field.name, "hint"))}</span> : null;
   if (field.kind === "switch") {
     return (
-      <div className="flex items-start justify-between gap-3 py-1">
+      <div className="col-span-full flex items-start justify-between gap-3 py-1">
         <div className="flex flex-col">
           {label}
           {hint}
@@ -151,7 +151,7 @@ export function PlanSettingsPanel({
               </div>
             </div>
           </fieldset>
-          <div className="grid gap-4 md:grid-cols-2">
+          <div className="grid gap-4 xl:grid-cols-2">
             {sections.map((section) => (
               <fieldset key={section.name} className="rounded-md border border-line p-3">
                 <legend className="px-1 text-xs font-semibold uppercase tracking-wide text-muted">

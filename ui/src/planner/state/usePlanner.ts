@@ -10,6 +10,19 @@ import type { ComputedPlan, PlannerInputs, PlannerState } from "./types";
 /** Quiet period after the last change before the plan is computed. */
 export const RECOMPUTE_DELAY_MS = 300;
 
+/**
+ * Performance marks around each computation (the quiet period has ended / the engine has answered),
+ * read by the planner benchmark; only the latest pair is kept.
+ */
+export const COMPUTE_START_MARK = "planner:compute-start";
+export const COMPUTE_END_MARK = "planner:compute-end";
+
+function mark(name: string) {
+  if (typeof performance === "undefined" || !performance.mark) return;
+  performance.clearMarks(name);
+  performance.mark(name);
+}
+
 export interface UsePlannerOptions {
   client?: AccountServiceClient;
   /** The computation (the engine's, with the bailout attached, by default). */
@@ -86,12 +99,14 @@ export function usePlanner({
     }
     const timer = setTimeout(() => {
       let computed: ComputedPlan | null;
+      mark(COMPUTE_START_MARK);
       try {
         computed = computeRef.current(stateRef.current);
       } catch (error) {
         console.error("Failed to calculate dive plan:", error);
         computed = null;
       }
+      mark(COMPUTE_END_MARK);
       dispatch({ type: "setComputed", computed });
     }, delayMs);
     return () => clearTimeout(timer);
