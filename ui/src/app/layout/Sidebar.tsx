@@ -29,8 +29,8 @@ export function Sidebar({ onNavigate, footer }: { onNavigate?: () => void; foote
                     }`
                   }
                 >
-                  <Icon size={18} aria-hidden="true" />
-                  {t(e.key)}
+                  <Icon size={18} className="shrink-0" aria-hidden="true" />
+                  <span className="min-w-0 hyphens-auto break-words">{t(e.key)}</span>
                 </NavLink>
               </li>
               {e.sidebar === "entryThenSeparator" ? (
