@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Throughput and latency of GET and POST /api/dive-plans on loopback with wrk.
+# Throughput and latency of plan creation, the plan list and the diver profile on loopback
+# with wrk (2 threads). The plan quota is lifted so every creation is stored.
 # Usage: service/bench/run.sh [path/to/vodozor-server] [seconds] [connections]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -7,7 +8,8 @@ server=${1:-$here/../../build/bin/vodozor-server}
 seconds=${2:-15}
 connections=${3:-8}
 work=$(mktemp -d)
-"$server" --listen 127.0.0.1:0 --data-dir "$work" --password-cost min >"$work/log" 2>&1 &
+"$server" --listen 127.0.0.1:0 --data-dir "$work" --password-cost min \
+  --cap plans=100000000 >"$work/log" 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT
 for _ in $(seq 100); do
@@ -28,3 +30,5 @@ wrk -t2 -c"$connections" -d"${seconds}s" --latency -s "$here/create_plan.lua" "$
 sqlite3 "$work/vodozor.db" "DELETE FROM plans WHERE id > 50"
 echo "== GET /api/dive-plans, 50 plans (${connections} connections, ${seconds}s)"
 wrk -t2 -c"$connections" -d"${seconds}s" --latency -s "$here/list_plans.lua" "$base"
+echo "== GET /api/auth/profile/diver (${connections} connections, ${seconds}s)"
+wrk -t2 -c"$connections" -d"${seconds}s" --latency -s "$here/profile.lua" "$base"

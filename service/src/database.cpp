@@ -129,14 +129,55 @@ ALTER TABLE sessions ADD COLUMN signed_in_at INTEGER;
 )sql",
 };
 
+constexpr std::size_t kKeptStatements = 256;  // per connection; SQL texts are few and fixed
+
+thread_local const Database* tLeasedBy = nullptr;
+thread_local Connection* tLeased = nullptr;
+
 }  // namespace
 
-Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
-  const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
-  if (rc != SQLITE_OK) fail(db, rc);
+Connection::Connection(const std::filesystem::path& file, bool readOnly, int busyMillis) {
+  const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+    std::string message = db_ ? sqlite3_errmsg(db_) : "cannot open database";
+    sqlite3_close(db_);
+    throw DatabaseError(message);
+  }
+  sqlite3_busy_timeout(db_, busyMillis);
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Connection::~Connection() {
+  for (const auto& [sql, stmt] : idle_) sqlite3_finalize(stmt);
+  sqlite3_close(db_);
+}
+
+sqlite3_stmt* Connection::take(const std::string& sql) {
+  if (auto it = idle_.find(sql); it != idle_.end()) {
+    auto* stmt = it->second;
+    idle_.erase(it);
+    return stmt;
+  }
+  sqlite3_stmt* stmt = nullptr;
+  const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                                    SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    fail(db_, rc);
+  }
+  return stmt;
+}
+
+void Connection::give(const std::string& sql, sqlite3_stmt* stmt) {
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  // The same text in use twice at once (a nested query) leaves one copy to keep.
+  if (idle_.size() >= kKeptStatements || !idle_.emplace(sql, stmt).second) sqlite3_finalize(stmt);
+}
+
+Statement::Statement(Connection& connection, std::string_view sql)
+    : connection_(connection), sql_(sql), stmt_(connection.take(sql_)) {}
+
+Statement::~Statement() { connection_.give(sql_, stmt_); }
 
 Statement& Statement::bind(int index, const SqlValue& value) {
   int rc = SQLITE_OK;
@@ -150,7 +191,7 @@ Statement& Statement::bind(int index, const SqlValue& value) {
     const auto& s = std::get<std::string>(value);
     rc = sqlite3_bind_text(stmt_, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
   }
-  if (rc != SQLITE_OK) throw DatabaseError(sqlite3_errmsg(db_));
+  if (rc != SQLITE_OK) throw DatabaseError(sqlite3_errmsg(connection_.handle()));
   return *this;
 }
 
@@ -163,7 +204,7 @@ bool Statement::step() {
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  fail(db_, rc);
+  fail(connection_.handle(), rc);
 }
 
 void Statement::run() {
@@ -191,26 +232,56 @@ std::optional<std::int64_t> Statement::optionalInteger(int column) const {
   return integer(column);
 }
 
-Database::Database(const std::filesystem::path& file, int busyMillis) {
-  if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK) {
-    std::string message = db_ ? sqlite3_errmsg(db_) : "cannot open database";
-    sqlite3_close(db_);
-    throw DatabaseError(message);
-  }
-  sqlite3_busy_timeout(db_, busyMillis);
+Database::Database(const std::filesystem::path& file, int busyMillis, int readers)
+    : writer_(std::make_unique<Connection>(file, false, busyMillis)) {
   exec("PRAGMA journal_mode=WAL");
   // FULL: an acknowledged write survives a power cut as well as a killed process.
   exec("PRAGMA synchronous=FULL");
   exec("PRAGMA foreign_keys=ON");
   migrate();
+  // Opened after the writer made the file WAL and current: readers see every committed write.
+  for (int i = 0; i < readers; ++i) {
+    readers_.push_back(std::make_unique<Connection>(file, true, busyMillis));
+    idleReaders_.push_back(readers_.back().get());
+  }
 }
 
-Database::~Database() { sqlite3_close(db_); }
+Database::~Database() = default;
+
+Database::ReadLease::ReadLease(Database& db) : db_(db) {
+  if (db_.readers_.empty()) {
+    writer_ = db_.lock();
+    return;
+  }
+  {
+    std::unique_lock lock(db_.readersMutex_);
+    db_.readerFree_.wait(lock, [&] { return !db_.idleReaders_.empty(); });
+    connection_ = db_.idleReaders_.back();
+    db_.idleReaders_.pop_back();
+  }
+  tLeasedBy = &db_;
+  tLeased = connection_;
+}
+
+Database::ReadLease::~ReadLease() {
+  if (connection_ == nullptr) return;
+  tLeasedBy = nullptr;
+  tLeased = nullptr;
+  {
+    std::lock_guard lock(db_.readersMutex_);
+    db_.idleReaders_.push_back(connection_);
+  }
+  db_.readerFree_.notify_one();
+}
+
+Statement Database::prepare(std::string_view sql) {
+  return Statement(tLeasedBy == this && tLeased ? *tLeased : *writer_, sql);
+}
 
 void Database::exec(std::string_view sql) {
   char* error = nullptr;
-  const int rc = sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, &error);
+  const int rc =
+      sqlite3_exec(writer_->handle(), std::string(sql).c_str(), nullptr, nullptr, &error);
   if (rc != SQLITE_OK) {
     std::string message = error ? error : "sqlite error";
     sqlite3_free(error);
@@ -219,12 +290,12 @@ void Database::exec(std::string_view sql) {
   }
 }
 
-std::int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+std::int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(writer_->handle()); }
 
-int Database::changes() const { return sqlite3_changes(db_); }
+int Database::changes() const { return sqlite3_changes(writer_->handle()); }
 
 void Database::migrate() {
-  Statement version(db_, "PRAGMA user_version");
+  Statement version(*writer_, "PRAGMA user_version");
   version.step();
   auto current = static_cast<std::size_t>(version.integer(0));
   for (std::size_t v = current; v < kMigrations.size(); ++v) {

@@ -44,7 +44,7 @@ options (environment variable in brackets):
                             avatar-decodes, header-bytes, head-timeout-ms, request-timeout-ms,
                             idle-timeout-ms, write-timeout-ms, keep-alive-requests, workers,
                             connections-per-address, pending-connections, large-body-bytes,
-                            large-bodies, large-body-wait-ms, busy-timeout-ms,
+                            large-bodies, large-body-wait-ms, busy-timeout-ms, database-readers,
                             document-bytes, plans, tanks, folders, shares
   --smtp-url URL            send mail by SMTP instead of the outbox [VODOZOR_SMTP_URL];
                             credentials only from VODOZOR_SMTP_USERNAME / VODOZOR_SMTP_PASSWORD
@@ -101,6 +101,7 @@ bool setCap(ServerOptions& options, const std::string& name, long long n) {
       {"large-bodies", [&] { c.largeBodies = count; }},
       {"large-body-wait-ms", [&] { c.largeBodyWait = milliseconds(n); }},
       {"busy-timeout-ms", [&] { options.databaseBusyTimeout = milliseconds(n); }},
+      {"database-readers", [&] { options.databaseReaders = std::min(count, 64); }},
       {"document-bytes", [&] { s.maxDocumentBytes = size; }},
       {"plans", [&] { s.plans = count; }},
       {"tanks", [&] { s.tanks = count; }},

@@ -30,7 +30,8 @@ bool Service::open(std::string& error) {
   }
   try {
     db_ = std::make_unique<Database>(opt_.dataDir / "vodozor.db",
-                                     static_cast<int>(opt_.databaseBusyTimeout.count()));
+                                     static_cast<int>(opt_.databaseBusyTimeout.count()),
+                                     opt_.databaseReaders);
   } catch (const DatabaseError& e) {
     error = std::string("database: ") + e.what();
     return false;
@@ -121,7 +122,7 @@ void Service::screen(const Request& req) {
     limit = opt_.maxPublicBodyBytes + (req.path == "/api/auth/signup" ? opt_.maxAvatarBytes : 0);
   } else {
     // Nobody without a session gets a body read.
-    auto lock = db_->lock();
+    auto lease = db_->read();
     authenticate(req);
   }
   if (length && *length > limit) throw ApiError{413, "payload_too_large"};

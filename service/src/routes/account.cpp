@@ -104,7 +104,7 @@ void Service::accountRoutes() {
   http_.Post("/api/auth/profile/email/request-change", bind(&Service::requestEmailChange));
   http_.Post("/api/auth/profile/email/confirm-change", bind(&Service::confirmEmailChange));
   http_.Get("/api/auth/me", wrap([this](const Request& req, Response& res) {
-              auto lock = db_->lock();
+              auto lease = db_->read();
               reply(res, 200, userJson(authenticate(req).userId, baseUrl(req)));
             }));
   http_.Put(

@@ -57,7 +57,7 @@ void Service::adminRoutes() {
   http_.Get("/api/admin/users", wrap([this](const Request& req, Response& res) {
               const auto page = pageOf(req);
               const auto search = trim(req.get_param_value("search"));
-              auto lock = db_->lock();
+              auto lease = db_->read();
               superuser(req);
               const std::string where =
                   search.empty() ? ""
@@ -97,7 +97,7 @@ void Service::adminRoutes() {
   };
   http_.Get(R"(/api/admin/users/(\d{1,18}))",
             wrap([this, detail](const Request& req, Response& res) {
-              auto lock = db_->lock();
+              auto lease = db_->read();
               superuser(req);
               reply(res, 200, detail(pathId(req), baseUrl(req)));
             }));
@@ -156,7 +156,7 @@ void Service::adminRoutes() {
                     "u.name LIKE ? ESCAPE '\\' OR u.email LIKE ? ESCAPE '\\')";
                 for (int i = 0; i < 4; ++i) params.emplace_back(likePattern(search));
               }
-              auto lock = db_->lock();
+              auto lease = db_->read();
               superuser(req);
               const std::string from = " FROM email_logs e LEFT JOIN users u ON u.id = e.user_id";
               auto count = db_->prepare("SELECT COUNT(*)" + from + where);
@@ -172,7 +172,7 @@ void Service::adminRoutes() {
               reply(res, 200, paged(std::move(items), count.integer(0)));
             }));
   http_.Get(R"(/api/admin/emails/(\d{1,18}))", wrap([this](const Request& req, Response& res) {
-              auto lock = db_->lock();
+              auto lease = db_->read();
               superuser(req);
               auto st = db_->prepare(std::string("SELECT ") + kEmailColumns +
                                      " FROM email_logs e LEFT JOIN users u ON u.id = e.user_id "

@@ -8,7 +8,7 @@ void Service::folderRoutes(const std::string& path, const char* table, const cha
   const std::string items = itemTable;
   const std::string countKey = items == "plans" ? "plan_count" : "tank_count";
   http_.Get(path, wrap([this, t, items, countKey](const Request& req, Response& res) {
-              auto lock = db_->lock();
+              auto lease = db_->read();
               const auto auth = authenticate(req);
               auto st = db_->prepare("SELECT f.id, f.name, (SELECT COUNT(*) FROM " + items +
                                      " i WHERE i.folder_id = f.id) FROM " + t +

@@ -45,7 +45,7 @@ Json columnValue(const Statement& st, int column) {
 void Service::planRoutes() {
   http_.Get(
       "/api/dive-plans", wrap([this](const Request& req, Response& res) {
-        auto lock = db_->lock();
+        auto lease = db_->read();
         const auto auth = authenticate(req);
         auto st = db_->prepare(
             "SELECT p.id, p.name, p.folder_id, f.name, p.circuit_type, p.max_depth, p.bottom_time, "
@@ -69,7 +69,7 @@ void Service::planRoutes() {
       }));
   http_.Get(
       R"(/api/dive-plans/(\d{1,18}))", wrap([this](const Request& req, Response& res) {
-        auto lock = db_->lock();
+        auto lease = db_->read();
         const auto auth = authenticate(req);
         auto st = db_->prepare(
             "SELECT p.id, p.name, p.folder_id, f.name, p.document, p.created_at, p.updated_at FROM "

@@ -81,7 +81,7 @@ void Service::updateDiverProfile(const Request& req, Response& res) {
 
 void Service::profileRoutes() {
   http_.Get("/api/auth/profile/diver", wrap([this](const Request& req, Response& res) {
-              auto lock = db_->lock();
+              auto lease = db_->read();
               reply(res, 200, profileOf(authenticate(req).userId));
             }));
   http_.Put("/api/auth/profile/diver", bind(&Service::updateDiverProfile));

@@ -24,7 +24,7 @@ void Service::shareRoutes() {
              }));
   http_.Get(R"(/api/shared-plans/([A-Za-z0-9_-]{1,128}))",
             wrap([this](const Request& req, Response& res) {
-              auto lock = db_->lock();
+              auto lease = db_->read();
               auto st = db_->prepare(
                   "SELECT s.document, s.created_at, u.name FROM shared_plans s JOIN users u ON "
                   "u.id = s.user_id WHERE s.token = ?");

@@ -49,7 +49,7 @@ void Service::tankRoutes() {
     return tank;
   };
   http_.Get("/api/saved-tanks", wrap([this, tankJson](const Request& req, Response& res) {
-              auto lock = db_->lock();
+              auto lease = db_->read();
               const auto auth = authenticate(req);
               auto st = db_->prepare(
                   "SELECT id, folder_id, data FROM saved_tanks WHERE user_id = ? ORDER BY "
@@ -61,7 +61,7 @@ void Service::tankRoutes() {
             }));
   http_.Get(R"(/api/saved-tanks/(\d{1,18}))",
             wrap([this, tankJson](const Request& req, Response& res) {
-              auto lock = db_->lock();
+              auto lease = db_->read();
               const auto auth = authenticate(req);
               auto st = db_->prepare(
                   "SELECT id, folder_id, data FROM saved_tanks WHERE id = ? AND user_id = ?");

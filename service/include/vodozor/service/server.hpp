@@ -86,6 +86,8 @@ struct ServerOptions {
   ConnectionLimits connections;
   // How long a write waits for a database another process holds before answering 503.
   std::chrono::milliseconds databaseBusyTimeout{1'000};
+  // Read-only database connections beside the writer: reads run at once, beside writes.
+  int databaseReaders = 4;
   // E-mail: the outbox folder <dataDir>/outbox unless an SMTP URL is set.
   std::string mailFrom = "Vodozor <no-reply@vodozor.app>";
   std::string smtpUrl;

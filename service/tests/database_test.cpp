@@ -1,0 +1,79 @@
+// The storage layer: read connections beside the writer, and statements kept for reuse.
+#include <future>
+
+#include "database.hpp"
+#include "test_support.hpp"
+
+namespace vodozor::service::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class DatabaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("vodozor-database-test-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+};
+
+std::int64_t contactCount(Database& db) {
+  auto lease = db.read();
+  auto st = db.prepare("SELECT COUNT(*) FROM contact_messages");
+  st.step();
+  return st.integer(0);
+}
+
+TEST_F(DatabaseTest, ReadsRunBesideAnOpenWrite) {
+  Database db(dir_ / "vodozor.db", 200, 2);
+  std::future<std::int64_t> reader;  // outlives the lock: a waiting read ends with a failure
+  {
+    auto lock = db.lock();
+    Transaction tx(db);
+    db.prepare(
+          "INSERT INTO contact_messages (email, subject, message, created_at) "
+          "VALUES ('a@b.org', 's', 'm', 'now')")
+        .run();
+    // Another request reads meanwhile: it does not wait for the writer and sees only what was
+    // committed.
+    reader = std::async(std::launch::async, [&] { return contactCount(db); });
+    ASSERT_EQ(reader.wait_for(10s), std::future_status::ready) << "the read waited for the write";
+    EXPECT_EQ(reader.get(), 0);
+    tx.commit();
+  }
+  EXPECT_EQ(contactCount(db), 1);
+  // A read connection refuses writes.
+  auto lease = db.read();
+  EXPECT_THROW(db.prepare("DELETE FROM contact_messages").run(), DatabaseError);
+}
+
+TEST_F(DatabaseTest, KeptStatementsStartClean) {
+  Database db(dir_ / "vodozor.db", 200, 1);
+  for (const bool reader : {false, true}) {
+    std::optional<Database::ReadLease> lease;
+    if (reader) lease.emplace(db);
+    {
+      auto first = db.prepare("SELECT ?");
+      first.bind(1, std::int64_t{7});
+      ASSERT_TRUE(first.step());
+      // The same text while the first is still open: a statement of its own.
+      auto second = db.prepare("SELECT ?");
+      second.bind(1, std::int64_t{8});
+      ASSERT_TRUE(second.step());
+      EXPECT_EQ(first.integer(0), 7);
+      EXPECT_EQ(second.integer(0), 8);
+    }
+    // Reused: no binding or row of the last use is left.
+    auto again = db.prepare("SELECT ?");
+    ASSERT_TRUE(again.step());
+    EXPECT_TRUE(again.isNull(0)) << reader;
+  }
+}
+
+}  // namespace
+}  // namespace vodozor::service::testing
