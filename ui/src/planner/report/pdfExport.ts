@@ -8,6 +8,45 @@ function sectionBoundaries(report: HTMLElement): number[] {
   return Array.from(report.children).map((child) => (child as HTMLElement).getBoundingClientRect().top - top);
 }
 
+/**
+ * The page's style rules as one text. The rasteriser draws a copy of the page in a frame whose
+ * linked style sheets may not have loaded yet when it draws; these rules go in as a style element.
+ */
+function pageStyleText(): string {
+  let css = "";
+  for (const sheet of Array.from(document.styleSheets)) {
+    try {
+      for (const rule of Array.from(sheet.cssRules)) css += rule.cssText + "\n";
+    } catch {
+      // A sheet of another origin cannot be read; its link stays in the copy.
+    }
+  }
+  return css;
+}
+
+/**
+ * Readies the rasteriser's copy of the page: the page's rules, the report in normal flow and
+ * visible, and its fonts loaded (text drawn in another font than it was laid out in lands with
+ * gaps between the words).
+ */
+async function prepareCopy(doc: Document, hostKey: string, css: string): Promise<void> {
+  const style = doc.createElement("style");
+  // The drawing cannot give digits their tabular widths: lay them out as it draws them.
+  style.textContent = `${css}\n[data-report-host] * { font-variant-numeric: normal !important; }`;
+  doc.head.appendChild(style);
+  const host = doc.querySelector<HTMLElement>(`[data-report-host="${hostKey}"]`);
+  if (!host) return;
+  host.style.position = "static";
+  host.style.visibility = "visible";
+  host.style.zIndex = "auto";
+  // Drawings are copied with their computed style, which includes the hidden host's visibility.
+  for (const el of Array.from(host.querySelectorAll<SVGElement>("svg, svg *"))) {
+    if (el.style.visibility === "hidden") el.style.removeProperty("visibility");
+  }
+  void host.offsetHeight;
+  await doc.fonts.ready;
+}
+
 /** Offers a finished file to the user under `name`. */
 export function downloadBlob(blob: Blob, name: string): void {
   const url = URL.createObjectURL(blob);
@@ -33,19 +72,13 @@ export async function exportReportPdf(host: HTMLElement, report: HTMLElement, fi
   const H = report.offsetHeight;
   if (!(W > 0) || !(H > 0)) throw new Error("the report has no layout");
   const boundaries = sectionBoundaries(report);
+  const css = pageStyleText();
   const bitmap = await html2canvas(report, {
     scale: 2,
     useCORS: true,
     allowTaint: true,
     backgroundColor: "#ffffff",
-    onclone: (doc) => {
-      const clonedHost = doc.querySelector<HTMLElement>(`[data-report-host="${host.dataset.reportHost}"]`);
-      if (clonedHost) {
-        clonedHost.style.position = "static";
-        clonedHost.style.visibility = "visible";
-        clonedHost.style.zIndex = "auto";
-      }
-    },
+    onclone: (doc) => prepareCopy(doc, host.dataset.reportHost ?? "", css),
   });
   const pdf = new jsPDF({ orientation: "portrait", unit: "mm", format: "a4" });
   const r = bitmap.height / H;
