@@ -23,7 +23,6 @@ async function signedIn(login, path) {
 
 test("diver profile: bounded fields, the unsaved-changes guard, then the planner and calculators follow", async () => {
   const login = await createVerifiedUser(shared.app, { email: "profile@reef.test" });
-  // A field the screen does not know travels back unchanged.
   await api(login, "PUT", "/auth/profile/diver", { gf_low: 30 });
   const page = await signedIn(login, "/diver-profile");
   const gfLow = page.getByLabel("GF Low (%)");
