@@ -7,11 +7,11 @@ import type { DivePlanResult } from "../../engine/engine";
 import { ModalDialog } from "../../shell/ModalDialog";
 import { Button, Switch, Tabs, TextField } from "../../shell/components";
 import { runtimeConfig } from "../../shell/config";
-import { bridge } from "../../shell/platform";
+import { bridge, platformKind } from "../../shell/platform";
 import { planClient } from "../document/planService";
 import { copyText } from "../share/clipboard";
 import { ShareTab } from "../share/ShareTab";
-import { buildSharePayload, isLocalService, shareLink, shareSiteBaseUrl } from "../share/sharePayload";
+import { buildSharePayload, shareLink, shareSiteBaseUrl, usesEmbeddedService } from "../share/sharePayload";
 import type { ExportState, LoadedPlan, PlannerInputs } from "../state/types";
 import { PlanReport } from "./PlanReport";
 import { exportReportPdf } from "./pdfExport";
@@ -219,7 +219,7 @@ export function ShareExportDialog({
     </div>
   );
 
-  const local = isLocalService(runtimeConfig().accountServiceBaseUrl);
+  const local = usesEmbeddedService(platformKind(), runtimeConfig().accountServiceBaseUrl);
   const shareTab = (kind: "link" | "qr") => (
     <ShareTab
       kind={kind}

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { encodeQr, qrPath } from "./qr";
-import { buildSharePayload, isLocalService, shareLink, shareName } from "./sharePayload";
+import { buildSharePayload, shareLink, shareName, usesEmbeddedService } from "./sharePayload";
 
 describe("QR level", () => {
   it.each([
@@ -42,13 +42,15 @@ describe("share link and name", () => {
     expect(shareName(dive, loaded)).toBe(name);
   });
   it.each([
-    ["http://127.0.0.1:41234/api", true],
-    ["http://localhost:8080/api", true],
-    ["http://[::1]:9/api", true],
-    ["https://dive.club.example/api", false],
-    ["not a url", false],
-  ])("%s local: %s", (url, local) => {
-    expect(isLocalService(url)).toBe(local);
+    ["desktop", "http://127.0.0.1:41234/api", true],
+    ["desktop", "http://localhost:8080/api", true],
+    ["desktop", "http://[::1]:9/api", true],
+    ["desktop", "https://dive.club.example/api", false],
+    ["desktop", "not a url", false],
+    // A browser's service is the site that served it, also on this computer.
+    ["web", "http://127.0.0.1:41234/api", false],
+  ] as const)("%s with %s: embedded %s", (platform, url, embedded) => {
+    expect(usesEmbeddedService(platform, url)).toBe(embedded);
   });
 });
 

@@ -1,7 +1,7 @@
 // What a share publishes: the stored plan document less what belongs to its owner alone.
 import type { DivePlanResult } from "../../engine/engine";
 import { runtimeConfig } from "../../shell/config";
-import { platformKind } from "../../shell/platform";
+import { platformKind, type PlatformKind } from "../../shell/platform";
 import { buildPlanDocument, type PlanDocument } from "../document/planDocument";
 import type { PlannerInputs } from "../state/types";
 
@@ -46,8 +46,12 @@ export function shareLink(publicSiteBaseUrl: string, token: string): string {
   return `${publicSiteBaseUrl.replace(/\/+$/, "")}/shared/${encodeURIComponent(token)}`;
 }
 
-/** Whether the account service is the one running on this computer (a loopback address). */
-export function isLocalService(accountServiceBaseUrl: string): boolean {
+/**
+ * Whether the desktop program uses the account service it runs itself on this computer (a loopback
+ * address): its share links then open only here. A browser's service is the site it was served from.
+ */
+export function usesEmbeddedService(platform: PlatformKind, accountServiceBaseUrl: string): boolean {
+  if (platform !== "desktop") return false;
   try {
     const host = new URL(accountServiceBaseUrl).hostname;
     return host === "localhost" || host === "[::1]" || host === "::1" || /^127\./.test(host);
