@@ -23,16 +23,33 @@ export function depthUnitLabel(depthUnit: DepthUnit): string {
   return depthUnit === "feet" ? "ft" : "m";
 }
 
+// The engine rounds on the exact binary value, which costs far more than the call itself; every
+// redraw of the results asks again for mostly the same figures, so the answers are kept (the key
+// names the double exactly: its shortest text reads back to the same value).
+const FORMAT_CACHE_LIMIT = 4096;
+const formatted = new Map<string, string>();
+
+function engineFormat(trimmed: boolean, value: number, decimals: number): string {
+  const key = `${trimmed ? "t" : "f"}${decimals}:${value}`;
+  let text = formatted.get(key);
+  if (text === undefined) {
+    text = trimmed ? formatDisplayTrimmed(value, decimals) : formatDisplayFixed(value, decimals);
+    if (formatted.size >= FORMAT_CACHE_LIMIT) formatted.clear();
+    formatted.set(key, text);
+  }
+  return text;
+}
+
 /** A value with a fixed number of decimals (halves away from zero); "-" for a missing value. */
 export function formatFixed(value: number | null | undefined, decimals: number): string {
   if (value === null || value === undefined || !Number.isFinite(value)) return "-";
-  return formatDisplayFixed(value, decimals);
+  return engineFormat(false, value, decimals);
 }
 
 /** A value in its shortest decimal form (2.5, 3, 0.85), at most `decimals` places. */
 export function formatTrimmed(value: number | null | undefined, decimals = 2): string {
   if (value === null || value === undefined || !Number.isFinite(value)) return "-";
-  return formatDisplayTrimmed(value, decimals);
+  return engineFormat(true, value, decimals);
 }
 
 /** A partial pressure of oxygen as tables and tiles show it: two decimals. */

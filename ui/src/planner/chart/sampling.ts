@@ -34,12 +34,27 @@ interface GasInfo {
 const tenth = (value: number) => Math.round(value * 10) / 10;
 const hundredth = (value: number) => Math.round(value * 100) / 100;
 
+// A gas's colour depends only on its name and mix; the engine's answer is kept per mix so a
+// redraw does not ask again.
+const colours = new Map<string, string>();
+
+function colourOf(gas: Tank["gas"]): string {
+  const key = `${gas.name}|${gas.o2}|${gas.he}`;
+  let colour = colours.get(key);
+  if (colour === undefined) {
+    colour = gasColor(gas).color;
+    if (colours.size >= 256) colours.clear();
+    colours.set(key, colour);
+  }
+  return colour;
+}
+
 /** The gases of the tanks by id, each with its chart colour from the engine. */
 function gasesById(tanks: readonly Tank[]): Map<string, GasInfo> {
   const out = new Map<string, GasInfo>();
   for (const tank of tanks) {
     if (!out.has(tank.gas.id)) {
-      out.set(tank.gas.id, { name: tank.gas.name, o2: tank.gas.o2, color: gasColor(tank.gas).color });
+      out.set(tank.gas.id, { name: tank.gas.name, o2: tank.gas.o2, color: colourOf(tank.gas) });
     }
   }
   return out;

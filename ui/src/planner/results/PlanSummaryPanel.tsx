@@ -239,16 +239,19 @@ export function PlanSummaryPanel({ input, result, depthUnit }: PlanSummaryPanelP
           </>
         )}
       </div>
-      <DecoExplanationDialog
-        open={explaining}
-        onClose={() => setExplaining(false)}
-        stops={result.decoStops}
-        gfLow={input.diverProfile.gfLow ?? defaults.gfLow}
-        gfHigh={input.diverProfile.gfHigh ?? defaults.gfHigh}
-        maxDepth={result.maxDepth}
-        bottomTime={input.bottomTime}
-        totalDecoTime={result.totalDecoTime}
-      />
+      {/* Built only while open: a closed dialog would be redrawn with every new plan for nothing. */}
+      {explaining ? (
+        <DecoExplanationDialog
+          open
+          onClose={() => setExplaining(false)}
+          stops={result.decoStops}
+          gfLow={input.diverProfile.gfLow ?? defaults.gfLow}
+          gfHigh={input.diverProfile.gfHigh ?? defaults.gfHigh}
+          maxDepth={result.maxDepth}
+          bottomTime={input.bottomTime}
+          totalDecoTime={result.totalDecoTime}
+        />
+      ) : null}
     </Card>
   );
 }
