@@ -32,6 +32,8 @@ options (environment variable in brackets):
   --public-url URL          base of avatar links [VODOZOR_PUBLIC_URL]
   --allow-host NAME         a Host name served besides the loopback names; repeatable
                             [VODOZOR_ALLOWED_HOSTS, comma separated]
+  --trusted-proxy ADDRESS   a reverse proxy whose X-Forwarded-For names the client; repeatable
+                            [VODOZOR_TRUSTED_PROXIES, comma separated]
   --session-hours N         lifetime of a session token (default 24)
   --remember-days N         lifetime with remember_me (default 30)
   --session-max-days N      a session ends this long after sign-in, refreshed or not (default 30)
@@ -170,6 +172,7 @@ int main(int argc, char** argv) {
   addOrigins(options, env("VODOZOR_ALLOWED_ORIGINS"));
   addOrigins(options, env("VODOZOR_PUBLIC_SITE"));
   addItems(options.allowedHosts, env("VODOZOR_ALLOWED_HOSTS"));
+  addItems(options.trustedProxies, env("VODOZOR_TRUSTED_PROXIES"));
   options.publicUrl = env("VODOZOR_PUBLIC_URL");
   options.smtpUrl = env("VODOZOR_SMTP_URL");
   options.smtpUsername = env("VODOZOR_SMTP_USERNAME");
@@ -201,6 +204,8 @@ int main(int argc, char** argv) {
         addOrigins(options, value);
       } else if (flag == "--allow-host") {
         addItems(options.allowedHosts, value);
+      } else if (flag == "--trusted-proxy") {
+        addItems(options.trustedProxies, value);
       } else if (flag == "--session-max-days") {
         options.sessionMaxAge = std::chrono::hours(24 * std::stoi(value));
       } else if (flag == "--cap") {

@@ -81,6 +81,31 @@ TEST_F(ServiceTest, StrangersCannotLockTheOwnerOut) {
   EXPECT_EQ(postFrom(server_->port(), "127.0.0.4", "/api/auth/login", wrong).status, 429);
 }
 
+TEST_F(ServiceTest, ClientsBehindATrustedProxyAreCountedApart) {
+  struct Case {
+    bool trusted;
+    int otherClient;  // status for a second client behind the proxy
+  };
+  for (const auto& c : {Case{false, 429}, Case{true, 401}}) {
+    restart([&](ServerOptions& o) {
+      o.limits.loginPerAddress = 2;
+      if (c.trusted) o.trustedProxies = {"127.0.0.1"};
+    });
+    auto login = [&](const std::string& client) {
+      // The client may send its own header; the proxy appends the address it saw.
+      return call("POST", "/api/auth/login", "",
+                  Json{{"email", "nobody@example.org"}, {"password", "guess"}}.dump(),
+                  {{"X-Forwarded-For", "198.51.100.7, " + client}})
+          .status;
+    };
+    EXPECT_EQ(login("203.0.113.1"), 401) << c.trusted;
+    EXPECT_EQ(login("203.0.113.1"), 401) << c.trusted;
+    EXPECT_EQ(login("203.0.113.1"), 429) << c.trusted;
+    // From an untrusted peer the header is ignored: it cannot buy fresh counters.
+    EXPECT_EQ(login("203.0.113.2"), c.otherClient) << c.trusted;
+  }
+}
+
 TEST_F(ServiceTest, WrongCodesHaveADailyCeilingThatSurvivesRestarts) {
   restart([](ServerOptions& o) { o.limits.wrongCodesPerAccountPerDay = 3; });
   ASSERT_EQ(signUp("lb@example.org").status, 201);

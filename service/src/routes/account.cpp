@@ -64,7 +64,7 @@ void Service::requestEmailChange(const Request& req, Response& res) {
 void Service::confirmEmailChange(const Request& req, Response& res) {
   const Json body = jsonObject(req);
   const auto code = requiredString(body, "code");
-  limit("code-addr:" + req.remote_addr, opt_.limits.codeChecksPerAddress);
+  limit("code-addr:" + clientAddress(req), opt_.limits.codeChecksPerAddress);
   std::string oldEmail;
   std::string newEmail;
   std::int64_t userId = 0;

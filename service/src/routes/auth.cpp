@@ -4,7 +4,7 @@
 namespace vodozor::service::detail {
 
 void Service::signup(const Request& req, Response& res) {
-  limit("signup:" + req.remote_addr, opt_.limits.signupsPerAddress);
+  limit("signup:" + clientAddress(req), opt_.limits.signupsPerAddress);
   const Json form = formOrJson(req);
   const auto email = normaliseEmail(requiredString(form, "email"));
   const auto name = requiredString(form, "name");
@@ -55,10 +55,10 @@ void Service::login(const Request& req, Response& res) {
   const auto email = emailKey(requiredString(body, "email"));
   const auto password = requiredString(body, "password");
   const bool remember = optionalBool(body, "remember_me").value_or(false);
-  limit("login-addr:" + req.remote_addr, opt_.limits.loginPerAddress);
+  limit("login-addr:" + clientAddress(req), opt_.limits.loginPerAddress);
   // Wrong passwords are counted per account and address, so a stranger's guesses never lock the
   // owner out, and under a higher ceiling per account, so many addresses cannot guess freely.
-  const auto pairKey = "login:" + email + " " + req.remote_addr;
+  const auto pairKey = "login:" + email + " " + clientAddress(req);
   const auto accountKey = "login:" + email;
   for (const auto& [key, max] : {std::pair{pairKey, opt_.limits.loginPerAccount},
                                  std::pair{accountKey, opt_.limits.loginFailuresPerAccount}}) {
@@ -103,7 +103,7 @@ void Service::verifyEmail(const Request& req, Response& res) {
   const Json body = jsonObject(req);
   const auto email = emailKey(requiredString(body, "email"));
   const auto code = requiredString(body, "code");
-  limit("code-addr:" + req.remote_addr, opt_.limits.codeChecksPerAddress);
+  limit("code-addr:" + clientAddress(req), opt_.limits.codeChecksPerAddress);
   limit("code:" + email, opt_.limits.codeChecksPerAccount);
   auto lock = db_->lock();
   Transaction tx(*db_);
@@ -126,7 +126,7 @@ void Service::verifyEmail(const Request& req, Response& res) {
 void Service::resendVerification(const Request& req, Response& res) {
   const Json body = jsonObject(req);
   const auto email = emailKey(requiredString(body, "email"));
-  limit("mail-addr:" + req.remote_addr, opt_.limits.codeEmailsPerAddress);
+  limit("mail-addr:" + clientAddress(req), opt_.limits.codeEmailsPerAddress);
   limit("resend:" + email, opt_.limits.resendsPerAccount);
   mailNewCode(email, "verify", "verification", [&] {
     auto st = db_->prepare("SELECT id, is_email_verified FROM users WHERE email = ?");
@@ -141,7 +141,7 @@ void Service::resendVerification(const Request& req, Response& res) {
 void Service::forgotPassword(const Request& req, Response& res) {
   const Json body = jsonObject(req);
   const auto email = emailKey(requiredString(body, "email"));
-  limit("mail-addr:" + req.remote_addr, opt_.limits.codeEmailsPerAddress);
+  limit("mail-addr:" + clientAddress(req), opt_.limits.codeEmailsPerAddress);
   limit("resend:" + email, opt_.limits.resendsPerAccount);
   mailNewCode(email, "reset", "password_reset", [&] {
     const auto id = userIdByEmail(email);
@@ -156,7 +156,7 @@ void Service::resetPassword(const Request& req, Response& res) {
   const auto email = emailKey(requiredString(body, "email"));
   const auto code = requiredString(body, "code");
   const auto password = requiredString(body, "new_password");
-  limit("code-addr:" + req.remote_addr, opt_.limits.codeChecksPerAddress);
+  limit("code-addr:" + clientAddress(req), opt_.limits.codeChecksPerAddress);
   limit("code:" + email, opt_.limits.codeChecksPerAccount);
   checkPassword(password);
   const auto hash = hashOrFail(password);

@@ -1,6 +1,7 @@
 #include "common.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -84,6 +85,22 @@ std::string Service::baseUrl(const Request& req) const {
         return std::isalnum(c) || c == '.' || c == ':' || c == '-' || c == '[' || c == ']';
       });
   return "http://" + (clean ? host : opt_.host + ":" + std::to_string(port_));
+}
+
+std::string Service::clientAddress(const Request& req) const {
+  const auto& proxies = opt_.trustedProxies;
+  if (std::find(proxies.begin(), proxies.end(), req.remote_addr) == proxies.end()) {
+    return req.remote_addr;
+  }
+  // The proxy appends the address it saw; earlier entries came from the client.
+  const auto forwarded = req.get_header_value("X-Forwarded-For");
+  const auto comma = forwarded.rfind(',');
+  const auto last = trim(comma == std::string::npos ? forwarded : forwarded.substr(comma + 1));
+  const bool address = !last.empty() && last.size() <= 45 &&
+                       std::all_of(last.begin(), last.end(), [](unsigned char c) {
+                         return std::isxdigit(c) || c == '.' || c == ':';
+                       });
+  return address ? last : req.remote_addr;
 }
 
 Auth Service::authenticate(const Request& req) {

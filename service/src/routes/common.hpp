@@ -94,6 +94,8 @@ class Service final : public Server {
   Auth authenticate(const Request& req);
   Auth superuser(const Request& req);
   std::string baseUrl(const Request& req) const;
+  // The client's address: the peer's, or the one a trusted proxy forwarded.
+  std::string clientAddress(const Request& req) const;
   Json userJson(std::int64_t id, const std::string& base);
   // A new session; a refreshed one keeps the sign-in time of the session it replaces.
   Json loginResult(std::int64_t userId, std::int64_t lifetimeSeconds, const std::string& base,

@@ -10,7 +10,7 @@ void Service::contact(const Request& req, Response& res) {
   const auto message = requiredString(body, "message");
   if (subject.empty() || subject.size() > 200) throw ApiError{400, "invalid_subject"};
   if (trim(message).empty() || message.size() > 10000) throw ApiError{400, "invalid_message"};
-  limit("contact:" + req.remote_addr, opt_.limits.contactPerAddress);
+  limit("contact:" + clientAddress(req), opt_.limits.contactPerAddress);
   {
     auto lock = db_->lock();
     db_->prepare(

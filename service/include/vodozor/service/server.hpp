@@ -65,6 +65,10 @@ struct ServerOptions {
   // loopback address only those names are served, which defeats DNS rebinding; elsewhere any
   // name is served unless this list is given.
   std::vector<std::string> allowedHosts;
+  // Addresses of reverse proxies in front of the service: for their requests the last address of
+  // `X-Forwarded-For` is the client's, which the per-address limits count. From any other peer
+  // the header is ignored (a client could name any address in it).
+  std::vector<std::string> trustedProxies;
 
   std::chrono::seconds sessionLifetime{std::chrono::hours(24)};
   std::chrono::seconds rememberedSessionLifetime{std::chrono::hours(24 * 30)};
