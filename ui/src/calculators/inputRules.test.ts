@@ -6,6 +6,7 @@ import { nitrogenText } from "./blending/useTrimixBlend";
 import { conversionsReducer, initialConversions } from "./conversions/useConversions";
 import { o2InUse } from "./gradientFactors/useGradientFactors";
 import { parseNumber } from "./shared/parse";
+import { diveTimeText } from "./successiveDives/display";
 import {
   analysisOf,
   initialSuccessiveDives,
@@ -154,6 +155,18 @@ describe("successive-dive suggestions", () => {
     expect(recommended.intervals[0]).toEqual(expectInterval);
     expect(recommended.dives[0]).toEqual({});
     expect(recommended.dives[1]).toEqual(expectDive);
+  });
+
+  it("a time left open at a depth with no limit is listed as ∞, a typed time as typed", () => {
+    const draft = day([
+      { type: "depth", index: 0, text: "3" },
+      { type: "duration", index: 0, text: "20" },
+      { type: "intervalHours", index: 0, text: "1" },
+      { type: "depth", index: 1, text: "3" },
+    ]);
+    const analysis = analysisOf(draft, settings())!;
+    const suggestions = analysis.suggestions ?? [];
+    expect(analysis.dives.map((dive) => diveTimeText(dive, suggestions))).toEqual(["20", "∞"]);
   });
 
   it("a new dive takes the last dive's gas; removing the first dive takes the first interval", () => {

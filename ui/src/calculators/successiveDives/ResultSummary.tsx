@@ -3,7 +3,7 @@ import { Fragment } from "react";
 import { useTranslation } from "react-i18next";
 import type { SuccessiveDivesAnalysis, SuccessiveSuggestion } from "../../engine/engine";
 import { UNIT_LABELS, type DepthUnit } from "../shared/units";
-import { hoursAndMinutes, limitText, valueOrInfinity } from "./display";
+import { diveTimeText, hoursAndMinutes, limitText, valueOrInfinity } from "./display";
 import { depthText } from "./useSuccessiveDives";
 
 const MODE_KEYS: Record<SuccessiveDivesAnalysis["mode"], string> = {
@@ -103,7 +103,7 @@ export function ResultSummary({
                     n: dive.diveNumber,
                     depth: depthText(dive.depth, depthUnit),
                     unit,
-                    duration: dive.duration,
+                    duration: diveTimeText(dive, suggestions),
                     gas: dive.gasName,
                   })}
                 </span>

@@ -1,5 +1,5 @@
 // How the successive-dives screen writes minutes and limits.
-import type { NoDecoLimit } from "../../engine/engine";
+import type { AnalyzedDive, NoDecoLimit, SuccessiveSuggestion } from "../../engine/engine";
 
 /** Minutes split for display: whole hours and the remaining minutes. */
 export function hoursAndMinutes(minutes: number): { h: number; m: number } {
@@ -15,4 +15,15 @@ export function limitText(limit: NoDecoLimit): string {
 /** A suggested value, or "∞" where the limit it comes from is unlimited. */
 export function valueOrInfinity(value: number | null, show: (value: number) => string = String): string {
   return value === null ? "∞" : show(value);
+}
+
+/**
+ * The time a dive is listed with: as analysed, or "∞" when that time was left open at a depth with no
+ * limit (the suggestion has no finite value, and the analysis holds no time for the dive).
+ */
+export function diveTimeText(dive: AnalyzedDive, suggestions: readonly SuccessiveSuggestion[]): string {
+  const open = suggestions.some(
+    (s) => s.type === "time" && s.index === dive.diveNumber - 1 && s.suggestedValue === null,
+  );
+  return open ? "∞" : String(dive.duration);
 }
