@@ -140,22 +140,45 @@ double compartmentCeiling(const Compartment& c, double n2, double he, double g, 
   return (tolerated - surface) / factor;
 }
 
-// The ceiling of every compartment, in a form the compiler can run on several compartments at once
-// (the same operations as compartmentCeiling, each lane selecting as its branches do).
+// The M-value coefficients as columns, so that the ceilings of several compartments can be
+// computed at once.
+struct Coefficients {
+  Column n2A, n2B, heA, heB;
+};
+
+constexpr Coefficients kColumns = [] {
+  Coefficients columns{};
+  for (int i = 0; i < kCompartments; ++i) {
+    columns.n2A[i] = kZhl16c[i].n2A;
+    columns.n2B[i] = kZhl16c[i].n2B;
+    columns.heA[i] = kZhl16c[i].heA;
+    columns.heB[i] = kZhl16c[i].heB;
+  }
+  return columns;
+}();
+
+// The ceiling of every compartment: the operations of compartmentCeiling, first for the usual
+// case (some gas in the compartment, a positive divisor) in a loop without branches that the
+// compiler runs on several compartments at once, then the rare other cases mended one by one.
 void compartmentCeilings(const TissueState& state, double g, double surface, double factor,
                          Column& depths) {
+  Column divisors;
   for (int i = 0; i < kCompartments; ++i) {
-    const Compartment& c = kZhl16c[i];
     const double n2 = state.n2[i];
     const double he = state.he[i];
     const double total = n2 + he;
-    const bool mixed = total > 0;
-    const double a = mixed ? (c.n2A * n2 + c.heA * he) / total : c.n2A;
-    const double b = mixed ? (c.n2B * n2 + c.heB * he) / total : c.n2B;
-    const double divisor = 1 - g + g / b;
-    const double tolerated = (total - g * a) / divisor;
-    const double depth = (tolerated - surface) / factor;
-    depths[i] = divisor > 0 ? depth : 0;
+    const double a = (kColumns.n2A[i] * n2 + kColumns.heA[i] * he) / total;
+    const double b = (kColumns.n2B[i] * n2 + kColumns.heB[i] * he) / total;
+    divisors[i] = 1 - g + g / b;
+    const double tolerated = (total - g * a) / divisors[i];
+    depths[i] = (tolerated - surface) / factor;
+  }
+  for (int i = 0; i < kCompartments; ++i) {
+    if (!(state.n2[i] + state.he[i] > 0)) {
+      depths[i] = compartmentCeiling(kZhl16c[i], state.n2[i], state.he[i], g, surface, factor);
+    } else if (!(divisors[i] > 0)) {
+      depths[i] = 0;
+    }
   }
 }
 
