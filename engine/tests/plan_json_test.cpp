@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
 
 #include "plan_test_support.hpp"
 #include "vodozor/dispatch.hpp"
@@ -83,6 +84,34 @@ TEST(PlanJson, CallByNameGivesTheSamePlan) {
     const CallResult failed = callFunction(name, arguments);
     EXPECT_FALSE(failed.ok) << name << " " << arguments;
     EXPECT_EQ(json::parse(failed.json)["error"]["code"], "invalid_argument") << failed.json;
+  }
+}
+
+// With two bad arguments the call names the first in parameter order, on every compiler (the
+// order in which a call's own arguments are evaluated is left open by the language).
+TEST(PlanJson, TheFirstBadArgumentIsTheOneReported) {
+  for (const auto& [name, arguments, first] :
+       std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"createTank", R"({"gas": {"o2": "x"}, "volume": -1, "startPressure": 200})", "gas.o2"},
+           {"createTank", R"({"gas": {"o2": 21}, "volume": 10, "startPressure": 0,
+                             "reservePressure": -1})",
+            "startPressure"},
+           {"gasVolumeUsed", R"({"sac": "a", "minutes": "b", "depth": 10})", "sac"},
+           {"allocateTankConsumption", R"({"tanks": [], "gas": 5, "litres": "x"})", "gas"},
+           {"accumulateCns", R"({"ppo2": "x", "minutes": null})", "ppo2"},
+           {"accumulateOtu", R"({"ppo2": 1.4, "minutes": "x", "total": "y"})", "minutes"},
+           {"calculateEmergencyAnalysis", R"({"plan": 1, "tanks": 2})", "plan"},
+           {"turnPressure", R"({"totalGasNeeded": -1, "bottomVolume": 0})", "totalGasNeeded"},
+           {"gasColor", R"({"gas": {"o2": 21, "isBottomGas": 1, "isDecoGas": 2}})",
+            "gas.isBottomGas"},
+           {"analyzeSuccessiveDives", R"({"dives": "none", "settings": {"gfHigh": "x"}})", "dives"},
+           {"calculateBailoutPlan",
+            R"({"result": 1, "bailoutConfig": {"bailoutTanks": []}, "failureDepth": "x"})",
+            "result"}}) {
+    const CallResult failed = callFunction(name, arguments);
+    ASSERT_FALSE(failed.ok) << name;
+    const std::string message = json::parse(failed.json)["error"]["message"];
+    EXPECT_EQ(message.rfind(first + " ", 0), 0u) << name << ": " << message;
   }
 }
 

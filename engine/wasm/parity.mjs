@@ -9,6 +9,8 @@
 // Usage: node engine/wasm/parity.mjs
 //   VODOZOR_CLI       the native program (default build/bin/vodozor-cli)
 //   VODOZOR_WASM_DIR  folder of vodozor-engine.mjs/.wasm (default build/wasm)
+//   VODOZOR_CALLS_DIR folder of the *.jsonl call files (default engine/tests/calls), e.g. the
+//                     generated calls of the engine's identity test (VODOZOR_IDENTITY_DUMP)
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -17,7 +19,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const cli = path.resolve(process.env.VODOZOR_CLI ?? path.join(root, 'build/bin/vodozor-cli'));
 const wasmDir = path.resolve(process.env.VODOZOR_WASM_DIR ?? path.join(root, 'build/wasm'));
-const callsDir = path.join(root, 'engine/tests/calls');
+const callsDir = path.resolve(process.env.VODOZOR_CALLS_DIR ?? path.join(root, 'engine/tests/calls'));
 
 const { default: createEngine } = await import(
   pathToFileURL(path.join(wasmDir, 'vodozor-engine.mjs')).href

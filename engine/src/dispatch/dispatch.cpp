@@ -27,7 +27,13 @@ Environment Arguments::environment() const {
 
 void FunctionTable::add(std::string name, std::vector<std::string> parameters, Handler handler) {
   entries_.insert_or_assign(std::move(name),
-                            FunctionEntry{std::move(parameters), std::move(handler)});
+                            FunctionEntry{std::move(parameters), std::move(handler), {}});
+}
+
+void FunctionTable::add(std::string name, std::vector<std::string> parameters,
+                        WritingHandler writing) {
+  entries_.insert_or_assign(std::move(name),
+                            FunctionEntry{std::move(parameters), {}, std::move(writing)});
 }
 
 const FunctionEntry* FunctionTable::find(std::string_view name) const {
@@ -96,6 +102,15 @@ CallResult invoke(const dispatch::FunctionEntry& entry, std::string_view name,
     }
   }
   try {
+    if (entry.writing) {
+      json_write::Writer out;
+      entry.writing(dispatch::Arguments(arguments), out);
+      if (!out.finite()) {
+        return failure("out_of_range", "the result of " + std::string(name) +
+                                           " is not a finite number for these arguments");
+      }
+      return {true, out.take()};
+    }
     const nlohmann::json result = entry.handler(dispatch::Arguments(arguments));
     if (!allNumbersFinite(result)) {
       return failure("out_of_range", "the result of " + std::string(name) +

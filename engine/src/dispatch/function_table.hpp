@@ -27,6 +27,7 @@
 
 #include "vodozor/environment.hpp"
 #include "vodozor/json/read.hpp"
+#include "vodozor/json/writer.hpp"
 
 namespace vodozor::dispatch {
 
@@ -70,15 +71,20 @@ class Arguments {
 };
 
 using Handler = std::function<nlohmann::json(const Arguments&)>;
+// For the large results (plans): writes the result's JSON text directly (json/writer.hpp), the
+// same bytes the Handler's document would dump to, without building the document.
+using WritingHandler = std::function<void(const Arguments&, json_write::Writer&)>;
 
 struct FunctionEntry {
   std::vector<std::string> parameters;  // every accepted argument name
-  Handler handler;
+  Handler handler;                      // empty when `writing` serves the function
+  WritingHandler writing;
 };
 
 class FunctionTable {
  public:
   void add(std::string name, std::vector<std::string> parameters, Handler handler);
+  void add(std::string name, std::vector<std::string> parameters, WritingHandler writing);
   const FunctionEntry* find(std::string_view name) const;
   std::vector<std::string> names() const;
 

@@ -6,6 +6,7 @@
 // false and its errors; only an input that cannot be read as a DivePlanInput fails the call.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "function_table.hpp"
@@ -44,20 +45,26 @@ PlannerSettings settings(const Arguments& args) {
 }  // namespace
 
 void registerPlanFunctions(FunctionTable& table) {
-  table.add("calculateDivePlan", {"input"}, [](const Arguments& args) -> json {
-    return calculateDivePlan(args.record<DivePlanInput>("input"));
-  });
+  table.add("calculateDivePlan", {"input"},
+            WritingHandler([](const Arguments& args, json_write::Writer& out) {
+              writeJson(out, calculateDivePlan(args.record<DivePlanInput>("input")));
+            }));
   table.add("defaultPlannerSettings", {},
             [](const Arguments&) -> json { return PlannerSettings{}; });
   table.add("createTank", {"gas", "volume", "startPressure", "reservePressure", "name"},
             [](const Arguments& args) -> json {
-              return createTank(args.record<GasMix>("gas"), args.positiveNumber("volume"),
-                                args.positiveNumber("startPressure"),
-                                nonNegative(args, "reservePressure", 50),
-                                optionalText(args, "name"));
+              const GasMix gas = args.record<GasMix>("gas");
+              const double volume = args.positiveNumber("volume");
+              const double startPressure = args.positiveNumber("startPressure");
+              const double reservePressure = nonNegative(args, "reservePressure", 50);
+              std::optional<std::string> name = optionalText(args, "name");
+              return createTank(gas, volume, startPressure, reservePressure, std::move(name));
             });
   table.add("gasVolumeUsed", {"sac", "minutes", "depth"}, [](const Arguments& args) -> json {
-    return gasVolumeUsed(args.number("sac"), args.number("minutes"), args.number("depth"));
+    const double sac = args.number("sac");
+    const double minutes = args.number("minutes");
+    const double depth = args.number("depth");
+    return gasVolumeUsed(sac, minutes, depth);
   });
   // Books litres of a gas against running per-tank totals; returns the new totals.
   table.add("allocateTankConsumption", {"tanks", "booked", "gas", "litres"},
@@ -75,28 +82,39 @@ void registerPlanFunctions(FunctionTable& table) {
                       json_read::finiteNumber(given[i], "booked[" + std::to_string(i) + "]");
                 }
               }
+              const GasMix gas = args.record<GasMix>("gas");
+              const double litres = args.number("litres");
               TankLedger ledger(tanks, std::move(booked));
-              ledger.allocateTankConsumption(args.record<GasMix>("gas"), args.number("litres"));
+              ledger.allocateTankConsumption(gas, litres);
               return ledger.booked();
             });
   table.add("cnsPercentPerMinute", {"ppo2"},
             [](const Arguments& args) -> json { return cnsPercentPerMinute(args.number("ppo2")); });
   table.add("accumulateCns", {"ppo2", "minutes", "total"}, [](const Arguments& args) -> json {
-    return accumulateCns(args.number("ppo2"), args.number("minutes"), args.number("total", 0));
+    const double ppo2 = args.number("ppo2");
+    const double minutes = args.number("minutes");
+    const double total = args.number("total", 0);
+    return accumulateCns(ppo2, minutes, total);
   });
   table.add("accumulateOtu", {"ppo2", "minutes", "total"}, [](const Arguments& args) -> json {
-    return accumulateOtu(args.number("ppo2"), args.number("minutes"), args.number("total", 0));
+    const double ppo2 = args.number("ppo2");
+    const double minutes = args.number("minutes");
+    const double total = args.number("total", 0);
+    return accumulateOtu(ppo2, minutes, total);
   });
   table.add("calculateEmergencyAnalysis", {"plan", "tanks", "settings"},
             [](const Arguments& args) -> json {
-              return calculateEmergencyAnalysis(args.record<DivePlanResult>("plan"),
-                                                args.list<Tank>("tanks"), settings(args));
+              const DivePlanResult plan = args.record<DivePlanResult>("plan");
+              const std::vector<Tank> tanks = args.list<Tank>("tanks");
+              const PlannerSettings planSettings = settings(args);
+              return calculateEmergencyAnalysis(plan, tanks, planSettings);
             });
   table.add("turnPressure", {"totalGasNeeded", "bottomVolume", "minReservePressure"},
             [](const Arguments& args) -> json {
-              const auto bar = turnPressure(nonNegative(args, "totalGasNeeded", 0),
-                                            args.positiveNumber("bottomVolume"),
-                                            nonNegative(args, "minReservePressure", 0));
+              const double totalGasNeeded = nonNegative(args, "totalGasNeeded", 0);
+              const double bottomVolume = args.positiveNumber("bottomVolume");
+              const double minReservePressure = nonNegative(args, "minReservePressure", 0);
+              const auto bar = turnPressure(totalGasNeeded, bottomVolume, minReservePressure);
               if (!bar) throw RangeError("turnPressure has no finite value for these figures");
               return *bar;
             });

@@ -50,23 +50,24 @@ void registerRebreatherFunctions(FunctionTable& table) {
         descentDiluent,
         std::tuple{args.number("fromDepth"), args.number("toDepth"), args.environment()}));
   });
-  table.add("calculateCCRDivePlan", {"input"}, [](const Arguments& args) {
-    return nlohmann::json(calculateCCRDivePlan(args.record<DivePlanInput>("input")));
-  });
-  table.add(
-      "calculateBailoutPlan",
-      {"result", "bailoutConfig", "settings", "environment", "failureDepth"},
-      [](const Arguments& args) {
-        const json_read::Object object(args.raw());
-        std::optional<double> failureDepth;
-        if (object.has("failureDepth")) failureDepth = object.number("failureDepth");
-        return nlohmann::json(std::apply(
-            calculateBailoutPlan,
-            std::tuple{
-                args.record<DivePlanResult>("result"), args.record<BailoutConfig>("bailoutConfig"),
-                object.optionalRecord<PlannerSettings>("settings").value_or(PlannerSettings{}),
-                args.environment(), failureDepth}));
-      });
+  table.add("calculateCCRDivePlan", {"input"},
+            WritingHandler([](const Arguments& args, json_write::Writer& out) {
+              writeJson(out, calculateCCRDivePlan(args.record<DivePlanInput>("input")));
+            }));
+  table.add("calculateBailoutPlan",
+            {"result", "bailoutConfig", "settings", "environment", "failureDepth"},
+            WritingHandler([](const Arguments& args, json_write::Writer& out) {
+              const json_read::Object object(args.raw());
+              const auto result = args.record<DivePlanResult>("result");
+              const auto bailout = args.record<BailoutConfig>("bailoutConfig");
+              const auto settings =
+                  object.optionalRecord<PlannerSettings>("settings").value_or(PlannerSettings{});
+              const Environment environment = args.environment();
+              std::optional<double> failureDepth;
+              if (object.has("failureDepth")) failureDepth = object.number("failureDepth");
+              writeJson(out,
+                        calculateBailoutPlan(result, bailout, settings, environment, failureDepth));
+            }));
 }
 
 }  // namespace vodozor::dispatch

@@ -149,14 +149,14 @@ void registerToolFunctions(FunctionTable& table) {
   table.add("analyzeSuccessiveDives", {"dives", "intervals", "settings", "environment"},
             [](const Arguments& args) {
               const json_read::Object object(args.raw());
-              const auto settings =
-                  object.optionalRecord<PlannerSettings>("settings").value_or(PlannerSettings{});
+              const auto dives = args.list<SuccessiveDive>("dives");
               const auto intervals = object.has("intervals")
                                          ? args.list<SurfaceIntervalEntry>("intervals")
                                          : std::vector<SurfaceIntervalEntry>{};
-              return nlohmann::json(std::apply(
-                  analyzeSuccessiveDives, std::tuple{args.list<SuccessiveDive>("dives"), intervals,
-                                                     settings, args.environment()}));
+              const auto settings =
+                  object.optionalRecord<PlannerSettings>("settings").value_or(PlannerSettings{});
+              return nlohmann::json(
+                  analyzeSuccessiveDives(dives, intervals, settings, args.environment()));
             });
   // Building blocks of the successive-dives analysis; settings default as in a plan input.
   const auto settingsOf = [](const Arguments& args) {

@@ -1,5 +1,7 @@
 #include "vodozor/json/core.hpp"
 
+#include "fields.hpp"
+
 #include <string>
 
 namespace vodozor {
@@ -58,8 +60,9 @@ void from_json(const nlohmann::json& j, GasMix& gas) {
   requirePercent(he, "he");
   if (o2 + he > 100) throw JsonReadError("he", "plus o2 must not exceed 100");
   // The factory fills every derived field; given fields then take precedence.
-  const GasMix made =
-      createGasMix(o2, he, object.boolean("isBottomGas", true), object.boolean("isDecoGas", false));
+  const bool isBottomGas = object.boolean("isBottomGas", true);
+  const bool isDecoGas = object.boolean("isDecoGas", false);
+  const GasMix made = createGasMix(o2, he, isBottomGas, isDecoGas);
   gas = made;
   gas.id = object.text("id", made.id);
   gas.name = object.text("name", made.name);
@@ -67,9 +70,7 @@ void from_json(const nlohmann::json& j, GasMix& gas) {
   gas.minDepth = object.integer("minDepth", made.minDepth);
 }
 
-void to_json(nlohmann::json& j, const TissueState& state) {
-  j = {{"n2", state.n2}, {"he", state.he}};
-}
+void to_json(nlohmann::json& j, const TissueState& state) { j = json_write::tree(state); }
 
 void from_json(const nlohmann::json& j, TissueState& state) {
   const Object object(j);

@@ -1,5 +1,7 @@
 #include "vodozor/json/plan.hpp"
 
+#include "fields.hpp"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +35,169 @@ void putOptional(json& j, const char* field, const std::optional<T>& value) {
 }
 
 }  // namespace
+
+// The fields of the result records, in sorted key order (see json/fields.hpp).
+
+template <class Visit>
+void jsonFields(const TankUsage& u, Visit&& visit) {
+  visit("gasAvailable", u.gasAvailable);
+  visit("gasName", u.gasName);
+  visit("gasUsed", u.gasUsed);
+  visit("isAdequate", u.isAdequate);
+  visit("percentUsed", u.percentUsed);
+  visit("remaining", u.remaining);
+  visit("reserveGas", u.reserveGas);
+  visit("tankId", u.tankId);
+  visit("tankName", u.tankName);
+}
+
+template <class Visit>
+void jsonFields(const PlanMessage& m, Visit&& visit) {
+  visit("code", m.code);
+  visit("details", m.details);
+  visit("message", m.message);
+  visit("type", m.type);
+}
+
+template <class Visit>
+void jsonFields(const PlanSegment& s, Visit&& visit) {
+  visit("avgDepth", s.avgDepth);
+  visit("endDepth", s.endDepth);
+  visit("endTime", s.endTime);
+  visit("equivalentO2", s.equivalentO2);
+  visit("gasConsumed", s.gasConsumed);
+  visit("gasId", s.gasId);
+  visit("gasName", s.gasName);
+  visit("setpoint", s.setpoint);
+  visit("startDepth", s.startDepth);
+  visit("startTime", s.startTime);
+  visit("type", s.type);
+}
+
+template <class Visit>
+void jsonFields(const DecoStop& s, Visit&& visit) {
+  visit("depth", s.depth);
+  visit("duration", s.duration);
+  visit("gasId", s.gasId);
+  visit("gasName", s.gasName);
+  visit("runTime", s.runTime);
+}
+
+template <class Visit>
+void jsonFields(const GasSwitch& s, Visit&& visit) {
+  visit("depth", s.depth);
+  visit("fromGasId", s.fromGasId);
+  visit("fromGasName", s.fromGasName);
+  visit("time", s.time);
+  visit("toGasId", s.toGasId);
+  visit("toGasName", s.toGasName);
+}
+
+template <class Visit>
+void jsonFields(const ProfilePoint& p, Visit&& visit) {
+  visit("ceilingDepth", p.ceilingDepth);
+  visit("depth", p.depth);
+  visit("gasId", p.gasId);
+  visit("phase", p.phase);
+  visit("setpoint", p.setpoint);
+  visit("time", p.time);
+}
+
+template <class Visit>
+void jsonFields(const EmergencySegment& s, Visit&& visit) {
+  visit("duration", s.duration);
+  visit("fromDepth", s.fromDepth);
+  visit("gasConsumed", s.gasConsumed);
+  visit("gasId", s.gasId);
+  visit("gasName", s.gasName);
+  visit("toDepth", s.toDepth);
+  visit("type", s.type);
+}
+
+template <class Visit>
+void jsonFields(const EmergencyTankStatus& s, Visit&& visit) {
+  visit("available", s.available);
+  visit("emergencyUsage", s.emergencyUsage);
+  visit("gasName", s.gasName);
+  visit("isAdequate", s.isAdequate);
+  visit("margin", s.margin);
+  visit("normalUsage", s.normalUsage);
+  visit("remaining", s.remaining);
+  visit("status", s.status);
+  visit("tankId", s.tankId);
+  visit("tankName", s.tankName);
+  visit("totalNeeded", s.totalNeeded);
+}
+
+template <class Visit>
+void jsonFields(const EmergencyAnalysis& a, Visit&& visit) {
+  visit("emergencyAscentTime", a.emergencyAscentTime);
+  visit("isAdequate", a.isAdequate);
+  visit("isEnabled", a.isEnabled);
+  visit("segments", a.segments);
+  visit("tankStatus", a.tankStatus);
+  visit("totalGasNeeded", a.totalGasNeeded);
+}
+
+template <class Visit>
+void jsonFields(const CcrMetrics& m, Visit&& visit) {
+  visit("diluentName", m.diluentName);
+  visit("equivalentO2AtMaxDepth", m.equivalentO2AtMaxDepth);
+  visit("highSetpoint", m.highSetpoint);
+  visit("lowSetpoint", m.lowSetpoint);
+  visit("totalO2Consumed", m.totalO2Consumed);
+}
+
+template <class Visit>
+void jsonFields(const BailoutGasRequirement& r, Visit&& visit) {
+  visit("gasName", r.gasName);
+  visit("isAdequate", r.isAdequate);
+  visit("litersAvailable", r.litersAvailable);
+  visit("litersNeeded", r.litersNeeded);
+  visit("tankId", r.tankId);
+  visit("tankName", r.tankName);
+}
+
+template <class Visit>
+void jsonFields(const BailoutResult& r, Visit&& visit) {
+  visit("gasRequirements", r.gasRequirements);
+  visit("isAdequate", r.isAdequate);
+  visit("ocPlanResult", r.ocPlanResult);
+  visit("totalBailoutDecoTime", r.totalBailoutDecoTime);
+  visit("totalBailoutRuntime", r.totalBailoutRuntime);
+  visit("warnings", r.warnings);
+}
+
+template <class Visit>
+void jsonFields(const DivePlanResult& r, Visit&& visit) {
+  visit("avgDepth", r.avgDepth);
+  visit("bailoutResult", r.bailoutResult);
+  visit("ccrMetrics", r.ccrMetrics);
+  visit("circuitType", r.circuitType);
+  visit("cnsOxygenPercent", r.cnsOxygenPercent);
+  visit("decoStops", r.decoStops);
+  visit("emergencyAnalysis", r.emergencyAnalysis);
+  visit("errors", r.errors);
+  visit("finalTissueState", r.finalTissueState);
+  visit("gasSwitches", r.gasSwitches);
+  visit("isValid", r.isValid);
+  visit("maxBottomPpo2", r.maxBottomPpo2);
+  visit("maxDecoPpo2", r.maxDecoPpo2);
+  visit("maxDepth", r.maxDepth);
+  visit("maxEnd", r.maxEnd);
+  visit("maxGasDensity", r.maxGasDensity);
+  visit("maxPpo2", r.maxPpo2);
+  visit("otuUnits", r.otuUnits);
+  visit("profilePoints", r.profilePoints);
+  visit("segments", r.segments);
+  visit("tankConsumption", r.tankConsumption);
+  visit("tissueStateAtMaxDepth", r.tissueStateAtMaxDepth);
+  visit("totalBottomTime", r.totalBottomTime);
+  visit("totalDecoTime", r.totalDecoTime);
+  visit("totalGasUsed", r.totalGasUsed);
+  visit("totalRuntime", r.totalRuntime);
+  visit("warnings", r.warnings);
+}
 
 void to_json(json& j, const PlannerSettings& s) {
   j = {{"sacRate", s.sacRate},
@@ -121,17 +286,7 @@ void from_json(const json& j, Tank& t) {
   t.gasAvailable = o.number("gasAvailable", t.gasAvailable);
 }
 
-void to_json(json& j, const TankUsage& u) {
-  j = {{"tankId", u.tankId},
-       {"tankName", u.tankName},
-       {"gasName", u.gasName},
-       {"gasUsed", u.gasUsed},
-       {"gasAvailable", u.gasAvailable},
-       {"remaining", u.remaining},
-       {"percentUsed", u.percentUsed},
-       {"isAdequate", u.isAdequate},
-       {"reserveGas", u.reserveGas}};
-}
+void to_json(json& j, const TankUsage& u) { j = json_write::tree(u); }
 
 void from_json(const json& j, TankUsage& u) {
   const Object o(j);
@@ -146,10 +301,7 @@ void from_json(const json& j, TankUsage& u) {
   u.reserveGas = o.integer("reserveGas", 0);
 }
 
-void to_json(json& j, const PlanMessage& m) {
-  j = {{"type", m.type}, {"code", m.code}, {"message", m.message}};
-  putOptional(j, "details", m.details);
-}
+void to_json(json& j, const PlanMessage& m) { j = json_write::tree(m); }
 
 void from_json(const json& j, PlanMessage& m) {
   const Object o(j);
@@ -159,19 +311,7 @@ void from_json(const json& j, PlanMessage& m) {
   m.details = optionalText(o, "details");
 }
 
-void to_json(json& j, const PlanSegment& s) {
-  j = {{"startTime", s.startTime},
-       {"endTime", s.endTime},
-       {"startDepth", s.startDepth},
-       {"endDepth", s.endDepth},
-       {"gasId", s.gasId},
-       {"gasName", s.gasName},
-       {"type", s.type},
-       {"gasConsumed", s.gasConsumed},
-       {"avgDepth", s.avgDepth}};
-  putOptional(j, "setpoint", s.setpoint);
-  putOptional(j, "equivalentO2", s.equivalentO2);
-}
+void to_json(json& j, const PlanSegment& s) { j = json_write::tree(s); }
 
 void from_json(const json& j, PlanSegment& s) {
   const Object o(j);
@@ -188,13 +328,7 @@ void from_json(const json& j, PlanSegment& s) {
   s.equivalentO2 = optionalNumber(o, "equivalentO2");
 }
 
-void to_json(json& j, const DecoStop& s) {
-  j = {{"depth", s.depth},
-       {"duration", s.duration},
-       {"gasId", s.gasId},
-       {"gasName", s.gasName},
-       {"runTime", s.runTime}};
-}
+void to_json(json& j, const DecoStop& s) { j = json_write::tree(s); }
 
 void from_json(const json& j, DecoStop& s) {
   const Object o(j);
@@ -205,11 +339,7 @@ void from_json(const json& j, DecoStop& s) {
   s.runTime = o.number("runTime");
 }
 
-void to_json(json& j, const GasSwitch& s) {
-  j = {{"depth", s.depth},         {"time", s.time},
-       {"fromGasId", s.fromGasId}, {"fromGasName", s.fromGasName},
-       {"toGasId", s.toGasId},     {"toGasName", s.toGasName}};
-}
+void to_json(json& j, const GasSwitch& s) { j = json_write::tree(s); }
 
 void from_json(const json& j, GasSwitch& s) {
   const Object o(j);
@@ -221,14 +351,7 @@ void from_json(const json& j, GasSwitch& s) {
   s.toGasName = o.text("toGasName", "");
 }
 
-void to_json(json& j, const ProfilePoint& p) {
-  j = {{"time", p.time},
-       {"depth", p.depth},
-       {"gasId", p.gasId},
-       {"phase", p.phase},
-       {"ceilingDepth", p.ceilingDepth}};
-  putOptional(j, "setpoint", p.setpoint);
-}
+void to_json(json& j, const ProfilePoint& p) { j = json_write::tree(p); }
 
 void from_json(const json& j, ProfilePoint& p) {
   const Object o(j);
@@ -240,15 +363,7 @@ void from_json(const json& j, ProfilePoint& p) {
   p.setpoint = optionalNumber(o, "setpoint");
 }
 
-void to_json(json& j, const EmergencySegment& s) {
-  j = {{"fromDepth", s.fromDepth},
-       {"toDepth", s.toDepth},
-       {"duration", s.duration},
-       {"gasId", s.gasId},
-       {"gasName", s.gasName},
-       {"gasConsumed", s.gasConsumed},
-       {"type", s.type}};
-}
+void to_json(json& j, const EmergencySegment& s) { j = json_write::tree(s); }
 
 void from_json(const json& j, EmergencySegment& s) {
   const Object o(j);
@@ -261,19 +376,7 @@ void from_json(const json& j, EmergencySegment& s) {
   s.type = o.text("type");
 }
 
-void to_json(json& j, const EmergencyTankStatus& s) {
-  j = {{"tankId", s.tankId},
-       {"tankName", s.tankName},
-       {"gasName", s.gasName},
-       {"normalUsage", s.normalUsage},
-       {"emergencyUsage", s.emergencyUsage},
-       {"totalNeeded", s.totalNeeded},
-       {"available", s.available},
-       {"remaining", s.remaining},
-       {"isAdequate", s.isAdequate},
-       {"margin", s.margin},
-       {"status", s.status}};
-}
+void to_json(json& j, const EmergencyTankStatus& s) { j = json_write::tree(s); }
 
 void from_json(const json& j, EmergencyTankStatus& s) {
   const Object o(j);
@@ -290,11 +393,7 @@ void from_json(const json& j, EmergencyTankStatus& s) {
   s.status = o.text("status");
 }
 
-void to_json(json& j, const EmergencyAnalysis& a) {
-  j = {{"isEnabled", a.isEnabled},   {"totalGasNeeded", a.totalGasNeeded},
-       {"segments", a.segments},     {"emergencyAscentTime", a.emergencyAscentTime},
-       {"tankStatus", a.tankStatus}, {"isAdequate", a.isAdequate}};
-}
+void to_json(json& j, const EmergencyAnalysis& a) { j = json_write::tree(a); }
 
 void from_json(const json& j, EmergencyAnalysis& a) {
   const Object o(j);
@@ -337,13 +436,7 @@ void from_json(const json& j, CcrConfig& c) {
   c.metabolicRate = o.number("metabolicRate", kDefaultMetabolicRate);
 }
 
-void to_json(json& j, const CcrMetrics& m) {
-  j = {{"equivalentO2AtMaxDepth", m.equivalentO2AtMaxDepth},
-       {"totalO2Consumed", m.totalO2Consumed},
-       {"diluentName", m.diluentName},
-       {"lowSetpoint", m.lowSetpoint},
-       {"highSetpoint", m.highSetpoint}};
-}
+void to_json(json& j, const CcrMetrics& m) { j = json_write::tree(m); }
 
 void from_json(const json& j, CcrMetrics& m) {
   const Object o(j);
@@ -366,14 +459,7 @@ void from_json(const json& j, BailoutConfig& c) {
   c.stressFactor = o.number("stressFactor", d.stressFactor);
 }
 
-void to_json(json& j, const BailoutGasRequirement& r) {
-  j = {{"tankId", r.tankId},
-       {"tankName", r.tankName},
-       {"gasName", r.gasName},
-       {"litersNeeded", r.litersNeeded},
-       {"litersAvailable", r.litersAvailable},
-       {"isAdequate", r.isAdequate}};
-}
+void to_json(json& j, const BailoutGasRequirement& r) { j = json_write::tree(r); }
 
 void from_json(const json& j, BailoutGasRequirement& r) {
   const Object o(j);
@@ -381,18 +467,11 @@ void from_json(const json& j, BailoutGasRequirement& r) {
   r.tankName = o.text("tankName", "");
   r.gasName = o.text("gasName", "");
   r.litersNeeded = o.integer("litersNeeded");
-  r.litersAvailable = o.integer("litersAvailable");
+  r.litersAvailable = o.number("litersAvailable");
   r.isAdequate = o.boolean("isAdequate");
 }
 
-void to_json(json& j, const BailoutResult& r) {
-  j = {{"isAdequate", r.isAdequate},
-       {"ocPlanResult", r.ocPlanResult ? json(*r.ocPlanResult) : json(nullptr)},
-       {"gasRequirements", r.gasRequirements},
-       {"warnings", r.warnings},
-       {"totalBailoutRuntime", r.totalBailoutRuntime},
-       {"totalBailoutDecoTime", r.totalBailoutDecoTime}};
-}
+void to_json(json& j, const BailoutResult& r) { j = json_write::tree(r); }
 
 void from_json(const json& j, BailoutResult& r) {
   const Object o(j);
@@ -438,34 +517,14 @@ void from_json(const json& j, DivePlanInput& in) {
   in.skipDescent = o.boolean("skipDescent", false);
 }
 
-void to_json(json& j, const DivePlanResult& r) {
-  j = {{"isValid", r.isValid},
-       {"errors", r.errors},
-       {"warnings", r.warnings},
-       {"segments", r.segments},
-       {"decoStops", r.decoStops},
-       {"gasSwitches", r.gasSwitches},
-       {"profilePoints", r.profilePoints},
-       {"totalRuntime", r.totalRuntime},
-       {"totalDecoTime", r.totalDecoTime},
-       {"totalBottomTime", r.totalBottomTime},
-       {"maxDepth", r.maxDepth},
-       {"avgDepth", r.avgDepth},
-       {"tankConsumption", r.tankConsumption},
-       {"totalGasUsed", r.totalGasUsed},
-       {"cnsOxygenPercent", r.cnsOxygenPercent},
-       {"otuUnits", r.otuUnits},
-       {"maxPpo2", r.maxPpo2},
-       {"maxBottomPpo2", r.maxBottomPpo2},
-       {"maxDecoPpo2", r.maxDecoPpo2},
-       {"maxEnd", r.maxEnd},
-       {"maxGasDensity", r.maxGasDensity}};
-  putOptional(j, "tissueStateAtMaxDepth", r.tissueStateAtMaxDepth);
-  putOptional(j, "finalTissueState", r.finalTissueState);
-  putOptional(j, "emergencyAnalysis", r.emergencyAnalysis);
-  putOptional(j, "circuitType", r.circuitType);
-  putOptional(j, "ccrMetrics", r.ccrMetrics);
-  putOptional(j, "bailoutResult", r.bailoutResult);
+void to_json(json& j, const DivePlanResult& r) { j = json_write::tree(r); }
+
+void writeJson(json_write::Writer& out, const DivePlanResult& result) {
+  json_write::write(out, result);
+}
+
+void writeJson(json_write::Writer& out, const BailoutResult& result) {
+  json_write::write(out, result);
 }
 
 void from_json(const json& j, DivePlanResult& r) {

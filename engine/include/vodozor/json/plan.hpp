@@ -18,6 +18,7 @@
 
 #include "vodozor/divePlanner.hpp"
 #include "vodozor/json/core.hpp"
+#include "vodozor/json/writer.hpp"
 
 namespace vodozor {
 
@@ -47,5 +48,10 @@ VODOZOR_JSON_RECORD(DivePlanInput)
 VODOZOR_JSON_RECORD(DivePlanResult)
 
 #undef VODOZOR_JSON_RECORD
+
+// The compact JSON text of a result, byte for byte nlohmann::json(result).dump(), written directly
+// (no document is built).
+void writeJson(json_write::Writer& out, const DivePlanResult& result);
+void writeJson(json_write::Writer& out, const BailoutResult& result);
 
 }  // namespace vodozor
