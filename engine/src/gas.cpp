@@ -30,7 +30,8 @@ std::string lowerCase(std::string text) {
 }  // namespace
 
 std::string randomUuid() {
-  std::random_device source;
+  // One source per thread: opening the system's source costs far more than drawing from it.
+  thread_local std::random_device source;
   std::array<std::uint8_t, 16> bytes{};
   for (std::size_t i = 0; i < bytes.size(); i += 4) {
     const std::uint32_t word = source();

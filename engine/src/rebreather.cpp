@@ -140,8 +140,16 @@ class RebreatherWalk {
   double eqO2(double depth, double setpoint) const {
     return loopGasComposition(depth, setpoint, diluent_, env_).o2;
   }
+  // The loop's mix as the tissue model and the gas figures read it: equivalentLoopGas's
+  // fractions, without the id and name that no caller here needs (formatting them for every
+  // metre of travel would cost more than the tissue loading itself).
   GasMix gasAt(double depth, double setpoint) const {
-    return equivalentLoopGas(depth, setpoint, diluent_, env_);
+    const LoopComposition loop = loopGasComposition(depth, setpoint, diluent_, env_);
+    GasMix gas;
+    gas.o2 = loop.o2;
+    gas.he = loop.he;
+    gas.n2 = loop.n2;
+    return gas;
   }
   double setpointFor(double depth, bool descending) const {
     return setpointAtDepth(depth, setpoints_, descending);

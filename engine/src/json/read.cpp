@@ -18,6 +18,10 @@ std::string fieldPath(std::string_view parent, std::string_view field) {
   return path;
 }
 
+std::string itemPath(std::string_view list, std::size_t index) {
+  return std::string(list) + "[" + std::to_string(index) + "]";
+}
+
 double finiteNumber(const nlohmann::json& value, std::string_view what) {
   if (!value.is_number()) throw JsonReadError(std::string(what), "must be a number");
   const double number = value.get<double>();
@@ -30,13 +34,16 @@ Object::Object(const nlohmann::json& value) : value_(value) {
 }
 
 bool Object::has(std::string_view field) const {
-  const auto found = value_.find(std::string(field));
+  const auto found = value_.find(field);
   return found != value_.end() && !found->is_null();
 }
 
 const nlohmann::json& Object::require(std::string_view field) const {
-  if (!has(field)) throw JsonReadError(std::string(field), "is required");
-  return value_.at(std::string(field));
+  const auto found = value_.find(field);
+  if (found == value_.end() || found->is_null()) {
+    throw JsonReadError(std::string(field), "is required");
+  }
+  return *found;
 }
 
 double Object::number(std::string_view field) const { return finiteNumber(require(field), field); }

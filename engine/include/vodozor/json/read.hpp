@@ -35,6 +35,8 @@ class JsonReadError : public std::runtime_error {
 
 // Text for a field inside a parent path: "gas" + "o2" -> "gas.o2".
 std::string fieldPath(std::string_view parent, std::string_view field);
+// Text for an item of a list: "tanks" + 2 -> "tanks[2]".
+std::string itemPath(std::string_view list, std::size_t index);
 
 // The value must be a finite number (integers are accepted); `what` names it in the error.
 double finiteNumber(const nlohmann::json& value, std::string_view what);
@@ -76,8 +78,9 @@ class Object {
   template <class T>
   std::optional<T> optionalRecord(std::string_view field) const {
     if (!has(field)) return std::nullopt;
-    return recordAt<T>(value_.at(std::string(field)), field);
+    return recordAt<T>(require(field), field);
   }
+  // The items' errors name them "field[i]..." (the text is made only when one fails).
   template <class T>
   std::vector<T> list(std::string_view field) const {
     const nlohmann::json& array = require(field);
@@ -85,7 +88,13 @@ class Object {
     std::vector<T> items;
     items.reserve(array.size());
     for (std::size_t i = 0; i < array.size(); ++i) {
-      items.push_back(recordAt<T>(array[i], std::string(field) + "[" + std::to_string(i) + "]"));
+      try {
+        items.push_back(array[i].get<T>());
+      } catch (const JsonReadError& error) {
+        throw JsonReadError(fieldPath(itemPath(field, i), error.path()), error.problem());
+      } catch (const nlohmann::json::exception&) {
+        throw JsonReadError(itemPath(field, i), "has the wrong type");
+      }
     }
     return items;
   }
