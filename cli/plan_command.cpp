@@ -1,8 +1,12 @@
-// `vodozor-cli plan [--table] [file]`: plans one dive.
-// Input: one DivePlanInput as JSON (engine field names; tanks carry their gas objects) from the
-// file or stdin. Output: the complete DivePlanResult as JSON, or with --table the schedule as a
-// diver reads it. An input that is not JSON or not a plan input: one line on stderr, exit 2.
-// A plan the engine refuses (isValid false) is still printed, exit 0.
+// `vodozor-cli plan [--table] [--contingencies] [file]`: plans one dive.
+// Input: one DivePlanInput as JSON (engine field names; tanks carry their gas objects), or a plan
+// file exported by the planner (".vodozor.json", see vodozor/plan_file.hpp), from the file or
+// stdin. Output: the complete DivePlanResult as JSON (a rebreather plan with bailout enabled and
+// bailout tanks carries its bailoutResult, as on the planner screen), or with --table the schedule
+// as a diver reads it, or with --contingencies the comparison of the plan with its contingency
+// variants and each variant's stops. An input that is not JSON, not a plan input or a plan file
+// of another format or version: one line on stderr, exit 2. A plan the engine refuses (isValid
+// false) is still printed, exit 0.
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -11,14 +15,18 @@
 #include <string_view>
 
 #include "commands.hpp"
+#include "contingency_table.hpp"
+#include "vodozor/contingencies.hpp"
 #include "vodozor/divePlanner.hpp"
 #include "vodozor/json/plan.hpp"
 #include "vodozor/numeric.hpp"
+#include "vodozor/plan_file.hpp"
 
 namespace vodozor::cli {
 namespace {
 
-constexpr std::string_view kUsage = "Usage: vodozor-cli plan [--table] [input.json]";
+constexpr std::string_view kUsage =
+    "Usage: vodozor-cli plan [--table | --contingencies] [input.json | plan.vodozor.json]";
 
 std::string fixed(double value, int decimals) { return formatFixed(value, decimals); }
 std::string num(double value) { return formatShortest(value); }
@@ -38,6 +46,22 @@ void printMessages(std::ostream& out, const char* title, const std::vector<PlanM
   if (list.empty()) return;
   out << '\n' << title << ":\n";
   for (const auto& message : list) {
+    out << "  [" << message.code << "] " << message.message;
+    if (message.details) out << " - " << *message.details;
+    out << '\n';
+  }
+}
+
+void printBailout(std::ostream& out, const BailoutResult& bailout) {
+  out << "  surfacing after " << bailout.totalBailoutRuntime << " min, decompression "
+      << num(bailout.totalBailoutDecoTime) << " min"
+      << (bailout.isAdequate ? "" : " - NOT ENOUGH BAILOUT GAS") << '\n';
+  for (const auto& requirement : bailout.gasRequirements) {
+    out << "  " << pad(requirement.tankName + " (" + requirement.gasName + ")", 30) << "needs "
+        << requirement.litersNeeded << " of " << num(roundHalfUp(requirement.litersAvailable))
+        << " usable L" << (requirement.isAdequate ? "" : "  NOT ENOUGH") << '\n';
+  }
+  for (const auto& message : bailout.warnings) {
     out << "  [" << message.code << "] " << message.message;
     if (message.details) out << " - " << *message.details;
     out << '\n';
@@ -110,12 +134,17 @@ void printTable(std::ostream& out, const DivePlanInput& input, const DivePlanRes
           << tank.available << " L, " << tank.status << '\n';
     }
   }
+  if (plan.bailoutResult) {
+    out << "\nBailout from " << num(plan.maxDepth) << " m at the end of the bottom time:\n";
+    printBailout(out, *plan.bailoutResult);
+  }
 }
 
 }  // namespace
 
 int runPlanCommand(int argc, char** argv) {
   bool table = false;
+  bool contingencies = false;
   const char* path = nullptr;
   for (int i = 0; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -125,6 +154,8 @@ int runPlanCommand(int argc, char** argv) {
     }
     if (arg == "--table") {
       table = true;
+    } else if (arg == "--contingencies") {
+      contingencies = true;
     } else if (!path && !arg.starts_with("--")) {
       path = argv[i];
     } else {
@@ -148,17 +179,17 @@ int runPlanCommand(int argc, char** argv) {
     std::cerr << "vodozor-cli plan: the input is not valid JSON\n";
     return kExitUsage;
   }
-  DivePlanInput input;
-  try {
-    input = document.get<DivePlanInput>();
-  } catch (const json_read::JsonReadError& error) {
-    std::cerr << "vodozor-cli plan: invalid plan input: " << error.what() << '\n';
-    return kExitUsage;
-  } catch (const nlohmann::json::exception&) {
-    std::cerr << "vodozor-cli plan: invalid plan input: wrong type of a field\n";
+  const PlanFileRead read = readPlanInput(document);
+  if (!read.input) {
+    std::cerr << "vodozor-cli plan: " << read.error << '\n';
     return kExitUsage;
   }
-  const DivePlanResult result = calculateDivePlan(input);
+  const DivePlanInput& input = *read.input;
+  if (contingencies) {
+    printContingencyTable(std::cout, calculateContingencies(input));
+    return kExitOk;
+  }
+  const DivePlanResult result = calculatePlanWithBailout(input);
   if (table) {
     printTable(std::cout, input, result);
   } else {

@@ -3,7 +3,7 @@
 # an invalid plan still printed as a result.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
-cli=build/bin/vodozor-cli
+cli=${VODOZOR_CLI:-build/bin/vodozor-cli}
 example=examples/air-40m-20min.json
 passed=0
 failed=0
@@ -42,6 +42,19 @@ check "invalid plan is still a result" 0 '"isValid": false' 0 -- \
 check "call by name" 0 '"mod":33' 0 -- sh -c "echo '{\"o2\":32,\"he\":0,\"isBottomGas\":true,\"isDecoGas\":false}' | '$cli' call createGasMix"
 check "unknown function" 2 empty 1 -- sh -c "echo '{}' | '$cli' call noSuchFunction"
 check "malformed call JSON" 2 empty 1 -- sh -c "echo '{' | '$cli' call gasMixName"
+# Plan files of the planner, the rebreather's bailout and the contingency table.
+cat >"$tmp/plan.vodozor.json" <<EOF
+{"format": "vodozor-plan", "formatVersion": 1, "document": {"name": "Air 40"}, "input": $(cat "$example")}
+EOF
+check "plan file plans like its input" 0 '"totalRuntime": 77' 0 -- "$cli" plan "$tmp/plan.vodozor.json"
+sed 's/"formatVersion": 1/"formatVersion": 9/' "$tmp/plan.vodozor.json" >"$tmp/newer.vodozor.json"
+check "plan file of a newer format" 2 empty 1 -- "$cli" plan "$tmp/newer.vodozor.json"
+check "contingency table" 0 'Deeper and longer   45 m    25 min' 0 -- "$cli" plan --contingencies "$example"
+rebreather='{"maxDepth":40,"bottomTime":30,"circuitType":"closed","ccrConfig":{"diluent":{"o2":21,"he":0},
+"diluentTank":{"gas":{"o2":21,"he":0},"volume":3,"startPressure":200},
+"o2Tank":{"gas":{"o2":100,"he":0},"volume":3,"startPressure":200}},
+"bailoutConfig":{"enabled":true,"bailoutTanks":[{"gas":{"o2":21,"he":0},"volume":11.1,"startPressure":232}]}}'
+check "rebreather plan carries its bailout" 0 '"litersAvailable": 2020.2' 0 -- sh -c "echo '$rebreather' | '$cli' plan"
 check "unknown subcommand" 2 empty 1 -- "$cli" frobnicate
 
 echo "cli: $passed passed, $failed failed"

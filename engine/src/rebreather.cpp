@@ -576,7 +576,7 @@ BailoutResult calculateBailoutPlan(const DivePlanResult& rebreatherResult,
     requirement.tankName = usage.tankName;
     requirement.gasName = usage.gasName;
     requirement.litersNeeded = usage.gasUsed;
-    requirement.litersAvailable = plan::toWhole(available);
+    requirement.litersAvailable = available;
     requirement.isAdequate = usage.gasUsed <= available;
     adequate = adequate && requirement.isAdequate;
     result.gasRequirements.push_back(requirement);
@@ -587,7 +587,7 @@ BailoutResult calculateBailoutPlan(const DivePlanResult& rebreatherResult,
     result.warnings.push_back(plan::makeError(
         "BAILOUT_INSUFFICIENT_GAS", "Insufficient bailout gas: " + requirement.tankName,
         "Need " + std::to_string(requirement.litersNeeded) + "L, have " +
-            std::to_string(requirement.litersAvailable) + "L"));
+            std::to_string(plan::toWhole(requirement.litersAvailable)) + "L"));
   }
   result.isAdequate = adequate;
   result.totalBailoutRuntime = plan.totalRuntime;

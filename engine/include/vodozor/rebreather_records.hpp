@@ -49,7 +49,7 @@ struct BailoutGasRequirement {
   std::string tankName;
   std::string gasName;
   int litersNeeded = 0;
-  int litersAvailable = 0;
+  double litersAvailable = 0;  // usable litres, unrounded
   bool isAdequate = true;
 };
 

@@ -6,6 +6,7 @@ namespace vodozor::dispatch {
 void registerPlanFunctions(FunctionTable& table);
 void registerToolFunctions(FunctionTable& table);
 void registerRebreatherFunctions(FunctionTable& table);
+void registerContingencyFunctions(FunctionTable& table);
 
 const FunctionTable& functionTable() {
   static const FunctionTable table = [] {
@@ -14,6 +15,7 @@ const FunctionTable& functionTable() {
     registerPlanFunctions(built);
     registerToolFunctions(built);
     registerRebreatherFunctions(built);
+    registerContingencyFunctions(built);
     return built;
   }();
   return table;

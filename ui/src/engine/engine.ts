@@ -10,6 +10,8 @@ import type {
   BailoutResult,
   BestMixResult,
   CcrConfig,
+  ContingencyDeviations,
+  ContingencyResult,
   ConversionDirection,
   ConversionQuantity,
   DepthFigure,
@@ -26,6 +28,7 @@ import type {
   LoopComposition,
   NitroxBlendResult,
   NoDecoLimit,
+  PlanFileRead,
   PlannerSettings,
   RockBottomInput,
   RockBottomResult,
@@ -40,6 +43,7 @@ import type {
   TissueState,
   TrimixBlendResult,
   UnitConversion,
+  WorstPointBailout,
 } from "./types";
 
 export type * from "./types";
@@ -230,6 +234,16 @@ export const calculateBailoutPlan = (
   environment?: Environment,
   failureDepth?: number,
 ) => callEngine<BailoutResult>("calculateBailoutPlan", { result, bailoutConfig, settings, environment, failureDepth });
+
+// Contingency plans (each variant planned in full), the worst-point bailout, plan files.
+export const calculatePlanWithBailout = (input: DivePlanInput) =>
+  callEngine<DivePlanResult>("calculatePlanWithBailout", { input });
+export const calculateContingencies = (input: DivePlanInput, deviations?: ContingencyDeviations) =>
+  callEngine<ContingencyResult>("calculateContingencies", { input, deviations });
+export const calculateWorstPointBailout = (input: DivePlanInput) =>
+  callEngine<WorstPointBailout>("calculateWorstPointBailout", { input });
+/** Reads a plan file (or a bare plan input); a refused file comes back with its problem. */
+export const readPlanFile = (file: unknown) => callEngine<PlanFileRead>("readPlanFile", { file });
 
 // Calculators and display formatting (halves away from zero on the exact binary value).
 export const formatDisplayFixed = (value: number, decimals: number) =>

@@ -222,6 +222,7 @@ export interface BailoutGasRequirement {
   tankName: string;
   gasName: string;
   litersNeeded: number;
+  /** Usable litres, unrounded: round where shown. */
   litersAvailable: number;
   isAdequate: boolean;
 }
@@ -460,4 +461,82 @@ export interface SafetyMargins {
   surfaceInterval: SafetyMargin;
   depth: SafetyMargin;
   time: SafetyMargin;
+}
+
+// Contingency plans, the worst-point bailout and plan files.
+
+export interface ContingencyDeviations {
+  extraDepth?: number;
+  extraTime?: number;
+  lostGas?: boolean;
+  halfTime?: boolean;
+}
+
+export type ContingencyKind = "plan" | "deeper" | "longer" | "deeperLonger" | "lostGas" | "halfTime";
+
+export interface ContingencyGas {
+  tankId: string;
+  tankName: string;
+  gasName: string;
+  gasUsed: number;
+  gasAvailable: number;
+  isAdequate: boolean;
+}
+
+export interface ContingencySummary {
+  isValid: boolean;
+  totalRuntime: number;
+  totalDecoTime: number;
+  /** 0 without stops. */
+  firstStopDepth: number;
+  cnsOxygenPercent: number;
+  otuUnits: number;
+  gas: ContingencyGas[];
+  bailoutRuntime?: number;
+  bailoutIsAdequate?: boolean;
+}
+
+export interface ContingencyVariant {
+  kind: ContingencyKind;
+  maxDepth: number;
+  bottomTime: number;
+  lostTankId?: string;
+  lostTankName?: string;
+  lostGasName?: string;
+  input: DivePlanInput;
+  result: DivePlanResult;
+  summary: ContingencySummary;
+}
+
+export interface ContingencyResult {
+  plan: ContingencyVariant;
+  variants: ContingencyVariant[];
+}
+
+export interface BailoutPoint {
+  levelIndex: number;
+  levelMinutes: number;
+  runTime: number;
+  depth: number;
+  isLevelEnd: boolean;
+  isBottomEnd: boolean;
+}
+
+export interface WorstPointBailout {
+  isAvailable: boolean;
+  pointsEvaluated: number;
+  messages: PlanMessage[];
+  point?: BailoutPoint;
+  bailout?: BailoutResult;
+  totalLitersNeeded?: number;
+}
+
+export type PlanFileProblem =
+  "not_a_plan" | "foreign_format" | "no_format_version" | "unsupported_format_version" | "no_input" | "invalid_input";
+
+export interface PlanFileRead {
+  isPlanFile: boolean;
+  input?: DivePlanInput;
+  problem?: string;
+  problemCode?: PlanFileProblem;
 }
