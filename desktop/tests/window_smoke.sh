@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs inside an X server (xvfb-run): starts the real vodozor window three times in a fresh user
-# profile and checks start-up, drawing, the bridge, persistence, downloads and the minimum size.
-# Usage: window_smoke.sh <vodozor binary> <work folder>
+# Runs inside an X server (xvfb-run): starts the real vodozor window four times in a fresh user
+# profile and checks start-up, drawing, the bridge, persistence, downloads, the minimum size and,
+# with the embedded account service, a planned dive on the planner screen.
+# Usage: window_smoke.sh <vodozor binary> <work folder>; VODOZOR_SHOT_DIR=<folder> keeps the pictures.
 set -uo pipefail
 bin=$1
 work=$2
@@ -31,6 +32,24 @@ if [ -n "$service" ]; then
   code=$(curl -s -o /dev/null -w '%{http_code}' --max-time 5 "$service/" || true)
   [ "$code" != "000" ] || fail "the embedded account service does not answer at $service"
   say "embedded service answers ($code)"
+  # A verified account for the planner picture below (the code comes from the service's outbox).
+  email=smoke-diver@example.test
+  password=Smoke-Diver-42
+  code=$(curl -s -o /dev/null -w '%{http_code}' --max-time 30 -H 'Content-Type: application/json' \
+    -d "{\"email\":\"$email\",\"name\":\"Smoke Diver\",\"password\":\"$password\",\"language\":\"en\"}" \
+    "$service/auth/signup")
+  [ "$code" = 201 ] || fail "sign-up answered $code"
+  for _ in $(seq 1 40); do
+    mail=$(find "$work/home" -path '*outbox*' -name '*.eml' | head -n 1)
+    [ -n "$mail" ] && break
+    sleep 0.25
+  done
+  [ -n "$mail" ] || fail "no verification e-mail in the outbox"
+  digits=$(awk 'body; /^\r?$/ { body = 1 }' "$mail" | grep -oE '\b[0-9]{6}\b' | head -n 1)
+  code=$(curl -s -o /dev/null -w '%{http_code}' --max-time 30 -H 'Content-Type: application/json' \
+    -d "{\"email\":\"$email\",\"code\":\"$digits\"}" "$service/auth/verify-email")
+  [ "$code" = 200 ] || fail "e-mail verification answered $code"
+  say "account $email created and verified"
 fi
 sleep 2  # let the first screen settle before the picture
 import -window root "$work/window.png" || fail "screenshot failed"
@@ -60,6 +79,33 @@ timeout 120 "$bin" --exit-after-boot --fake-opener "$work/opened-again.txt" \
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/third.err"; fail "third start ended with status $status"; }
 sed -n 's/^vodozor: eval //p' "$work/third.out" >"$work/third.json"
+
+# 4. A diver signs in, opens the planner and plans a dive; the picture shows the plan.
+if [ -n "$service" ]; then
+  { printf 'const login = {"email": "%s", "password": "%s"};\n' "$email" "$password"
+    cat "$here/planner_shot.js"; } >"$work/planner_shot.js"
+  "$bin" --fake-opener "$work/opened-planner.txt" --eval-after-boot "$work/planner_shot.js" \
+    >"$work/fourth.out" 2>"$work/fourth.err" &
+  pid=$!
+  for _ in $(seq 1 240); do
+    grep -q '^vodozor: eval' "$work/fourth.out" && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.5
+  done
+  planned=$(grep '^vodozor: eval' "$work/fourth.out")
+  [[ $planned == *'"valid":true'* ]] || { cat "$work/fourth.err"; kill "$pid" 2>/dev/null; fail "planner: ${planned:-no answer}"; }
+  say "planner: ${planned#vodozor: eval }"
+  sleep 1
+  import -window root "$work/planner.png" || fail "planner screenshot failed"
+  colours=$(convert "$work/planner.png" -format %k info:)
+  say "screenshot $work/planner.png: $colours colours"
+  [ "$colours" -gt 200 ] || fail "the planner picture looks empty ($colours colours)"
+  [ -z "${VODOZOR_SHOT_DIR:-}" ] || { mkdir -p "$VODOZOR_SHOT_DIR" && cp "$work/window.png" "$work/planner.png" "$VODOZOR_SHOT_DIR/"; }
+  kill -TERM "$pid"
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM (planner)"
+fi
 
 python3 - "$work" "$downloads" <<'PY' || exit 1
 import json, os, stat, sys

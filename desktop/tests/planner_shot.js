@@ -1,0 +1,55 @@
+// Run in the real window after boot (body of an async function), with `login` ({email, password})
+// defined before it: signs in through the welcome screen, opens the planner from the sidebar and
+// plans 40 m / 20 min on two 12 L air cylinders with an EAN50 stage, as a diver would; reports the
+// key figures it reads. The window stays open for the screenshot.
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+async function until(what, find, timeoutMs = 30000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const found = find();
+    if (found) return found;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+const byTestId = (id) => document.querySelector(`[data-testid="${id}"]`);
+const buttonNamed = (name, root = document) =>
+  [...root.querySelectorAll("button")].find(
+    (b) => b.textContent.trim() === name || b.getAttribute("aria-label") === name,
+  );
+// React reads typed text through the element's own value setter and an input event.
+function type(input, text) {
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, text);
+  input.dispatchEvent(new Event("input", { bubbles: true }));
+}
+async function addTank(button, extraTanks) {
+  (await until(button, () => buttonNamed(button))).click();
+  const dialog = await until("the tank dialog", () => byTestId("tank-dialog"));
+  for (let i = 0; i < extraTanks; i++) buttonNamed("One tank more", dialog).click();
+  await sleep(200); // the dialog's state follows the clicks in the next render
+  dialog.requestSubmit();
+  await until("the tank dialog to close", () => !byTestId("tank-dialog"));
+}
+
+// From the signed-out welcome screen, accepting the safety notice when it is shown.
+const entry = await until("the welcome screen", () => buttonNamed("Login") ?? buttonNamed("I Understand and Accept"));
+if (entry.textContent.trim() !== "Login") entry.click();
+(await until("the welcome screen's Login button", () => buttonNamed("Login"))).click();
+const form = await until("the sign-in form", () => document.querySelector('input[name="email"]')?.form);
+type(form.querySelector('input[name="email"]'), login.email);
+type(form.querySelector('input[name="password"]'), login.password);
+form.requestSubmit();
+(await until("the sidebar's planner entry", () => document.querySelector('a[href="/dive-planner"]'))).click();
+
+type(await until("the depth field", () => byTestId("depth-input")), "40");
+type(byTestId("time-input"), "20");
+await addTank("Add Bottom Gas", 1);
+await addTank("Add Deco Gas", 0);
+await until("the runtime table", () => byTestId("schedule-table"));
+await until("the profile chart", () => document.querySelector('[data-testid="profile-chart"] .recharts-area-curve'));
+byTestId("plan-output").scrollIntoView({ block: "start" });
+await sleep(500);
+const figures = {};
+for (const dt of byTestId("schedule-figures").querySelectorAll("dt"))
+  figures[dt.textContent.trim()] = dt.nextElementSibling?.textContent.trim();
+return { path: location.pathname, valid: !!byTestId("plan-summary"), figures };
