@@ -6,11 +6,13 @@ import { Card } from "../shell/components/Card";
 import { Switch } from "../shell/components/Switch";
 import { MainInputs } from "./inputs/MainInputs";
 import { DepthLevelsPanel } from "./levels/DepthLevelsPanel";
+import { PlanContingencies } from "./contingencies/PlanContingencies";
 import { BailoutPlanningPanel } from "./rebreather/BailoutPlanningPanel";
 import { RebreatherInputs } from "./rebreather/RebreatherInputs";
 import { RebreatherTanksPanel } from "./rebreather/RebreatherTanksPanel";
 import { PlanKeyFigures, PlanResults } from "./results";
 import { ResultsBoundary } from "./ResultsBoundary";
+import { PlanFileActions } from "./planFile/PlanFileActions";
 import { PlanSettingsPanel } from "./settings/PlanSettingsPanel";
 import type { PlannerController } from "./state/usePlanner";
 import { isComputable } from "./state/request";
@@ -116,6 +118,7 @@ export function PlannerWorkspace({
         onChange={(circuitType) => dispatch({ type: "setCircuitType", circuitType })}
       />
       <PlannerHeader canSave={canSave} actions={slots.headerActions} loadPlanMenu={slots.loadPlanMenu} />
+      <PlanFileActions state={state} dispatch={dispatch} />
       {slots.notices}
       <Card>
         <div className="mb-4">
@@ -191,6 +194,7 @@ export function PlannerWorkspace({
               stressFactor={state.settings.emergencyStressFactor}
               onStressFactorChange={onStressFactorChange}
             />
+            <PlanContingencies input={computed.input} result={computed.result} depthUnit={state.depthUnit} />
           </ResultsBoundary>
         ) : !isComputable(state) ? (
           <MissingInput state={state} />

@@ -1,0 +1,53 @@
+// Plan files (".vodozor.json"): the plan document of the save flow and the exact engine input it
+// was computed from, under a format name and version. The engine reads them (readPlanFile), so
+// the planner and vodozor-cli accept the same files.
+import { readPlanFile } from "../../engine/engine";
+import type { DivePlanInput, DivePlanResult, PlanFileProblem } from "../../engine/types";
+import { buildPlanDocument, type PlanDocument, type PlanInputs } from "../document/planDocument";
+
+export const PLAN_FILE_FORMAT = "vodozor-plan";
+export const PLAN_FILE_VERSION = 1;
+
+export interface PlanFile {
+  format: typeof PLAN_FILE_FORMAT;
+  formatVersion: typeof PLAN_FILE_VERSION;
+  document: PlanDocument;
+  input: DivePlanInput;
+}
+
+/** The file for a valid computed plan, or null when there is nothing to export. */
+export function buildPlanFile(
+  inputs: PlanInputs,
+  computed: { input: DivePlanInput; result: DivePlanResult } | null,
+  name: string,
+): PlanFile | null {
+  const document = computed ? buildPlanDocument(inputs, computed.result, name, null) : null;
+  if (!computed || !document) return null;
+  return { format: PLAN_FILE_FORMAT, formatVersion: PLAN_FILE_VERSION, document, input: computed.input };
+}
+
+/** "Blue Hole 40m.vodozor.json": the name without characters file systems refuse. */
+export function planFileName(name: string): string {
+  const base = name.replace(/[\\/:*?"<>|\u0000-\u001f]+/g, " ").trim() || "dive-plan";
+  return `${base.slice(0, 100)}.vodozor.json`;
+}
+
+export type PlanFileReading = { document: Record<string, unknown> } | { problem: PlanFileProblem | "no_document" };
+
+/** The plan document of a file's text, or why the file cannot be imported. */
+export function readPlanFileText(text: string): PlanFileReading {
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    return { problem: "not_a_plan" };
+  }
+  const read = readPlanFile(parsed);
+  if (!read.input) return { problem: read.problemCode ?? "not_a_plan" };
+  if (!read.isPlanFile) return { problem: "not_a_plan" };
+  const document = (parsed as Record<string, unknown>).document;
+  if (typeof document !== "object" || document === null || Array.isArray(document)) {
+    return { problem: "no_document" };
+  }
+  return { document: document as Record<string, unknown> };
+}
