@@ -327,7 +327,7 @@ export function ProfileChart(props: ProfileChartProps) {
   }
   return (
     <div
-      className="[&_.recharts-surface:focus-visible]:rounded-sm [&_.recharts-surface:focus-visible]:outline-2 [&_.recharts-surface:focus-visible]:outline-offset-2 [&_.recharts-surface:focus-visible]:outline-accent [&_.recharts-surface:focus]:outline-none"
+      className="relative [&_.recharts-surface:focus-visible]:rounded-sm [&_.recharts-surface:focus-visible]:outline-2 [&_.recharts-surface:focus-visible]:outline-offset-2 [&_.recharts-surface:focus-visible]:outline-accent [&_.recharts-surface:focus]:outline-none"
       data-testid="profile-chart"
       data-variant="screen"
     >

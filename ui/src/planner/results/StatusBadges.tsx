@@ -11,9 +11,12 @@ export function AdequacyMark({ adequate }: { adequate: boolean }) {
       {t("planResults.gas.ok")}
     </Badge>
   ) : (
-    <Badge kind="danger" icon={<AlertTriangle size={12} aria-hidden="true" />}>
-      <span className="sr-only">{t("planResults.gas.notAdequate")}</span>
-    </Badge>
+    // Positioned, so the screen-reader text stays inside the mark instead of stretching the page.
+    <span className="relative inline-flex">
+      <Badge kind="danger" icon={<AlertTriangle size={12} aria-hidden="true" />}>
+        <span className="sr-only">{t("planResults.gas.notAdequate")}</span>
+      </Badge>
+    </span>
   );
 }
 
