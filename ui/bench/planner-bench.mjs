@@ -47,7 +47,9 @@ function armProbe() {
   const output = document.querySelector('[data-testid="plan-output"]');
   const figuresText = () => document.querySelector('[data-testid="schedule-figures"]')?.textContent ?? "";
   const chartPath = () =>
-    document.querySelector('[data-testid="profile-chart"][data-variant="screen"] .recharts-area-curve')?.getAttribute("d");
+    document
+      .querySelector('[data-testid="profile-chart"][data-variant="screen"] .recharts-area-curve')
+      ?.getAttribute("d");
   const before = { figures: figuresText(), chart: chartPath() };
   const startMark = () => performance.getEntriesByName("planner:compute-start", "mark").at(-1);
   const armedAt = performance.now();
