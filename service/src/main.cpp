@@ -43,8 +43,9 @@ options (environment variable in brackets):
                             code-checks-account, wrong-codes-per-day, signups, resends,
                             code-emails, contact, window-seconds
   --cap NAME=N              body-bytes, public-body-bytes, avatar-bytes, avatar-decoded-bytes,
-                            avatar-decodes, header-bytes, head-timeout-ms, request-timeout-ms,
-                            idle-timeout-ms, write-timeout-ms, keep-alive-requests, workers,
+                            avatar-decodes, avatar-decode-wait-ms, header-bytes,
+                            head-timeout-ms, request-timeout-ms, idle-timeout-ms,
+                            write-timeout-ms, keep-alive-requests, workers,
                             connections-per-address, pending-connections, large-body-bytes,
                             large-bodies, large-body-wait-ms, busy-timeout-ms, database-readers,
                             document-bytes, plans, tanks, folders, shares
@@ -90,6 +91,7 @@ bool setCap(ServerOptions& options, const std::string& name, long long n) {
       {"avatar-bytes", [&] { options.maxAvatarBytes = size; }},
       {"avatar-decoded-bytes", [&] { options.maxAvatarDecodedBytes = size; }},
       {"avatar-decodes", [&] { options.avatarDecodes = count; }},
+      {"avatar-decode-wait-ms", [&] { options.avatarDecodeWait = milliseconds(n); }},
       {"header-bytes", [&] { c.maxHeaderBytes = size; }},
       {"head-timeout-ms", [&] { c.headTimeout = milliseconds(n); }},
       {"request-timeout-ms", [&] { c.requestTimeout = milliseconds(n); }},

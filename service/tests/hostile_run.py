@@ -32,7 +32,9 @@ class Run:
         self.proc = subprocess.Popen(
             [server, "--listen", "127.0.0.1:0", "--data-dir", os.path.join(self.work, "data"),
              "--password-cost", "min", "--limit", "signups=1000", "--limit", "login-address=100000",
-             "--limit", "code-checks=100000"],
+             "--limit", "code-checks=100000",
+             # Decodes run one at a time; on a busy machine eight of them outlast the usual wait.
+             "--cap", "avatar-decode-wait-ms=120000"],
             stdout=subprocess.DEVNULL, stderr=self.log)
         self.port = None
         for _ in range(100):

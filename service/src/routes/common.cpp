@@ -331,7 +331,7 @@ void Service::storeAvatar(std::int64_t userId, const Request& req, const Json& f
   AvatarError result = AvatarError::None;
   {
     // Decoding takes memory in proportion to the picture: only a few run at once.
-    if (!decodes_.try_acquire_for(std::chrono::seconds(10))) {
+    if (!decodes_.try_acquire_for(opt_.avatarDecodeWait)) {
       throw ApiError{503, "service_busy", 1};
     }
     struct Release {

@@ -85,6 +85,7 @@ struct ServerOptions {
   // Decoded pixels of an uploaded picture (decoder buffer and RGB copy), and decodes at once.
   std::size_t maxAvatarDecodedBytes = 96u * 1024u * 1024u;
   int avatarDecodes = 1;
+  std::chrono::milliseconds avatarDecodeWait{10'000};  // then 503
   StorageLimits storage;
   std::size_t maxPublicBodyBytes = 64u * 1024u;  // bodies of the endpoints that need no session
   ConnectionLimits connections;
