@@ -103,6 +103,8 @@ GasSafety checkGasSafety(const GasMix& gas, double depth, double maxPpo2) {
   safety.isHypoxic = safety.ppo2 < kMinSafePpo2;
   safety.isHyperoxic = safety.ppo2 > maxPpo2;
   safety.isSafe = !safety.isHypoxic && !safety.isHyperoxic;
+  // Worded only when there is something to say (a valid plan checks every gas).
+  if (!safety.isHypoxic && !safety.isHyperoxic && !(safety.ppo2 > kDangerPpo2)) return safety;
   const std::string ppo2Text = formatFixed(safety.ppo2, 2);
   if (safety.isHypoxic) {
     safety.warnings.push_back("Hypoxia risk: PPO2 = " + ppo2Text + " bar (< 0.18)");

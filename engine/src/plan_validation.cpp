@@ -18,15 +18,17 @@ bool nonNegative(double value) { return std::isfinite(value) && value >= 0; }
 struct Checker {
   std::vector<PlanMessage>& errors;
 
-  void setting(const char* name, bool ok, const std::string& rule) {
+  // `rule()` words the rule; it runs only for a setting that breaks it.
+  template <class Rule>
+  void setting(const char* name, bool ok, Rule&& rule) {
     if (!ok) {
       errors.push_back(
-          makeError("INVALID_SETTING", std::string("Setting ") + name + " must be " + rule));
+          makeError("INVALID_SETTING", std::string("Setting ") + name + " must be " + rule()));
     }
   }
   void positiveSetting(const char* name, double value) {
     setting(name, usable(value),
-            "a number greater than 0 and at most " + formatShortest(kMaxFigure));
+            [] { return "a number greater than 0 and at most " + formatShortest(kMaxFigure); });
   }
 };
 
@@ -46,15 +48,17 @@ void checkSettings(const PlannerSettings& s, std::vector<PlanMessage>& errors) {
   check.positiveSetting("descentSpeed", s.descentSpeed);
   check.positiveSetting("ascentSpeed", s.ascentSpeed);
   check.positiveSetting("ascentSpeedBetweenDecoStops", s.ascentSpeedBetweenDecoStops);
-  check.setting("lastStopDepth", positive(s.lastStopDepth) && s.lastStopDepth <= kMaxPlanDepth,
-                "a number greater than 0 and at most " + formatShortest(kMaxPlanDepth) + "m");
+  check.setting("lastStopDepth", positive(s.lastStopDepth) && s.lastStopDepth <= kMaxPlanDepth, [] {
+    return "a number greater than 0 and at most " + formatShortest(kMaxPlanDepth) + "m";
+  });
   check.setting("decoStopsDistance",
                 std::isfinite(s.decoStopsDistance) && s.decoStopsDistance >= kMinStopInterval &&
                     s.decoStopsDistance <= kMaxPlanDepth,
-                "a number of at least " + formatShortest(kMinStopInterval) + "m");
-  check.setting("gasSwitchDuration",
-                nonNegative(s.gasSwitchDuration) && s.gasSwitchDuration <= kMaxGasSwitchMinutes,
-                "a number from 0 to " + formatShortest(kMaxGasSwitchMinutes) + " minutes");
+                [] { return "a number of at least " + formatShortest(kMinStopInterval) + "m"; });
+  check.setting(
+      "gasSwitchDuration",
+      nonNegative(s.gasSwitchDuration) && s.gasSwitchDuration <= kMaxGasSwitchMinutes,
+      [] { return "a number from 0 to " + formatShortest(kMaxGasSwitchMinutes) + " minutes"; });
   check.positiveSetting("emergencyStressFactor", s.emergencyStressFactor);
 }
 
@@ -66,24 +70,27 @@ void checkTanks(const std::vector<Tank>& tanks, std::vector<PlanMessage>& errors
   }
   for (std::size_t i = 0; i < tanks.size(); ++i) {
     const Tank& tank = tanks[i];
-    const std::string label =
-        "Tank " + std::to_string(i + 1) + (tank.name.empty() ? "" : " (" + tank.name + ")");
-    const std::string limit = " and at most " + formatShortest(kMaxFigure);
+    // The texts are made only for a tank that fails a check.
+    const auto label = [&] {
+      return "Tank " + std::to_string(i + 1) + (tank.name.empty() ? "" : " (" + tank.name + ")");
+    };
+    const auto limit = [] { return " and at most " + formatShortest(kMaxFigure); };
     if (!usable(tank.volume)) {
-      errors.push_back(makeError("INVALID_TANK", label + " volume must be greater than 0" + limit));
+      errors.push_back(
+          makeError("INVALID_TANK", label() + " volume must be greater than 0" + limit()));
     }
     if (!usable(tank.startPressure)) {
       errors.push_back(
-          makeError("INVALID_TANK", label + " pressure must be greater than 0" + limit));
+          makeError("INVALID_TANK", label() + " pressure must be greater than 0" + limit()));
     }
     if (!nonNegative(tank.reservePressure) || tank.reservePressure > kMaxFigure) {
       errors.push_back(
-          makeError("INVALID_TANK", label + " reserve pressure must be 0 or more" + limit));
+          makeError("INVALID_TANK", label() + " reserve pressure must be 0 or more" + limit()));
     }
     if (!validMix(tank.gas)) {
       errors.push_back(makeError(
-          "INVALID_GAS", label + " gas must have more than 0% and at most 100% oxygen, 0 to 100% "
-                                 "helium, and at most 100% together"));
+          "INVALID_GAS", label() + " gas must have more than 0% and at most 100% oxygen, 0 to 100% "
+                                   "helium, and at most 100% together"));
     }
   }
 }
@@ -97,16 +104,16 @@ void checkLevels(const DivePlanInput& input, const std::vector<DiveLevel>& level
   }
   if (input.levels.empty()) return;  // the single level is the input's depth and time
   for (std::size_t i = 0; i < levels.size(); ++i) {
-    const std::string label = "Level " + std::to_string(i + 1);
+    const auto label = [i] { return "Level " + std::to_string(i + 1); };
     if (!positive(levels[i].depth) || levels[i].depth > kMaxPlanDepth) {
-      errors.push_back(makeError("INVALID_LEVEL", label +
+      errors.push_back(makeError("INVALID_LEVEL", label() +
                                                       " depth must be greater than 0 and at most " +
                                                       formatShortest(kMaxPlanDepth) + "m"));
     }
     if (!nonNegative(levels[i].duration) || levels[i].duration > kMaxLevelMinutes) {
-      errors.push_back(makeError(
-          "INVALID_LEVEL",
-          label + " duration must be from 0 to " + formatShortest(kMaxLevelMinutes) + " minutes"));
+      errors.push_back(makeError("INVALID_LEVEL", label() + " duration must be from 0 to " +
+                                                      formatShortest(kMaxLevelMinutes) +
+                                                      " minutes"));
     }
   }
 }

@@ -11,6 +11,9 @@ namespace vodozor::json_write {
 
 class Writer {
  public:
+  // Room for a typical plan result, so that the text is rarely moved while it grows.
+  Writer() { out_.reserve(32768); }
+
   void beginObject();
   void endObject();
   void beginArray();
