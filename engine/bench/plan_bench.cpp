@@ -1,6 +1,7 @@
 // Timing of whole dive plans: `vodozor-engine-bench` runs each benchmark dive through
-// calculateDivePlan; `vodozor-engine-bench --dump-inputs` prints the dives as JSON lines
-// ({"name", "input"}) for the WebAssembly timing in wasm_bench.mjs.
+// calculateDivePlan (and, for the rebreather dive, calculateBailoutPlan on its result), directly
+// and by name with JSON in and out; `vodozor-engine-bench --dump-inputs` prints the dives as JSON
+// lines ({"name", "input"[, "bailoutConfig"]}) for the WebAssembly timing in wasm_bench.mjs.
 #include <benchmark/benchmark.h>
 
 #include <iostream>
@@ -10,6 +11,7 @@
 #include "plans.hpp"
 #include "vodozor/dispatch.hpp"
 #include "vodozor/json/plan.hpp"
+#include "vodozor/rebreather.hpp"
 
 namespace vodozor::bench {
 namespace {
@@ -46,31 +48,70 @@ std::vector<NamedPlan> benchmarkPlans() {
   levels.levels = {{"level-1", 45, 25, 0, std::nullopt},
                    {"level-2", 12, 10, 1, "gas-ean50"},
                    {"level-3", 6, 10, 2, std::nullopt}};
-  return {{"Air40m20min", plan(40, 20, {air})},
-          {"Ean50AndOxygen", plan(40, 20, {air, ean50, oxygen})},
-          {"Trimix60mTwoDecoGases", plan(60, 20, {trimix, ean50, oxygen})},
-          {"Stop999Minutes", stop999},
-          {"ThreeLevels", levels}};
+
+  // Trimix diluent, 50/30/20 m, bailout on the diluent's mix, EAN50 and oxygen.
+  DivePlanInput rebreather = plan(50, 50, {});
+  rebreather.levels = {{"level-1", 50, 25, 0, std::nullopt},
+                       {"level-2", 30, 15, 1, std::nullopt},
+                       {"level-3", 20, 10, 2, std::nullopt}};
+  rebreather.circuitType = kClosedCircuit;
+  CcrConfig ccr;
+  ccr.diluent = gas("gas-dil", 21, 35, true, false);
+  ccr.diluentTank = tank("tank-dil", *ccr.diluent, 3, 200);
+  ccr.o2Tank = tank("tank-ccr-o2", gas("gas-ccr-o2", 100, 0, false, false), 3, 200);
+  ccr.setpoint.switchDepth = 20;
+  rebreather.ccrConfig = ccr;
+  BailoutConfig bailout;
+  bailout.enabled = true;
+  bailout.bailoutTanks = {tank("tank-bo-tx", gas("gas-bo-tx", 21, 35, true, false), 11, 200),
+                          tank("tank-bo-50", gas("gas-bo-50", 50, 0, false, true), 7, 200),
+                          tank("tank-bo-o2", gas("gas-bo-o2", 100, 0, false, true), 3, 200)};
+  rebreather.bailoutConfig = bailout;
+  return {{"Air40m20min", plan(40, 20, {air}), std::nullopt},
+          {"Ean50AndOxygen", plan(40, 20, {air, ean50, oxygen}), std::nullopt},
+          {"Trimix60mTwoDecoGases", plan(60, 20, {trimix, ean50, oxygen}), std::nullopt},
+          {"Stop999Minutes", stop999, std::nullopt},
+          {"ThreeLevels", levels, std::nullopt},
+          {"RebreatherThreeLevelsWithBailout", rebreather, bailout}};
 }
 
 namespace {
 
+// The arguments of the bailout call the planner screen makes after a rebreather plan.
+nlohmann::json bailoutArguments(const NamedPlan& named, const DivePlanResult& result) {
+  return {{"result", result},
+          {"bailoutConfig", *named.bailout},
+          {"settings", named.input.diverProfile},
+          {"environment", named.input.environment}};
+}
+
 void registerPlans() {
   for (const NamedPlan& named : benchmarkPlans()) {
-    benchmark::RegisterBenchmark(("calculateDivePlan/" + named.name).c_str(),
-                                 [input = named.input](benchmark::State& state) {
-                                   for (auto _ : state) {
-                                     benchmark::DoNotOptimize(calculateDivePlan(input));
-                                   }
-                                 })
+    benchmark::RegisterBenchmark(
+        ("calculateDivePlan/" + named.name).c_str(),
+        [named](benchmark::State& state) {
+          for (auto _ : state) {
+            DivePlanResult result = calculateDivePlan(named.input);
+            if (named.bailout) {
+              benchmark::DoNotOptimize(calculateBailoutPlan(
+                  result, *named.bailout, named.input.diverProfile, named.input.environment));
+            }
+            benchmark::DoNotOptimize(result);
+          }
+        })
         ->Unit(benchmark::kMicrosecond);
     // The same plan by name, JSON in and JSON out: what the WebAssembly module does per call.
     const std::string arguments = nlohmann::json{{"input", named.input}}.dump();
+    const std::string bailout =
+        named.bailout ? bailoutArguments(named, calculateDivePlan(named.input)).dump() : "";
     benchmark::RegisterBenchmark(
         ("callFunction/" + named.name).c_str(),
-        [arguments](benchmark::State& state) {
+        [arguments, bailout](benchmark::State& state) {
           for (auto _ : state) {
             benchmark::DoNotOptimize(callFunction("calculateDivePlan", arguments));
+            if (!bailout.empty()) {
+              benchmark::DoNotOptimize(callFunction("calculateBailoutPlan", bailout));
+            }
           }
         })
         ->Unit(benchmark::kMicrosecond);
@@ -83,7 +124,9 @@ void registerPlans() {
 int main(int argc, char** argv) {
   if (argc == 2 && std::string_view(argv[1]) == "--dump-inputs") {
     for (const auto& named : vodozor::bench::benchmarkPlans()) {
-      std::cout << nlohmann::json{{"name", named.name}, {"input", named.input}}.dump() << '\n';
+      nlohmann::json line{{"name", named.name}, {"input", named.input}};
+      if (named.bailout) line["bailoutConfig"] = *named.bailout;
+      std::cout << line.dump() << '\n';
     }
     return 0;
   }

@@ -1,5 +1,6 @@
 // Times the benchmark dives through the WebAssembly engine in Node: each dive is planned by name
-// (JSON in, JSON out), as the interface calls it. Compare with the native `callFunction/...`
+// (JSON in, JSON out), as the interface calls it; a rebreather dive also plans its bailout from
+// the plan's result. Compare with the native `callFunction/...`
 // figures of vodozor-engine-bench, which do the same work.
 //
 // Usage: node engine/bench/wasm_bench.mjs
@@ -33,23 +34,35 @@ const engine = await createEngine({
   wasmBinary: fs.readFileSync(path.join(wasmDir, 'vodozor-engine.wasm')),
 });
 
-console.log('dive                        us/call   calls');
-for (const { name, input } of dives) {
+console.log('dive                              us/call   calls');
+for (const { name, input, bailoutConfig } of dives) {
   const args = JSON.stringify({ input });
   const check = JSON.parse(engine.call('calculateDivePlan', args));
   if (check.error) {
     console.error(`${name}: ${JSON.stringify(check.error)}`);
     process.exit(1);
   }
-  for (let i = 0; i < 20; i += 1) engine.call('calculateDivePlan', args); // warm-up
+  const bailoutArgs = bailoutConfig
+    ? JSON.stringify({
+        result: check,
+        bailoutConfig,
+        settings: input.diverProfile,
+        environment: input.environment,
+      })
+    : undefined;
+  const dive = () => {
+    engine.call('calculateDivePlan', args);
+    if (bailoutArgs) engine.call('calculateBailoutPlan', bailoutArgs);
+  };
+  for (let i = 0; i < 20; i += 1) dive(); // warm-up
   let calls = 0;
   const start = process.hrtime.bigint();
   let elapsed = 0;
   while (elapsed < minMs * 1e6) {
-    for (let i = 0; i < 10; i += 1) engine.call('calculateDivePlan', args);
+    for (let i = 0; i < 10; i += 1) dive();
     calls += 10;
     elapsed = Number(process.hrtime.bigint() - start);
   }
   const perCall = elapsed / calls / 1000;
-  console.log(`${name.padEnd(26)} ${perCall.toFixed(1).padStart(9)} ${String(calls).padStart(7)}`);
+  console.log(`${name.padEnd(32)} ${perCall.toFixed(1).padStart(9)} ${String(calls).padStart(7)}`);
 }
