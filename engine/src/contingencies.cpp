@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "plan_support.hpp"
@@ -214,6 +215,15 @@ WorstPointBailout calculateWorstPointBailout(const DivePlanInput& input) {
     out.messages.push_back(plan::makeError("BAILOUT_NO_TANKS", "No bailout tanks configured"));
     return out;
   }
+  const std::vector<DiveLevel> levels = plan::orderedLevels(input);
+  // Each point replans the dive up to it, so the work grows with the square of the level count.
+  if (levels.size() > static_cast<std::size_t>(kMaxMinutePoints)) {
+    out.messages.push_back(plan::makeError("WORST_POINT_TOO_MANY_LEVELS",
+                                           "The dive has more than " +
+                                               std::to_string(kMaxMinutePoints) +
+                                               " levels, too many for a worst-point bailout"));
+    return out;
+  }
   const DivePlanResult whole = calculateCCRDivePlan(input);
   if (!whole.isValid) {
     out.messages.push_back(
@@ -221,7 +231,6 @@ WorstPointBailout calculateWorstPointBailout(const DivePlanInput& input) {
     return out;
   }
 
-  const std::vector<DiveLevel> levels = plan::orderedLevels(input);
   const bool everyMinute = levels.size() > 1;
   // Whole minutes, or coarser steps on an absurdly long profile so the work stays bounded.
   const double step =

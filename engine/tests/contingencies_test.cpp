@@ -258,6 +258,10 @@ TEST(WorstPointBailout, RefusedInputsAnswerWithAMessage) {
     ASSERT_EQ(worst.messages.size(), 1u);
     EXPECT_EQ(worst.messages[0].code, c.code);
   }
+  DivePlanInput manyLevels = rebreather({});
+  for (int i = 0; i < 601; ++i) manyLevels.levels.push_back(level(10, 1, i));
+  EXPECT_EQ(calculateWorstPointBailout(manyLevels).messages.at(0).code,
+            "WORST_POINT_TOO_MANY_LEVELS");
   // An absurd profile is still answered, with a bounded number of points.
   EXPECT_LE(calculateWorstPointBailout(endless).pointsEvaluated, 602);
 }
