@@ -4,6 +4,7 @@ import { loadTestEngine } from "../../test/engine";
 import { calculateDivePlan, createGasMix, createTank, defaultPlannerSettings } from "../../engine/engine";
 import type { DivePlanInput } from "../../engine/types";
 import { ContingenciesPanel } from "./ContingenciesPanel";
+import { ContingencyReport } from "./ContingencyReport";
 
 beforeAll(async () => {
   await loadTestEngine();
@@ -59,5 +60,15 @@ describe("ContingenciesPanel", () => {
     expect(detail.textContent).toContain("Lost Oxygen");
     fireEvent.click(within(rows[5]).getByRole("button"));
     expect(screen.queryByTestId("contingency-detail")).toBeNull();
+  });
+
+  it("reports the same variants with their stops for the wet notes", () => {
+    const input = trimixSixty();
+    render(<ContingencyReport input={input} depthUnit="meters" />);
+    const section = screen.getByTestId("report-contingencies");
+    expect(within(section).getAllByRole("row")).toHaveLength(8);
+    const lost = calculateDivePlan({ ...input, tanks: [input.tanks[0], input.tanks[1]] });
+    const stops = lost.decoStops.map((s) => `${s.depth} m ${s.duration} min`).join(", ");
+    expect(section.textContent).toContain(`Lost Oxygen: ${stops} → ${lost.totalRuntime} min`);
   });
 });

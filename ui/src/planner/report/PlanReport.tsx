@@ -6,6 +6,8 @@ import { ProfileChart } from "../chart/ProfileChart";
 import { formatDepth, formatFixed, formatTrimmed, translateTankName, type DepthUnit } from "../display";
 import type { PlannerInputs } from "../state/types";
 import { reportRows, sectionOn, type ReportPhase } from "./reportRows";
+import { ContingencyReport } from "../contingencies/ContingencyReport";
+import { buildPlanInput } from "../state/request";
 
 export interface PlanReportProps {
   inputs: PlannerInputs;
@@ -25,6 +27,16 @@ export function reportDate(d: Date): string {
 }
 export function reportTime(d: Date): string {
   return `${pad(d.getHours())}:${pad(d.getMinutes())}`;
+}
+
+/** The engine input of the reported plan (null when it cannot be built). */
+function reportInput(inputs: PlannerInputs) {
+  try {
+    return buildPlanInput(inputs);
+  } catch (error) {
+    console.error("Failed to build the report's plan input:", error);
+    return null;
+  }
 }
 
 function Section({ title, children, note }: { title?: string; note?: string; children: ReactNode }) {
@@ -364,6 +376,7 @@ export const PlanReport = forwardRef<HTMLDivElement, PlanReportProps>(function P
           ) : null}
         </Section>
       ) : null}
+      {sectionOn(sections, "contingencies") ? <ContingencyReport input={reportInput(inputs)} depthUnit={unit} /> : null}
       <section
         data-report-section
         className="flex justify-between border-t border-slate-300 pt-2 text-xs text-slate-600"

@@ -42,6 +42,7 @@ const SECTION_LABEL: Record<string, string> = {
   safetyMetrics: "plans.report.safetyMetrics",
   planSettings: "plans.report.planSettings",
   bailoutAnalysis: "plans.report.bailoutAnalysis",
+  contingencies: "contingencies.title",
 };
 
 /** Asks the window to print: the desktop shell's print operation, or the browser's. */

@@ -84,12 +84,17 @@ export const SWITCHABLE_SECTIONS = [
   "safetyMetrics",
   "planSettings",
   "bailoutAnalysis",
+  "contingencies",
 ] as const;
 export type SwitchableSection = (typeof SWITCHABLE_SECTIONS)[number];
 export const FIXED_SECTIONS = ["diveParameters", "diveProfile", "divePlanTable"] as const;
 
-/** Whether a switchable section is on: every section is on until switched off. */
-export const sectionOn = (flags: Record<string, boolean>, key: SwitchableSection) => flags[key] !== false;
+/**
+ * Whether a switchable section is on: every section is on until switched off, except the
+ * contingencies (seven more plans), which are off until switched on.
+ */
+export const sectionOn = (flags: Record<string, boolean>, key: SwitchableSection) =>
+  key === "contingencies" ? flags[key] === true : flags[key] !== false;
 
 /** The switchable sections offered for a circuit and bailout setting. */
 export function offeredSections(closed: boolean, bailoutEnabled: boolean): SwitchableSection[] {
