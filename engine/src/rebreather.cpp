@@ -2,9 +2,11 @@
 #include "vodozor/rebreather.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plan_support.hpp"
@@ -204,13 +206,24 @@ class RebreatherWalk {
     }
   }
 
+  // setpointText of the setpoints in use (two at most), worded once rather than for every
+  // chart point and segment.
+  const std::string& label(double setpoint) {
+    for (auto& [value, text] : labels_) {
+      if (value == setpoint && !text.empty()) return text;
+    }
+    auto& slot = labels_[labels_[0].second.empty() || labels_[0].first == setpoint ? 0 : 1];
+    slot = {setpoint, setpointText(setpoint)};
+    return slot.second;
+  }
+
   double gfAt(double depth, double anchor) const {
     return gradientFactorAtDepth(depth, anchor, s_.gfLow, s_.gfHigh);
   }
 
   void addPoint(double time, double depth, const std::string& kind, double setpoint, double gf,
                 const TissueState& state) {
-    result_.profilePoints.push_back({time, depth, "ccr-sp-" + setpointText(setpoint), kind,
+    result_.profilePoints.push_back({time, depth, "ccr-sp-" + label(setpoint), kind,
                                      std::max(0.0, ceilingDepth(state, gf, env_)), setpoint});
   }
 
@@ -222,7 +235,7 @@ class RebreatherWalk {
     segment.startDepth = depth_;
     segment.endDepth = toDepth;
     segment.gasId = kCcrDiluentGasId;
-    segment.gasName = name.empty() ? "SP " + setpointText(setpoint) : std::move(name);
+    segment.gasName = name.empty() ? "SP " + label(setpoint) : std::move(name);
     segment.type = kind;
     segment.gasConsumed = consumed;
     segment.avgDepth = avgDepth;
@@ -410,6 +423,7 @@ class RebreatherWalk {
   const GasMix& diluent_;
   DivePlanResult& result_;
   SetpointConfig setpoints_;
+  std::array<std::pair<double, std::string>, 2> labels_;
   TissueState tissues_;
   OxygenExposure exposure_;
   double t_ = 0;
