@@ -34,7 +34,9 @@ const engine = await createEngine({
   wasmBinary: fs.readFileSync(path.join(wasmDir, 'vodozor-engine.wasm')),
 });
 
-console.log('dive                              us/call   calls');
+// CPU time (process.cpuUsage) is the figure to set beside Google Benchmark's CPU time: on a
+// busy machine the wall time also counts the waits for a core.
+console.log('dive                              us/call  cpu us/call   calls');
 for (const { name, input, bailoutConfig } of dives) {
   const args = JSON.stringify({ input });
   const check = JSON.parse(engine.call('calculateDivePlan', args));
@@ -56,6 +58,7 @@ for (const { name, input, bailoutConfig } of dives) {
   };
   for (let i = 0; i < 20; i += 1) dive(); // warm-up
   let calls = 0;
+  const cpuStart = process.cpuUsage();
   const start = process.hrtime.bigint();
   let elapsed = 0;
   while (elapsed < minMs * 1e6) {
@@ -63,6 +66,10 @@ for (const { name, input, bailoutConfig } of dives) {
     calls += 10;
     elapsed = Number(process.hrtime.bigint() - start);
   }
+  const cpu = process.cpuUsage(cpuStart);
   const perCall = elapsed / calls / 1000;
-  console.log(`${name.padEnd(32)} ${perCall.toFixed(1).padStart(9)} ${String(calls).padStart(7)}`);
+  const cpuPerCall = (cpu.user + cpu.system) / calls;
+  console.log(
+    `${name.padEnd(32)} ${perCall.toFixed(1).padStart(9)} ${cpuPerCall.toFixed(1).padStart(12)} ${String(calls).padStart(7)}`,
+  );
 }
