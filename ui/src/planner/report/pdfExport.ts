@@ -9,19 +9,24 @@ function sectionBoundaries(report: HTMLElement): number[] {
 }
 
 /**
- * The page's style rules as one text. The rasteriser draws a copy of the page in a frame whose
- * linked style sheets may not have loaded yet when it draws; these rules go in as a style element.
+ * The page's style sheets as one text, as they were written. The rasteriser draws a copy of the
+ * page in a frame whose linked sheets may not have loaded yet when it draws; this text goes in as a
+ * style element. (Rules read back from the page's sheets lose some of their content in WebKit.)
  */
-function pageStyleText(): string {
-  let css = "";
-  for (const sheet of Array.from(document.styleSheets)) {
-    try {
-      for (const rule of Array.from(sheet.cssRules)) css += rule.cssText + "\n";
-    } catch {
-      // A sheet of another origin cannot be read; its link stays in the copy.
-    }
-  }
-  return css;
+async function pageStyleText(): Promise<string> {
+  const sheets = Array.from(document.querySelectorAll<HTMLElement>('link[rel="stylesheet"], style'));
+  const texts = await Promise.all(
+    sheets.map(async (el) => {
+      if (!(el instanceof HTMLLinkElement)) return el.textContent ?? "";
+      try {
+        const response = await fetch(el.href);
+        return response.ok ? await response.text() : "";
+      } catch {
+        return ""; // Left to the copy's own link.
+      }
+    }),
+  );
+  return texts.join("\n");
 }
 
 /**
@@ -33,9 +38,10 @@ async function prepareCopy(doc: Document, hostKey: string, css: string): Promise
   const style = doc.createElement("style");
   // The drawing cannot give digits their tabular widths: lay them out as it draws them.
   style.textContent = `${css}\n[data-report-host] * { font-variant-numeric: normal !important; }`;
-  doc.head.appendChild(style);
   const host = doc.querySelector<HTMLElement>(`[data-report-host="${hostKey}"]`);
   if (!host) return;
+  // Inside the report's host: WebKit's first copy of a page may not apply rules added to its head.
+  host.prepend(style);
   host.style.position = "static";
   host.style.visibility = "visible";
   host.style.zIndex = "auto";
@@ -44,6 +50,8 @@ async function prepareCopy(doc: Document, hostKey: string, css: string): Promise
     if (el.style.visibility === "hidden") el.style.removeProperty("visibility");
   }
   void host.offsetHeight;
+  // WebKit reports the copy's fonts ready before it has fetched them: ask for every face.
+  await Promise.all(Array.from(doc.fonts).map((face) => face.load().catch(() => face)));
   await doc.fonts.ready;
 }
 
@@ -72,7 +80,7 @@ export async function exportReportPdf(host: HTMLElement, report: HTMLElement, fi
   const H = report.offsetHeight;
   if (!(W > 0) || !(H > 0)) throw new Error("the report has no layout");
   const boundaries = sectionBoundaries(report);
-  const css = pageStyleText();
+  const css = await pageStyleText();
   const bitmap = await html2canvas(report, {
     scale: 2,
     useCORS: true,
