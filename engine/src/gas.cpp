@@ -1,5 +1,6 @@
 #include "vodozor/gas.hpp"
 
+#include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -27,16 +28,33 @@ std::string lowerCase(std::string text) {
   return text;
 }
 
+// Bytes from the system's random source, fetched a block at a time per thread: each fetch costs
+// far more than its bytes (in WebAssembly it is a call into JavaScript).
+void randomBytes(std::uint8_t* out, std::size_t count) {
+  thread_local std::array<std::uint8_t, 256> block{};
+  thread_local std::size_t used = block.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (used == block.size()) {
+      if (getentropy(block.data(), block.size()) != 0) {
+        std::random_device source;
+        for (std::size_t j = 0; j < block.size(); j += 4) {
+          const std::uint32_t word = source();
+          for (std::size_t k = 0; k < 4; ++k) {
+            block[j + k] = static_cast<std::uint8_t>(word >> (8 * k));
+          }
+        }
+      }
+      used = 0;
+    }
+    out[i] = block[used++];
+  }
+}
+
 }  // namespace
 
 std::string randomUuid() {
-  // One source per thread: opening the system's source costs far more than drawing from it.
-  thread_local std::random_device source;
   std::array<std::uint8_t, 16> bytes{};
-  for (std::size_t i = 0; i < bytes.size(); i += 4) {
-    const std::uint32_t word = source();
-    for (std::size_t j = 0; j < 4; ++j) bytes[i + j] = static_cast<std::uint8_t>(word >> (8 * j));
-  }
+  randomBytes(bytes.data(), bytes.size());
   bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
   static constexpr char kHex[] = "0123456789abcdef";
