@@ -84,12 +84,16 @@ export function ShareExportDialog({
   const [exporting, setExporting] = useState(false);
   const [sharing, setSharing] = useState(false);
   const [copied, setCopied] = useState(false);
+  // The hidden report is only drawn while it can be used: with the dialog open, or from a print
+  // until the plan next changes (a print dialog is modal, so no edit happens while it shows).
+  const [printPending, setPrintPending] = useState(false);
   const copiedTimer = useRef<number | undefined>(undefined);
   const hostId = useId();
   const hostRef = useRef<HTMLDivElement>(null);
   const reportRef = useRef<HTMLDivElement>(null);
 
   useEffect(() => () => window.clearTimeout(copiedTimer.current), []);
+  useEffect(() => setPrintPending(false), [result]);
 
   const valid = !!result && result.isValid;
   const closed = inputs.circuitType === "closed";
@@ -116,6 +120,7 @@ export function ShareExportDialog({
     onExportChange({ printSections: Object.fromEntries(SWITCHABLE_SECTIONS.map((key) => [key, on])) });
 
   const print = () => {
+    setPrintPending(true);
     close();
     window.setTimeout(printWindow, PRINT_DELAY_MS);
   };
@@ -235,9 +240,10 @@ export function ShareExportDialog({
     />
   );
 
-  // The report stays built (hidden) while there is a valid result: printing and the PDF use it.
+  // The hidden report that printing and the PDF use: built only while the dialog is open or a print
+  // is pending, so typing in the planner does not redraw a second copy of the plan.
   const host =
-    valid && result
+    valid && result && (open || printPending)
       ? createPortal(
           <div
             ref={hostRef}
