@@ -28,25 +28,24 @@ std::string lowerCase(std::string text) {
   return text;
 }
 
-// Bytes from the system's random source, fetched a block at a time per thread: each fetch costs
-// far more than its bytes (in WebAssembly it is a call into JavaScript).
+// Bytes for new ids from a per-thread generator seeded once from the system's random source.
+// Drawing every id from that source is slow, above all in WebAssembly, where each byte is a call
+// into JavaScript; ids must be unique, not secret.
 void randomBytes(std::uint8_t* out, std::size_t count) {
-  thread_local std::array<std::uint8_t, 256> block{};
-  thread_local std::size_t used = block.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (used == block.size()) {
-      if (getentropy(block.data(), block.size()) != 0) {
-        std::random_device source;
-        for (std::size_t j = 0; j < block.size(); j += 4) {
-          const std::uint32_t word = source();
-          for (std::size_t k = 0; k < 4; ++k) {
-            block[j + k] = static_cast<std::uint8_t>(word >> (8 * k));
-          }
-        }
-      }
-      used = 0;
+  thread_local std::mt19937_64 generator = [] {
+    std::array<std::uint32_t, 8> seed{};
+    if (getentropy(seed.data(), sizeof seed) != 0) {
+      std::random_device source;
+      for (auto& word : seed) word = source();
     }
-    out[i] = block[used++];
+    std::seed_seq sequence(seed.begin(), seed.end());
+    return std::mt19937_64(sequence);
+  }();
+  for (std::size_t i = 0; i < count; i += 8) {
+    const std::uint64_t word = generator();
+    for (std::size_t j = 0; j < 8 && i + j < count; ++j) {
+      out[i + j] = static_cast<std::uint8_t>(word >> (8 * j));
+    }
   }
 }
 

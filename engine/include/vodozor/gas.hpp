@@ -27,7 +27,8 @@ inline constexpr double kDangerPpo2 = 1.6;
 inline constexpr double kElevatedGasDensity = 5.2;   // g/L
 inline constexpr double kDangerousGasDensity = 6.2;  // g/L
 
-// A fresh random version-4 UUID from the system's random source.
+// A fresh random version-4 UUID (from a per-thread generator seeded by the system's random
+// source).
 std::string randomUuid();
 
 GasMix createGasMix(double o2, double he, bool isBottomGas, bool isDecoGas,
