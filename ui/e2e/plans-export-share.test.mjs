@@ -50,6 +50,11 @@ test("Export PDF: an A4 document under the cleaned name, its pages fitting the r
   const { page, dialog } = await plannerWithPlan();
   await dialog.getByRole("tab", { name: "Export PDF" }).click();
   await dialog.getByLabel(/Dive Name/).fill("Blue Hole 40m!");
+  // The hidden report exists only while the dialog is open: measure it before exporting.
+  const { height, width } = await page.evaluate(() => {
+    const r = document.querySelector('[data-testid="plan-report"]');
+    return { height: r.offsetHeight, width: r.offsetWidth };
+  });
   const [download] = await Promise.all([page.waitForEvent("download"), dialog.getByTestId("export-pdf").click()]);
   assert.equal(download.suggestedFilename(), "Blue-Hole-40m.pdf");
   await dialog.waitFor({ state: "detached" });
@@ -63,10 +68,6 @@ test("Export PDF: an A4 document under the cleaned name, its pages fitting the r
     assert.match(info, /Page size:\s+595\.2\d* x 841\.8\d* pts \(A4\)/);
     // The report's own layout says how many pages it needs: at least its height over a page's
     // capacity, at most one more for pages ended early at a section.
-    const { height, width } = await page.evaluate(() => {
-      const r = document.querySelector('[data-testid="plan-report"]');
-      return { height: r.offsetHeight, width: r.offsetWidth };
-    });
     const least = Math.ceil(height / ((277 * width) / 190));
     assert.ok(pages >= least && pages <= least + 1, `${pages} pages for ${height} units (at least ${least})`);
 
