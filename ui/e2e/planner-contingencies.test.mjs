@@ -67,7 +67,11 @@ describe("contingencies and plan files", () => {
       assert.equal(shown, `${cliRuntime(input)} min`, `row ${kinds[i]}`);
     }
     await rows.nth(5).getByRole("button").click();
-    await page.getByTestId("contingency-detail").waitFor();
+    const detail = page.getByTestId("contingency-detail");
+    await detail.waitFor();
+    // The variant's chart carries the planned dive dashed over it, named in its legend.
+    await detail.locator(".profile-overlay path").first().waitFor();
+    await detail.getByTestId("chart-overlay-legend").getByText("Planned dive").waitFor();
     if (process.env.VODOZOR_SHOTS) {
       await page
         .getByTestId("contingencies-panel")

@@ -3,6 +3,7 @@ import {
   Area,
   CartesianGrid,
   ComposedChart,
+  Line,
   ReferenceLine,
   ResponsiveContainer,
   Tooltip,
@@ -18,7 +19,7 @@ import type { GasSwitch, PlanSegment, ProfilePoint, Tank } from "../../engine/ty
 import { currentTheme, onThemeChange, type Theme } from "../../shell/theme";
 import { depthUnitLabel, formatFixed, formatTrimmed, type DepthUnit } from "../display";
 import { LEVEL_TEXT, phaseColor, phaseNameKey, ppo2Level } from "../results/format";
-import { chartAxes, sampleProfile, type ChartSample } from "./sampling";
+import { chartAxes, overlaySamples, sampleProfile, type ChartSample } from "./sampling";
 
 export type ChartVariant = "screen" | "report";
 
@@ -31,6 +32,8 @@ export interface ProfileChartProps {
   depthUnit: DepthUnit;
   /** "report": fixed 720 × 220 drawing for the printable report, without read-out or legend. */
   variant?: ChartVariant;
+  /** Another dive's profile drawn dashed over this one for comparison, named in the legend. */
+  overlay?: { points: readonly ProfilePoint[]; label: string };
 }
 
 /** Phase band colours and their opacities on screen and in the report. */
@@ -166,7 +169,7 @@ function ReadOut({ active, payload, unit }: TooltipContentProps & { unit: string
   );
 }
 
-function Legend({ hasSwitches }: { hasSwitches: boolean }) {
+function Legend({ hasSwitches, overlayLabel }: { hasSwitches: boolean; overlayLabel?: string }) {
   const { t } = useTranslation();
   const item = "inline-flex items-center gap-1.5";
   return (
@@ -175,6 +178,12 @@ function Legend({ hasSwitches }: { hasSwitches: boolean }) {
         <span className="h-0.5 w-4" style={{ background: PROFILE_COLOR }} aria-hidden="true" />
         {t("planChart.diveProfile")}
       </span>
+      {overlayLabel ? (
+        <span className={item} data-testid="chart-overlay-legend">
+          <span className="w-4 border-t-2 border-dashed border-current" aria-hidden="true" />
+          {overlayLabel}
+        </span>
+      ) : null}
       <span className={item}>
         <span className="h-3 w-3 rounded-sm" style={{ background: CEILING_COLOR }} aria-hidden="true" />
         {t("planChart.ceiling")}
@@ -211,6 +220,7 @@ export function ProfileChart(props: ProfileChartProps) {
     tanks,
     depthUnit,
     variant = "screen",
+    overlay,
   } = props.variant === "report" ? props : deferred;
   const { t } = useTranslation();
   const theme = useTheme();
@@ -218,11 +228,16 @@ export function ProfileChart(props: ProfileChartProps) {
     () => sampleProfile(points, segments, tanks, depthUnit),
     [points, segments, tanks, depthUnit],
   );
+  const overlayPoints = overlay?.points;
+  const overlayData = useMemo(
+    () => (overlayPoints ? overlaySamples(overlayPoints, depthUnit) : []),
+    [overlayPoints, depthUnit],
+  );
   const gradientId = useMemo(() => `vz-depth-${Math.random().toString(36).slice(2)}`, []);
   const report = variant === "report";
   // The drawing is kept while its inputs stay the same, so other updates of the screen skip it.
   const chart = useMemo(() => {
-    const { timeMax, depthMax } = chartAxes(samples);
+    const { timeMax, depthMax } = chartAxes(overlayData.length > 0 ? [...samples, ...overlayData] : samples);
     const unit = depthUnitLabel(depthUnit);
     const ink = report ? { grid: "#d1d5db", tick: "#4b5563", gridOpacity: 1 } : SCREEN_INK[theme];
     const tick = { fontSize: report ? 9 : 11, fill: ink.tick };
@@ -286,6 +301,21 @@ export function ProfileChart(props: ProfileChartProps) {
           dot={false}
           activeDot={report ? false : { r: 4, fill: PROFILE_COLOR, stroke: "#ffffff" }}
         />
+        {overlayData.length > 0 ? (
+          <Line
+            data={overlayData}
+            dataKey="depth"
+            type="linear"
+            className="profile-overlay"
+            stroke={ink.tick}
+            strokeWidth={report ? 1 : 1.5}
+            strokeDasharray="5 4"
+            dot={false}
+            activeDot={false}
+            tooltipType="none"
+            isAnimationActive={false}
+          />
+        ) : null}
         {gasSwitches.map((gasSwitch, i) => (
           <ReferenceLine
             key={`switch-${i}`}
@@ -315,7 +345,7 @@ export function ProfileChart(props: ProfileChartProps) {
         )}
       </ComposedChart>
     );
-  }, [samples, segments, gasSwitches, depthUnit, report, theme, t, gradientId]);
+  }, [samples, overlayData, segments, gasSwitches, depthUnit, report, theme, t, gradientId]);
   if (samples.length === 0) return null;
 
   if (report) {
@@ -335,7 +365,7 @@ export function ProfileChart(props: ProfileChartProps) {
       <ResponsiveContainer width="100%" height={320}>
         {chart}
       </ResponsiveContainer>
-      <Legend hasSwitches={gasSwitches.length > 0} />
+      <Legend hasSwitches={gasSwitches.length > 0} overlayLabel={overlayData.length > 0 ? overlay?.label : undefined} />
     </div>
   );
 }

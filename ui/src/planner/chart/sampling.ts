@@ -145,8 +145,19 @@ export interface ChartAxes {
   depthMax: number;
 }
 
+/** A second profile drawn over the chart for comparison: its points as they are, in the display unit. */
+export interface OverlaySample {
+  time: number;
+  depth: number;
+}
+
+export function overlaySamples(points: readonly ProfilePoint[], depthUnit: DepthUnit): OverlaySample[] {
+  const toUnit = depthUnit === "feet" ? metersToFeet(1) : 1;
+  return points.map((p) => ({ time: tenth(p.time), depth: tenth(p.depth * toUnit) }));
+}
+
 /** Axis ends: the time axis to the next whole minute, the depth axis to the next ten plus five. */
-export function chartAxes(samples: readonly ChartSample[]): ChartAxes {
+export function chartAxes(samples: readonly { time: number; depth: number }[]): ChartAxes {
   if (samples.length === 0) return { timeMax: 60, depthMax: 50 };
   const time = samples.reduce((max, s) => Math.max(max, s.time), 0);
   const depth = samples.reduce((max, s) => Math.max(max, s.depth), 0);

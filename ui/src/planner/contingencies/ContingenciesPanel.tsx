@@ -101,7 +101,16 @@ function VariantRow({
   );
 }
 
-function VariantDetail({ variant, depthUnit }: { variant: ContingencyVariant; depthUnit: DepthUnit }) {
+function VariantDetail({
+  variant,
+  plan,
+  depthUnit,
+}: {
+  variant: ContingencyVariant;
+  /** The planned dive, drawn dashed over a variant's chart for comparison. */
+  plan: ContingencyVariant;
+  depthUnit: DepthUnit;
+}) {
   const { t } = useTranslation();
   const { result, input } = variant;
   const closed = result.circuitType === "closed";
@@ -118,6 +127,11 @@ function VariantDetail({ variant, depthUnit }: { variant: ContingencyVariant; de
           gasSwitches={result.gasSwitches}
           tanks={input.tanks}
           depthUnit={depthUnit}
+          overlay={
+            variant !== plan && plan.result.profilePoints.length > 0
+              ? { points: plan.result.profilePoints, label: t("contingencies.overlayPlan") }
+              : undefined
+          }
         />
       ) : null}
       {result.segments.length > 0 ? (
@@ -219,7 +233,7 @@ export function ContingenciesPanel({ input, depthUnit }: ContingenciesPanelProps
               </table>
             </div>
           )}
-          {shownVariant ? <VariantDetail variant={shownVariant} depthUnit={depthUnit} /> : null}
+          {shownVariant ? <VariantDetail variant={shownVariant} plan={rows[0]} depthUnit={depthUnit} /> : null}
         </div>
       ) : null}
     </Card>
