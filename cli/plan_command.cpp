@@ -28,7 +28,7 @@ namespace {
 constexpr std::string_view kUsage =
     "Usage: vodozor-cli plan [--table | --contingencies] [input.json | plan.vodozor.json]";
 
-std::string fixed(double value, int decimals) { return formatFixed(value, decimals); }
+std::string fixed(double value, int decimals) { return formatMessageFixed(value, decimals); }
 std::string num(double value) { return formatShortest(value); }
 
 std::string pad(const std::string& text, std::size_t width) {

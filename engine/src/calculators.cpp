@@ -4,7 +4,6 @@
 #include <map>
 
 #include "vodozor/conversions.hpp"
-#include "vodozor/format.hpp"
 #include "vodozor/numeric.hpp"
 
 namespace vodozor {

@@ -122,7 +122,7 @@ GasSafety checkGasSafety(const GasMix& gas, double depth, double maxPpo2) {
   safety.isSafe = !safety.isHypoxic && !safety.isHyperoxic;
   // Worded only when there is something to say (a valid plan checks every gas).
   if (!safety.isHypoxic && !safety.isHyperoxic && !(safety.ppo2 > kDangerPpo2)) return safety;
-  const std::string ppo2Text = formatFixed(safety.ppo2, 2);
+  const std::string ppo2Text = formatMessageFixed(safety.ppo2, 2);
   if (safety.isHypoxic) {
     safety.warnings.push_back("Hypoxia risk: PPO2 = " + ppo2Text + " bar (< 0.18)");
   }

@@ -314,7 +314,7 @@ class OpenCircuitWalk {
     if (result_.maxPpo2 > kDangerPpo2) {
       result_.errors.push_back(
           plan::makeError("PPO2_EXCEEDED", "Maximum PPO2 exceeded safe limits",
-                          "Max PPO2 = " + formatFixed(result_.maxPpo2, 2) + " bar"));
+                          "Max PPO2 = " + formatMessageFixed(result_.maxPpo2, 2) + " bar"));
     }
     result_.isValid = result_.errors.empty();
     result_.emergencyAnalysis = calculateEmergencyAnalysis(result_, in_.tanks, s_);

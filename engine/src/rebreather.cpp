@@ -24,7 +24,7 @@ constexpr double kChartStep = 3;             // m between chart samples of a tra
 constexpr double kShortestChartStep = 0.01;  // m
 
 // Setpoints in names carry one decimal ("SP 1.3").
-std::string setpointText(double setpoint) { return formatFixed(setpoint, 1); }
+std::string setpointText(double setpoint) { return formatMessageFixed(setpoint, 1); }
 
 double roundPercent(double fraction) { return roundHalfUp(fraction * 10000) / 100; }
 

@@ -88,7 +88,7 @@ TEST(Numeric, TextForms) {
   for (const auto& [value, text] : shortest) EXPECT_EQ(formatShortest(value), text);
   const std::pair<double, const char*> fixed[] = {
       {3, "3.00"}, {1.376, "1.38"}, {1.408, "1.41"}, {0.125, "0.13"}, {0.0525, "0.05"}};
-  for (const auto& [value, text] : fixed) EXPECT_EQ(formatFixed(value, 2), text) << value;
+  for (const auto& [value, text] : fixed) EXPECT_EQ(formatMessageFixed(value, 2), text) << value;
 }
 
 }  // namespace

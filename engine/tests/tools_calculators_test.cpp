@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "vodozor/calculators.hpp"
-#include "vodozor/format.hpp"
+#include "vodozor/numeric.hpp"
 
 namespace vodozor {
 namespace {

@@ -8,11 +8,11 @@
 
 #include "function_table.hpp"
 #include "vodozor/calculators.hpp"
-#include "vodozor/format.hpp"
 #include "vodozor/json/core.hpp"
 #include "vodozor/json/plan.hpp"
 #include "vodozor/json/tools.hpp"
 #include "vodozor/ndl_tool.hpp"
+#include "vodozor/numeric.hpp"
 #include "vodozor/successive_dives.hpp"
 
 namespace vodozor::dispatch {
