@@ -10,9 +10,6 @@ namespace vodozor {
 
 namespace {
 
-constexpr double kLitersPerCubicFoot = 28.3168;
-constexpr double kCubicFeetPerLiter = 0.0353147;
-constexpr double kPoundsPerKilogram = 2.20462;
 constexpr double kAirO2Fraction = 0.21;
 constexpr int kDepthDecimals = 1;
 
@@ -103,7 +100,8 @@ SacResult calculateSac(const SacInput& input) {
       start <= end) {
     return result;
   }
-  const double liters = input.volumeUnit == "cuft" ? volume * kLitersPerCubicFoot : volume;
+  const double liters =
+      input.volumeUnit == "cuft" ? volume * conversions::kLitersPerCubicFoot : volume;
   const bool psi = input.pressureUnit == "psi";
   const double startBar = psi ? conversions::psiToBar(start) : start;
   const double endBar = psi ? conversions::psiToBar(end) : end;
@@ -114,7 +112,7 @@ SacResult calculateSac(const SacInput& input) {
   result.isValid = true;
   result.litersPerMinText = formatDisplayFixed(sac, 1);
   result.litersPerMin = roundDisplayFixed(sac, 1);
-  const double cubicFeet = result.litersPerMin / kLitersPerCubicFoot;
+  const double cubicFeet = result.litersPerMin / conversions::kLitersPerCubicFoot;
   result.cubicFeetPerMinText = formatDisplayFixed(cubicFeet, 2);
   result.cubicFeetPerMin = roundDisplayFixed(cubicFeet, 2);
   struct Band {
@@ -291,15 +289,10 @@ UnitConversion convertUnit(const std::string& quantity, const std::string& direc
   };
   static const std::map<std::string, Card> kCards = {
       {"depth", {conversions::metersToFeet, conversions::feetToMeters, 2, 2}},
-      {"temperature",
-       {[](double c) { return c * 9 / 5 + 32; }, [](double f) { return (f - 32) * 5 / 9; }, 2, 2}},
+      {"temperature", {conversions::celsiusToFahrenheit, conversions::fahrenheitToCelsius, 2, 2}},
       {"pressure", {conversions::barToPsi, conversions::psiToBar, 2, 2}},
-      {"volume",
-       {[](double l) { return l * kCubicFeetPerLiter; },
-        [](double cuft) { return cuft / kCubicFeetPerLiter; }, 4, 2}},
-      {"weight",
-       {[](double kg) { return kg * kPoundsPerKilogram; },
-        [](double lb) { return lb / kPoundsPerKilogram; }, 2, 2}},
+      {"volume", {conversions::litersToCubicFeet, conversions::cubicFeetToLiters, 4, 2}},
+      {"weight", {conversions::kilogramsToPounds, conversions::poundsToKilograms, 2, 2}},
       {"speed", {conversions::metersToFeet, conversions::feetToMeters, 2, 2}},
   };
   UnitConversion result;
