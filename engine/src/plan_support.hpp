@@ -29,6 +29,9 @@ PlanMessage makeWarning(std::string code, std::string message,
 double travelMinutes(double fromDepth, double toDepth, double speed);
 inline double midDepth(double a, double b) { return (a + b) / 2; }
 
+// Setpoints in names carry one decimal ("SP 1.3").
+inline std::string setpointText(double setpoint) { return formatMessageFixed(setpoint, 1); }
+
 // Whole-metre time-weighted mean of the segments' mean depths; 0 when they take no time.
 int timeWeightedAverageDepth(const std::vector<PlanSegment>& segments);
 

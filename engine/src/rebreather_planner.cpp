@@ -1,10 +1,8 @@
-// The rebreather planner and its open-circuit bailout.
-#include "vodozor/rebreather.hpp"
-
+// The rebreather planner: input checks, the walk through the dive on the loop, and the result.
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "plan_support.hpp"
 #include "plan_validation.hpp"
 #include "vodozor/oxygen.hpp"
+#include "vodozor/rebreather.hpp"
 
 namespace vodozor {
 
@@ -22,65 +21,6 @@ constexpr double kMinLowSetpoint = 0.4;
 constexpr double kHypoxicDiluentO2 = 16;
 constexpr double kChartStep = 3;             // m between chart samples of a travel
 constexpr double kShortestChartStep = 0.01;  // m
-
-// Setpoints in names carry one decimal ("SP 1.3").
-std::string setpointText(double setpoint) { return formatMessageFixed(setpoint, 1); }
-
-double roundPercent(double fraction) { return roundHalfUp(fraction * 10000) / 100; }
-
-}  // namespace
-
-double setpointAtDepth(double depth, const SetpointConfig& setpoints, bool descending) {
-  return descending && depth < setpoints.switchDepth ? setpoints.lowSetpoint
-                                                     : setpoints.highSetpoint;
-}
-
-LoopComposition loopGasComposition(double depth, double setpoint, const GasMix& diluent,
-                                   const Environment& environment) {
-  const double ambient = surfacePressure(environment) + depth * waterPressureFactor(environment);
-  const double o2 = setpoint / ambient;
-  if (o2 >= 1) return {100, 0, 0};
-  if (o2 < diluent.o2 / 100) return {diluent.o2, diluent.he, diluent.n2};
-  const double rest = 1 - o2;
-  const double inert = diluent.he + diluent.n2;
-  const double he = inert > 0 ? rest * diluent.he / inert : 0;
-  const double n2 = inert > 0 ? rest * diluent.n2 / inert : rest;
-  return {roundPercent(o2), roundPercent(he), roundPercent(n2)};
-}
-
-GasMix equivalentLoopGas(double depth, double setpoint, const GasMix& diluent,
-                         const Environment& environment) {
-  const LoopComposition loop = loopGasComposition(depth, setpoint, diluent, environment);
-  GasMix gas;
-  gas.id = "ccr-eq-" + formatShortest(depth) + "-" + formatShortest(setpoint);
-  gas.name = "SP " + setpointText(setpoint);
-  gas.o2 = loop.o2;
-  gas.he = loop.he;
-  gas.n2 = loop.n2;
-  gas.isBottomGas = true;
-  gas.isDecoGas = false;
-  gas.mod = 999;
-  gas.minDepth = 0;
-  return gas;
-}
-
-double loopPpo2(double depth, double setpoint, const GasMix& diluent,
-                const Environment& environment) {
-  const double diluentPpo2 =
-      diluent.o2 / 100 * (kSeaLevelPressure + depth * waterPressureFactor(environment));
-  return diluentPpo2 >= setpoint ? diluentPpo2 : setpoint;
-}
-
-double metabolicOxygen(double metabolicRate, double minutes) { return metabolicRate * minutes; }
-
-double descentDiluent(double fromDepth, double toDepth, const Environment& environment) {
-  if (!(toDepth > fromDepth)) return 0;
-  const double factor = waterPressureFactor(environment);
-  return kLoopVolume *
-         ((kSeaLevelPressure + toDepth * factor) - (kSeaLevelPressure + fromDepth * factor));
-}
-
-namespace {
 
 bool finite(double value) { return std::isfinite(value); }
 
@@ -213,7 +153,7 @@ class RebreatherWalk {
       if (value == setpoint && !text.empty()) return text;
     }
     auto& slot = labels_[labels_[0].second.empty() || labels_[0].first == setpoint ? 0 : 1];
-    slot = {setpoint, setpointText(setpoint)};
+    slot = {setpoint, plan::setpointText(setpoint)};
     return slot.second;
   }
 
@@ -342,10 +282,10 @@ class RebreatherWalk {
       decoTime_ += minutes;
       addSegment(minutes, stop, phase::kDecoStop, breathe(minutes), stop, high(), gas.o2);
       t_ += minutes;
-      result_.decoStops.push_back(
-          {stop, minutes, kCcrDiluentGasId,
-           "SP " + setpointText(high()) + " (" + formatShortest(roundHalfUp(gas.o2)) + "% eq.)",
-           t_});
+      result_.decoStops.push_back({stop, minutes, kCcrDiluentGasId,
+                                   "SP " + plan::setpointText(high()) + " (" +
+                                       formatShortest(roundHalfUp(gas.o2)) + "% eq.)",
+                                   t_});
       addPoint(t_, stop, phase::kDecoStop, high(), gf, tissues_);
     }
     travel(0, s_.ascentSpeedBetweenDecoStops, false, firstStop);
@@ -523,90 +463,6 @@ DivePlanResult calculateCCRDivePlan(const DivePlanInput& input) {
     return result;
   }
   RebreatherWalk(input, ccr, result).run(levels, deepest);
-  return result;
-}
-
-BailoutResult calculateBailoutPlan(const DivePlanResult& rebreatherResult,
-                                   const BailoutConfig& bailout, const PlannerSettings& settings,
-                                   const Environment& environment,
-                                   std::optional<double> failureDepth) {
-  BailoutResult result;
-  const auto refuse = [&](const char* code, const char* message) {
-    result.isAdequate = false;
-    result.ocPlanResult = std::make_shared<const DivePlanResult>(rebreatherResult);
-    result.warnings.push_back(plan::makeError(code, message));
-    return result;
-  };
-  const std::optional<TissueState>& state = rebreatherResult.tissueStateAtMaxDepth
-                                                ? rebreatherResult.tissueStateAtMaxDepth
-                                                : rebreatherResult.finalTissueState;
-  if (!state) return refuse("BAILOUT_NO_TISSUE_STATE", "No tissue state available");
-  if (bailout.bailoutTanks.empty()) {
-    return refuse("BAILOUT_NO_TANKS", "No bailout tanks configured");
-  }
-
-  std::vector<Tank> tanks = bailout.bailoutTanks;
-  const bool bottomMarked = std::any_of(tanks.begin(), tanks.end(),
-                                        [](const Tank& tank) { return tank.gas.isBottomGas; });
-  if (!bottomMarked) {
-    std::size_t leanest = 0;
-    for (std::size_t i = 1; i < tanks.size(); ++i) {
-      if (tanks[i].gas.o2 < tanks[leanest].gas.o2) leanest = i;
-    }
-    for (std::size_t i = 0; i < tanks.size(); ++i) {
-      tanks[i].gas.isBottomGas = i == leanest;
-      tanks[i].gas.isDecoGas = i != leanest;
-    }
-  }
-
-  DivePlanInput input;
-  input.maxDepth = failureDepth.value_or(rebreatherResult.maxDepth);
-  input.bottomTime = 0;
-  input.skipDescent = true;
-  input.tanks = tanks;
-  input.diverProfile = settings;
-  input.diverProfile.sacRate *= bailout.stressFactor;
-  input.diverProfile.decoSacRate *= bailout.stressFactor;
-  input.diverProfile.switchDecoGasOnMod = true;
-  input.environment = environment;
-  input.previousDiveTissues = *state;
-  input.surfaceIntervalMinutes = 0;
-  const DivePlanResult plan = calculateOCDivePlan(input);
-
-  const auto usable = [](const Tank& tank) {
-    return tank.volume * (tank.startPressure - tank.reservePressure);
-  };
-  bool adequate = plan.isValid;
-  for (const TankUsage& usage : plan.tankConsumption) {
-    double available = 0;
-    for (const Tank& tank : tanks) {
-      if (usage.tankId == kBottomGasCombinedId ? tank.gas.isBottomGas : tank.id == usage.tankId) {
-        available += usable(tank);
-        if (usage.tankId != kBottomGasCombinedId) break;
-      }
-    }
-    BailoutGasRequirement requirement;
-    requirement.tankId = usage.tankId;
-    requirement.tankName = usage.tankName;
-    requirement.gasName = usage.gasName;
-    requirement.litersNeeded = usage.gasUsed;
-    requirement.litersAvailable = available;
-    requirement.isAdequate = usage.gasUsed <= available;
-    adequate = adequate && requirement.isAdequate;
-    result.gasRequirements.push_back(requirement);
-  }
-  if (!plan.isValid) result.warnings = plan.errors;
-  for (const BailoutGasRequirement& requirement : result.gasRequirements) {
-    if (requirement.isAdequate) continue;
-    result.warnings.push_back(plan::makeError(
-        "BAILOUT_INSUFFICIENT_GAS", "Insufficient bailout gas: " + requirement.tankName,
-        "Need " + std::to_string(requirement.litersNeeded) + "L, have " +
-            std::to_string(plan::toWhole(requirement.litersAvailable)) + "L"));
-  }
-  result.isAdequate = adequate;
-  result.totalBailoutRuntime = plan.totalRuntime;
-  result.totalBailoutDecoTime = plan.totalDecoTime;
-  result.ocPlanResult = std::make_shared<const DivePlanResult>(plan);
   return result;
 }
 
