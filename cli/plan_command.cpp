@@ -17,7 +17,7 @@
 #include "commands.hpp"
 #include "contingency_table.hpp"
 #include "vodozor/contingencies.hpp"
-#include "vodozor/divePlanner.hpp"
+#include "vodozor/dive_planner.hpp"
 #include "vodozor/json/plan.hpp"
 #include "vodozor/numeric.hpp"
 #include "vodozor/plan_file.hpp"

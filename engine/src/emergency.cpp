@@ -8,7 +8,7 @@
 
 #include "plan_support.hpp"
 #include "vodozor/consumption.hpp"
-#include "vodozor/divePlanner.hpp"
+#include "vodozor/dive_planner.hpp"
 
 namespace vodozor {
 namespace {

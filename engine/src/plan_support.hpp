@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "vodozor/ceiling.hpp"
-#include "vodozor/divePlanner.hpp"
+#include "vodozor/dive_planner.hpp"
 #include "vodozor/environment.hpp"
 #include "vodozor/gas.hpp"
 #include "vodozor/numeric.hpp"

@@ -7,7 +7,7 @@
 
 #include "plan_test_support.hpp"
 #include "vodozor/consumption.hpp"
-#include "vodozor/divePlanner.hpp"
+#include "vodozor/dive_planner.hpp"
 #include "vodozor/emergency.hpp"
 #include "vodozor/numeric.hpp"
 #include "vodozor/oxygen.hpp"

@@ -7,7 +7,7 @@
 
 #include "plan_test_support.hpp"
 #include "vodozor/dispatch.hpp"
-#include "vodozor/divePlanner.hpp"
+#include "vodozor/dive_planner.hpp"
 #include "vodozor/json/plan.hpp"
 
 namespace vodozor {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "plan_test_support.hpp"
-#include "vodozor/divePlanner.hpp"
+#include "vodozor/dive_planner.hpp"
 
 namespace vodozor {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "vodozor/divePlanner.hpp"
+#include "vodozor/dive_planner.hpp"
 
 namespace vodozor::testing {
 

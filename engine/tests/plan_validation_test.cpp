@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "plan_test_support.hpp"
-#include "vodozor/divePlanner.hpp"
+#include "vodozor/dive_planner.hpp"
 
 namespace vodozor {
 namespace {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "vodozor/divePlanner.hpp"
+#include "vodozor/dive_planner.hpp"
 
 namespace vodozor {
 

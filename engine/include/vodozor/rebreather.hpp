@@ -3,7 +3,7 @@
 // gas), and the open-circuit bailout from the deepest point.
 #pragma once
 
-#include "vodozor/divePlanner.hpp"
+#include "vodozor/dive_planner.hpp"
 
 namespace vodozor {
 

@@ -11,7 +11,7 @@
 
 #include "function_table.hpp"
 #include "vodozor/consumption.hpp"
-#include "vodozor/divePlanner.hpp"
+#include "vodozor/dive_planner.hpp"
 #include "vodozor/emergency.hpp"
 #include "vodozor/json/core.hpp"
 #include "vodozor/json/plan.hpp"

@@ -2,9 +2,9 @@
 #include <tuple>
 
 #include "function_table.hpp"
-#include "vodozor/json/ccr.hpp"
 #include "vodozor/json/core.hpp"
 #include "vodozor/json/plan.hpp"
+#include "vodozor/json/rebreather.hpp"
 #include "vodozor/rebreather.hpp"
 
 namespace vodozor::dispatch {

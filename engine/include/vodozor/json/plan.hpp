@@ -16,7 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "vodozor/divePlanner.hpp"
+#include "vodozor/dive_planner.hpp"
 #include "vodozor/json/core.hpp"
 #include "vodozor/json/writer.hpp"
 

@@ -10,7 +10,7 @@
 #include "plan_validation.hpp"
 #include "vodozor/ascent.hpp"
 #include "vodozor/consumption.hpp"
-#include "vodozor/divePlanner.hpp"
+#include "vodozor/dive_planner.hpp"
 #include "vodozor/emergency.hpp"
 #include "vodozor/oxygen.hpp"
 

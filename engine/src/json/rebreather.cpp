@@ -1,4 +1,4 @@
-#include "vodozor/json/ccr.hpp"
+#include "vodozor/json/rebreather.hpp"
 
 namespace vodozor {
 

@@ -1,6 +1,6 @@
 // calculateDivePlan: hands closed-circuit inputs to the rebreather planner, the rest to the
 // open-circuit planner; and the tank factory.
-#include "vodozor/divePlanner.hpp"
+#include "vodozor/dive_planner.hpp"
 
 #include <utility>
 
