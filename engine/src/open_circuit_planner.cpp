@@ -17,33 +17,11 @@
 namespace vodozor {
 namespace {
 
-constexpr double kMergeTolerance = 0.1;  // m
-
 const Tank* tankWithGasId(const std::vector<Tank>& tanks, const std::string& gasId) {
   for (const auto& tank : tanks) {
     if (tank.gas.id == gasId) return &tank;
   }
   return nullptr;
-}
-
-void mergeAscents(std::vector<PlanSegment>& segments) {
-  std::vector<PlanSegment> merged;
-  for (const auto& segment : segments) {
-    if (!merged.empty()) {
-      PlanSegment& last = merged.back();
-      if (last.type == phase::kAscent && segment.type == phase::kAscent &&
-          last.gasId == segment.gasId &&
-          std::abs(segment.startDepth - last.endDepth) <= kMergeTolerance) {
-        last.avgDepth = plan::joinedAverageDepth(last, segment);
-        last.endTime = std::max(last.endTime, segment.endTime);
-        last.endDepth = segment.endDepth;
-        last.gasConsumed += segment.gasConsumed;
-        continue;
-      }
-    }
-    merged.push_back(segment);
-  }
-  segments = std::move(merged);
 }
 
 class OpenCircuitWalk {
@@ -58,7 +36,7 @@ class OpenCircuitWalk {
 
   void run(const std::vector<DiveLevel>& levels) {
     gas_ = firstBottomGas();
-    tissues_ = startingTissues();
+    tissues_ = plan::startingTissues(in_);
     descend(levels.front().depth);
     for (std::size_t i = 0; i < levels.size(); ++i) {
       const DiveLevel& level = levels[i];
@@ -106,13 +84,6 @@ class OpenCircuitWalk {
       if (tank.gas.isBottomGas) return tank.gas;
     }
     return in_.tanks.front().gas;  // validation guarantees a bottom gas
-  }
-
-  TissueState startingTissues() const {
-    if (!in_.previousDiveTissues) return createTissueState(env_);
-    const double interval = in_.surfaceIntervalMinutes.value_or(0);
-    if (interval > 0) return applySurfaceInterval(*in_.previousDiveTissues, interval, env_);
-    return *in_.previousDiveTissues;
   }
 
   double ppo2(const GasMix& gas, double depth) const { return partialPressureO2(gas.o2, depth); }
@@ -293,7 +264,7 @@ class OpenCircuitWalk {
   }
 
   void assemble() {
-    mergeAscents(result_.segments);
+    plan::mergeAscents(result_.segments, &PlanSegment::gasId);
     result_.totalRuntime = plan::toWholeUp(t_);
     result_.cnsOxygenPercent = plan::toWhole(oxygen_.cns);
     result_.otuUnits = plan::toWhole(oxygen_.otu);
@@ -304,13 +275,7 @@ class OpenCircuitWalk {
     result_.totalGasUsed = usage.totalGasUsed;
     for (auto& error : usage.errors) result_.errors.push_back(std::move(error));
 
-    const std::string cns = "CNS = " + std::to_string(result_.cnsOxygenPercent) + "%";
-    if (result_.cnsOxygenPercent > kCnsLimitPercent) {
-      result_.errors.push_back(
-          plan::makeError("CNS_EXCEEDED", "CNS oxygen toxicity limit exceeded", cns));
-    } else if (result_.cnsOxygenPercent > kCnsWarningPercent) {
-      result_.warnings.push_back(plan::makeWarning("CNS_HIGH", "CNS oxygen toxicity is high", cns));
-    }
+    plan::checkCns(result_.cnsOxygenPercent, false, result_);
     if (result_.maxPpo2 > kDangerPpo2) {
       result_.errors.push_back(
           plan::makeError("PPO2_EXCEEDED", "Maximum PPO2 exceeded safe limits",

@@ -1,7 +1,10 @@
 #include "plan_support.hpp"
 
+#include "vodozor/oxygen.hpp"
+
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 namespace vodozor::plan {
@@ -9,6 +12,7 @@ namespace {
 
 // Depths closer than this are the same grid depth (guards against 12.000000000000002).
 constexpr double kGridTolerance = 1e-9;
+constexpr double kMergeTolerance = 0.1;  // m
 
 }  // namespace
 
@@ -88,6 +92,55 @@ std::vector<double> decoStopList(double firstStop, double currentDepth, double s
   for (double depth : stopDepths(firstStop, shallowest, step)) stops.push_back(depth);
   if (stops.empty()) stops.push_back(std::min(shallowest, currentDepth));
   return stops;
+}
+
+TissueState startingTissues(const DivePlanInput& input) {
+  const Environment& environment = input.environment;
+  if (!input.previousDiveTissues) return createTissueState(environment);
+  const double interval = input.surfaceIntervalMinutes.value_or(0);
+  if (interval > 0) return applySurfaceInterval(*input.previousDiveTissues, interval, environment);
+  return *input.previousDiveTissues;
+}
+
+void mergeAscents(std::vector<PlanSegment>& segments, std::string PlanSegment::*sameGasField) {
+  std::vector<PlanSegment> merged;
+  for (const auto& segment : segments) {
+    if (!merged.empty()) {
+      PlanSegment& last = merged.back();
+      if (last.type == phase::kAscent && segment.type == phase::kAscent &&
+          last.*sameGasField == segment.*sameGasField &&
+          std::abs(segment.startDepth - last.endDepth) <= kMergeTolerance) {
+        last.avgDepth = joinedAverageDepth(last, segment);
+        last.endTime = std::max(last.endTime, segment.endTime);
+        last.endDepth = segment.endDepth;
+        last.gasConsumed += segment.gasConsumed;
+        continue;
+      }
+    }
+    merged.push_back(segment);
+  }
+  segments = std::move(merged);
+}
+
+void checkCns(double cns, bool closedCircuit, DivePlanResult& result) {
+  const std::string percent = std::to_string(toWhole(cns));
+  if (closedCircuit) {
+    if (cns > kCnsLimitPercent) {
+      result.errors.push_back(
+          makeError("CNS_EXCEEDED", "CNS oxygen toxicity at " + percent + "% exceeds 100% limit"));
+    } else if (cns > kCnsWarningPercent) {
+      result.warnings.push_back(makeWarning(
+          "CNS_WARNING", "CNS oxygen toxicity at " + percent + "% is approaching 100% limit"));
+    }
+    return;
+  }
+  const std::string details = "CNS = " + percent + "%";
+  if (cns > kCnsLimitPercent) {
+    result.errors.push_back(
+        makeError("CNS_EXCEEDED", "CNS oxygen toxicity limit exceeded", details));
+  } else if (cns > kCnsWarningPercent) {
+    result.warnings.push_back(makeWarning("CNS_HIGH", "CNS oxygen toxicity is high", details));
+  }
 }
 
 }  // namespace vodozor::plan

@@ -1,5 +1,6 @@
-// Helpers shared by the open-circuit planner's modules: rounding, number wording, messages,
-// travel timing, chart sampling and the stop list. Private to the engine sources.
+// Helpers shared by the open-circuit and rebreather planners: rounding, number wording, messages,
+// starting tissues, travel timing, merging ascents, chart sampling, the CNS check and the stop
+// list. Private to the engine sources.
 #pragma once
 
 #include <optional>
@@ -24,6 +25,17 @@ PlanMessage makeError(std::string code, std::string message,
                       std::optional<std::string> details = std::nullopt);
 PlanMessage makeWarning(std::string code, std::string message,
                         std::optional<std::string> details = std::nullopt);
+
+// The tissues a dive starts with: fresh ones, or the previous dive's after the surface interval.
+TissueState startingTissues(const DivePlanInput& input);
+
+// Joins consecutive ascent segments that continue one another (within 0.1 m) on the same gas, as
+// told by `sameGasField` (the gas id on open circuit, the setpoint's name on the loop).
+void mergeAscents(std::vector<PlanSegment>& segments, std::string PlanSegment::*sameGasField);
+
+// The CNS messages of a finished plan: an error above the limit, a warning above the warning
+// level. `cns` is the figure compared with the limits; the two circuits word them differently.
+void checkCns(double cns, bool closedCircuit, DivePlanResult& result);
 
 // Scheduled minutes of a travel: distance / speed rounded up to whole minutes.
 double travelMinutes(double fromDepth, double toDepth, double speed);

@@ -56,7 +56,7 @@ class RebreatherWalk {
   void run(const std::vector<DiveLevel>& levels, double deepest) {
     setpoints_ = ccr_.setpoint;
     if (setpoints_.switchDepth == 0) setpoints_.switchDepth = deepest;
-    tissues_ = startingTissues();
+    tissues_ = plan::startingTissues(in_);
     firstDescent(levels.front().depth, deepest);
     for (std::size_t i = 0; i < levels.size(); ++i) {
       const DiveLevel& level = levels[i];
@@ -95,13 +95,6 @@ class RebreatherWalk {
   }
   double setpointFor(double depth, bool descending) const {
     return setpointAtDepth(depth, setpoints_, descending);
-  }
-
-  TissueState startingTissues() const {
-    if (!in_.previousDiveTissues) return createTissueState(env_);
-    const double interval = in_.surfaceIntervalMinutes.value_or(0);
-    if (interval > 0) return applySurfaceInterval(*in_.previousDiveTissues, interval, env_);
-    return *in_.previousDiveTissues;
   }
 
   // Loads a travel in 1-metre steps, each with the loop mix at the step's mid-depth.
@@ -291,25 +284,8 @@ class RebreatherWalk {
     travel(0, s_.ascentSpeedBetweenDecoStops, false, firstStop);
   }
 
-  void mergeAscents() {
-    std::vector<PlanSegment> merged;
-    for (const PlanSegment& segment : result_.segments) {
-      if (!merged.empty() && merged.back().type == phase::kAscent &&
-          segment.type == phase::kAscent && merged.back().gasName == segment.gasName) {
-        PlanSegment& last = merged.back();
-        last.avgDepth = plan::joinedAverageDepth(last, segment);
-        last.endTime = segment.endTime;
-        last.endDepth = segment.endDepth;
-        last.gasConsumed += segment.gasConsumed;
-        continue;
-      }
-      merged.push_back(segment);
-    }
-    result_.segments = std::move(merged);
-  }
-
   void assemble() {
-    mergeAscents();
+    plan::mergeAscents(result_.segments, &PlanSegment::gasName);
     result_.totalRuntime = plan::toWholeUp(t_);
     result_.totalDecoTime = decoTime_;
     result_.cnsOxygenPercent = plan::toWhole(exposure_.cns);
@@ -337,14 +313,7 @@ class RebreatherWalk {
           "Diluent insufficient: " + std::to_string(plan::toWhole(diluent_litres_)) + "L needed, " +
               usableText(ccr_.diluentTank) + "L usable"));
     }
-    const std::string cns = std::to_string(plan::toWhole(exposure_.cns));
-    if (exposure_.cns > kCnsLimitPercent) {
-      result_.errors.push_back(plan::makeError(
-          "CNS_EXCEEDED", "CNS oxygen toxicity at " + cns + "% exceeds 100% limit"));
-    } else if (exposure_.cns > kCnsWarningPercent) {
-      result_.warnings.push_back(plan::makeWarning(
-          "CNS_WARNING", "CNS oxygen toxicity at " + cns + "% is approaching 100% limit"));
-    }
+    plan::checkCns(exposure_.cns, true, result_);
     result_.isValid = result_.errors.empty();
     result_.finalTissueState = tissues_;
     CcrMetrics metrics;
