@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "plan_support.hpp"
 
@@ -17,14 +18,13 @@ bool nonNegative(double value) { return std::isfinite(value) && value >= 0; }
 
 struct Checker {
   std::vector<PlanMessage>& errors;
+  const char* code = "INVALID_SETTING";
 
   // `rule()` words the rule; it runs only for a setting that breaks it.
   template <class Rule>
   void setting(const char* name, bool ok, Rule&& rule) {
-    if (!ok) {
-      errors.push_back(
-          makeError("INVALID_SETTING", std::string("Setting ") + name + " must be " + rule()));
-    }
+    if (!ok)
+      errors.push_back(makeError(code, std::string("Setting ") + name + " must be " + rule()));
   }
   void positiveSetting(const char* name, double value) {
     setting(name, usable(value),
@@ -192,6 +192,58 @@ std::vector<PlanMessage> validatePlanInput(const DivePlanInput& input,
   checkTanks(input.tanks, errors);
   checkSettings(input.diverProfile, errors);
   checkSurroundings(input, errors);
+  return errors;
+}
+
+std::vector<PlanMessage> validateRebreatherInput(const DivePlanInput& input,
+                                                 const std::vector<DiveLevel>& levels) {
+  constexpr const char* kCode = "INVALID_INPUT";
+  std::vector<PlanMessage> errors;
+  const PlannerSettings& s = input.diverProfile;
+  Checker check{errors, kCode};
+  const auto zeroOrMore = [] { return std::string("a number of 0 or more"); };
+  check.setting("metabolicRate", nonNegative(input.ccrConfig->metabolicRate), zeroOrMore);
+  for (const auto& [name, speed] :
+       {std::pair{"descentSpeed", s.descentSpeed}, std::pair{"ascentSpeed", s.ascentSpeed},
+        std::pair{"ascentSpeedBetweenDecoStops", s.ascentSpeedBetweenDecoStops}}) {
+    check.setting(name, positive(speed), [] { return std::string("a number greater than 0"); });
+  }
+  check.setting("decoStopsDistance",
+                std::isfinite(s.decoStopsDistance) && s.decoStopsDistance >= kMinStopInterval,
+                [] { return "a number of at least " + formatShortest(kMinStopInterval) + "m"; });
+  check.setting("gfLow", nonNegative(s.gfLow), zeroOrMore);
+  check.setting("gfHigh", nonNegative(s.gfHigh), zeroOrMore);
+  check.setting("lastStopDepth", nonNegative(s.lastStopDepth) && s.lastStopDepth <= kMaxPlanDepth,
+                [] { return "a number from 0 to " + formatShortest(kMaxPlanDepth) + "m"; });
+  check.setting("switchDepth", nonNegative(input.ccrConfig->setpoint.switchDepth), zeroOrMore);
+
+  const double altitude = input.environment.altitude;
+  if (!std::isfinite(altitude) || altitude > kMaxAltitude) {
+    errors.push_back(makeError(
+        kCode, "Altitude must be a number of at most " + formatShortest(kMaxAltitude) + "m"));
+  }
+  if (levels.size() > kMaxLevels) {
+    errors.push_back(
+        makeError(kCode, "At most " + std::to_string(kMaxLevels) + " levels are allowed"));
+  } else {
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+      const auto label = [i] { return "Level " + std::to_string(i + 1); };
+      if (!std::isfinite(levels[i].depth) || levels[i].depth > kMaxPlanDepth) {
+        errors.push_back(makeError(kCode, label() + " depth must be a number of at most " +
+                                              formatShortest(kMaxPlanDepth) + "m"));
+      }
+      if (!nonNegative(levels[i].duration) || levels[i].duration > kMaxLevelMinutes) {
+        errors.push_back(makeError(kCode, label() + " duration must be from 0 to " +
+                                              formatShortest(kMaxLevelMinutes) + " minutes"));
+      }
+    }
+  }
+  if (input.previousDiveTissues) {
+    bool ok = true;
+    for (double p : input.previousDiveTissues->n2) ok = ok && nonNegative(p);
+    for (double p : input.previousDiveTissues->he) ok = ok && nonNegative(p);
+    if (!ok) errors.push_back(makeError(kCode, "Previous dive tissue pressures must be 0 or more"));
+  }
   return errors;
 }
 

@@ -25,4 +25,10 @@ inline constexpr double kMaxTissuePressure = 100;  // bar
 std::vector<PlanMessage> validatePlanInput(const DivePlanInput& input,
                                            const std::vector<DiveLevel>& levels);
 
+// The figures a rebreather plan (with its `ccrConfig` present) walks with, each error naming its
+// field: no input can make the walk see a non-finite figure or run away. Checked once the
+// rebreather's own checks (diluent, setpoints, depth, time) have passed; empty when usable.
+std::vector<PlanMessage> validateRebreatherInput(const DivePlanInput& input,
+                                                 const std::vector<DiveLevel>& levels);
+
 }  // namespace vodozor

@@ -343,37 +343,6 @@ class RebreatherWalk {
   double equivalentO2AtMaxDepth_ = 0;
 };
 
-// Input checks the rebreather walk relies on; the walk never sees a non-finite figure.
-bool usableInput(const DivePlanInput& input, const std::vector<DiveLevel>& levels,
-                 std::vector<PlanMessage>& errors) {
-  const PlannerSettings& s = input.diverProfile;
-  const CcrConfig& ccr = *input.ccrConfig;
-  bool ok = finite(ccr.metabolicRate) && ccr.metabolicRate >= 0;
-  for (double speed :
-       {s.descentSpeed, s.ascentSpeed, s.ascentSpeedBetweenDecoStops, s.decoStopsDistance}) {
-    ok = ok && finite(speed) && speed > 0;
-  }
-  for (double value : {s.gfLow, s.gfHigh, s.lastStopDepth, ccr.setpoint.switchDepth}) {
-    ok = ok && finite(value) && value >= 0;
-  }
-  // The limits of the open-circuit planner, so that no input can make the walk run away.
-  ok = ok && levels.size() <= kMaxLevels && s.decoStopsDistance >= kMinStopInterval &&
-       s.lastStopDepth <= kMaxPlanDepth && finite(input.environment.altitude) &&
-       input.environment.altitude <= kMaxAltitude;
-  for (const DiveLevel& level : levels) {
-    ok = ok && finite(level.depth) && level.depth <= kMaxPlanDepth && finite(level.duration) &&
-         level.duration >= 0 && level.duration <= kMaxLevelMinutes;
-  }
-  if (input.previousDiveTissues) {
-    for (double p : input.previousDiveTissues->n2) ok = ok && finite(p) && p >= 0;
-    for (double p : input.previousDiveTissues->he) ok = ok && finite(p) && p >= 0;
-  }
-  if (!ok) {
-    errors.push_back(plan::makeError("INVALID_INPUT", "Rebreather plan input is out of range"));
-  }
-  return ok;
-}
-
 }  // namespace
 
 DivePlanResult calculateCCRDivePlan(const DivePlanInput& input) {
@@ -426,7 +395,7 @@ DivePlanResult calculateCCRDivePlan(const DivePlanInput& input) {
       !finite(sp.highSetpoint)) {
     result.errors.push_back(plan::makeError("INVALID_INPUT", "Setpoints must be greater than 0"));
   }
-  if (result.errors.empty()) usableInput(input, levels, result.errors);
+  if (result.errors.empty()) result.errors = validateRebreatherInput(input, levels);
   if (!result.errors.empty()) {
     result.isValid = false;
     return result;

@@ -1,6 +1,7 @@
 // Rebreather schedules: the loop's equivalent mix, stops, oxygen and diluent, and the bailout.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -163,16 +164,36 @@ TEST(RebreatherPlan, ValidationMessages) {
   EXPECT_EQ(calculateDivePlan(noDiluent).errors.at(0).code, "NO_DILUENT");
   DivePlanInput noTime = rebreatherInput({{"l", 40, 0, 0, std::nullopt}});
   EXPECT_EQ(calculateDivePlan(noTime).errors.at(0).code, "INVALID_TIME");
-  // Figures the walk cannot use are refused rather than computed (or looped on).
+  // Figures the walk cannot use are refused rather than computed (or looped on), each error
+  // naming its field.
   DivePlanInput stalled = fortyMetres();
   stalled.diverProfile.ascentSpeed = 0;
   DivePlanInput abyss = rebreatherInput({{"l", 1e12, 30, 0, std::nullopt}});
   DivePlanInput fineGrid = fortyMetres();
   fineGrid.diverProfile.decoStopsDistance = 1e-9;
-  for (const DivePlanInput& bad : {stalled, abyss, fineGrid}) {
+  DivePlanInput twoBad = fortyMetres();
+  twoBad.ccrConfig->metabolicRate = -1;
+  twoBad.ccrConfig->setpoint.switchDepth = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const DivePlanInput& input;
+    std::vector<std::string> messages;
+  } refusals[] = {
+      {stalled, {"Setting ascentSpeed must be a number greater than 0"}},
+      {abyss, {"Level 1 depth must be a number of at most 350m"}},
+      {fineGrid, {"Setting decoStopsDistance must be a number of at least 1m"}},
+      {twoBad,
+       {"Setting metabolicRate must be a number of 0 or more",
+        "Setting switchDepth must be a number of 0 or more"}},
+  };
+  for (const auto& [bad, messages] : refusals) {
     const DivePlanResult refused = calculateDivePlan(bad);
     EXPECT_FALSE(refused.isValid);
-    EXPECT_EQ(refused.errors.at(0).code, "INVALID_INPUT");
+    std::vector<std::string> got;
+    for (const PlanMessage& error : refused.errors) {
+      EXPECT_EQ(error.code, "INVALID_INPUT");
+      got.push_back(error.message);
+    }
+    EXPECT_EQ(got, messages);
   }
 }
 
