@@ -13,6 +13,7 @@ namespace {
 // Depths closer than this are the same grid depth (guards against 12.000000000000002).
 constexpr double kGridTolerance = 1e-9;
 constexpr double kMergeTolerance = 0.1;  // m
+constexpr double kChartStep = 3;         // m between chart samples of a travel
 
 }  // namespace
 
@@ -58,18 +59,25 @@ std::vector<DiveLevel> orderedLevels(const DivePlanInput& input) {
   return levels;
 }
 
+ChartGrid::ChartGrid(double fromDepth, double toDepth, double startTime, double travelMinutes)
+    : from(fromDepth),
+      to(toDepth),
+      t0(startTime),
+      minutes(travelMinutes),
+      steps(std::max(2, static_cast<int>(std::ceil(std::abs(toDepth - fromDepth) / kChartStep)))) {}
+
 void sampleTravel(std::vector<ProfilePoint>& points, double fromDepth, double toDepth, double t0,
                   double minutes, const TissueState& start, const GasMix& gas,
                   const std::string& phase, double anchor, const ChartFactors& factors) {
   const double distance = std::abs(toDepth - fromDepth);
-  const int steps = std::max(2, static_cast<int>(std::ceil(distance / 3)));
+  const ChartGrid grid(fromDepth, toDepth, t0, minutes);
   const double rate = minutes > 0 ? distance / minutes : 0;
   const bool lowOnly = phase == phase::kDescent || anchor <= 0;
   TissueState state = start;
   double previousDepth = fromDepth;
-  for (int j = 0; j <= steps; ++j) {
-    const double depth = fromDepth + (toDepth - fromDepth) * j / steps;
-    const double time = t0 + minutes * j / steps;
+  for (int j = 0; j <= grid.steps; ++j) {
+    const double depth = grid.depth(j);
+    const double time = grid.time(j);
     if (j > 0 && rate > 0) {
       state = loadDepthChange(state, previousDepth, depth, rate, gas, factors.environment);
     }

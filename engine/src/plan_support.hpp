@@ -55,6 +55,21 @@ double joinedAverageDepth(const PlanSegment& first, const PlanSegment& second);
 // bottom time when the input lists none.
 std::vector<DiveLevel> orderedLevels(const DivePlanInput& input);
 
+// The chart samples of a travel from `fromDepth` to `toDepth`, starting at t0 and lasting
+// `minutes` (scheduled): at least two steps, one per 3 m; sample j (0..steps) lies at depth(j),
+// time(j). Both planners sample their travels on it.
+struct ChartGrid {
+  ChartGrid(double fromDepth, double toDepth, double startTime, double travelMinutes);
+  double depth(int j) const { return from + (to - from) * j / steps; }
+  double time(int j) const { return t0 + minutes * j / steps; }
+
+  double from;
+  double to;
+  double t0;
+  double minutes;
+  int steps;
+};
+
 struct ChartFactors {
   double gfLow;
   double gfHigh;

@@ -19,7 +19,6 @@ namespace {
 constexpr double kMaxHighSetpoint = 1.6;
 constexpr double kMinLowSetpoint = 0.4;
 constexpr double kHypoxicDiluentO2 = 16;
-constexpr double kChartStep = 3;             // m between chart samples of a travel
 constexpr double kShortestChartStep = 0.01;  // m
 
 bool finite(double value) { return std::isfinite(value); }
@@ -116,19 +115,19 @@ class RebreatherWalk {
   void sampleTravel(double from, double to, double t0, double minutes, const std::string& kind,
                     double anchor, bool setpointByDepth) {
     const double distance = std::abs(to - from);
-    const int steps = std::max(2, static_cast<int>(std::ceil(distance / kChartStep)));
+    const plan::ChartGrid grid(from, to, t0, minutes);
     const bool descending = to > from;
     const bool lowOnly = kind == phase::kDescent || anchor <= 0;
     TissueState state = tissues_;
     double previous = from;
-    for (int j = 0; j <= steps; ++j) {
-      const double depth = from + (to - from) * j / steps;
-      const double time = t0 + minutes * j / steps;
+    for (int j = 0; j <= grid.steps; ++j) {
+      const double depth = grid.depth(j);
+      const double time = grid.time(j);
       if (j > 0) {
         const double mid = plan::midDepth(previous, depth);
         const GasMix gas = gasAt(mid, setpointByDepth ? setpointFor(mid, descending) : high());
         if (std::abs(depth - previous) < kShortestChartStep) {
-          state = loadConstantDepth(state, depth, minutes / steps, gas, env_);
+          state = loadConstantDepth(state, depth, minutes / grid.steps, gas, env_);
         } else if (minutes > 0) {
           state = loadDepthChange(state, previous, depth, distance / minutes, gas, env_);
         }
