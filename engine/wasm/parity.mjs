@@ -33,7 +33,8 @@ const withoutNewIds = (text, argumentText) =>
   text.replace(uuid, (id) => (argumentText.includes(id) ? id : '<new-uuid>'));
 
 function nativeCall(fn, argumentText) {
-  const run = spawnSync(cli, ['call', fn], { input: argumentText, encoding: 'utf8' });
+  // Generated plans with many levels answer with several megabytes.
+  const run = spawnSync(cli, ['call', fn], { input: argumentText, encoding: 'utf8', maxBuffer: 1 << 28 });
   if (run.error) throw run.error;
   if (run.status === 0) {
     if (run.stderr !== '') return { problem: `exit 0 but stderr: ${run.stderr}` };
