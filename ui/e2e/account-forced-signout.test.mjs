@@ -36,6 +36,8 @@ test("a session ended on the service mid-run sends the window to the welcome scr
   const page = await shared.app.newPage("/", { preset: signedInPreset(login) });
   await page.waitForURL((url) => url.pathname === "/dashboard");
   await profileRead;
+  // The dashboard's cards load their own lists: let every start-up call finish first.
+  await page.waitForLoadState("networkidle");
 
   const requests = [];
   page.on("request", (r) => requests.push(`${r.method()} ${new URL(r.url()).pathname}`));
