@@ -302,3 +302,14 @@ export function signedInPreset(login, extra = {}) {
     ...extra,
   };
 }
+
+/** One account-service call as `login`; fails the test unless it succeeds. Answers the JSON body (null for 204). */
+export async function apiAs(app, login, method, path, body) {
+  const res = await fetch(app.baseUrl + "/api" + path, {
+    method,
+    headers: { Authorization: `Bearer ${login.token}`, "Content-Type": "application/json" },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  if (!res.ok) throw new Error(`${method} ${path} answered ${res.status}`);
+  return res.status === 204 ? null : res.json();
+}

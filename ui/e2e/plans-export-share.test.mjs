@@ -6,7 +6,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { appForTests, signedInPreset } from "./harness.mjs";
+import { apiAs, appForTests, signedInPreset } from "./harness.mjs";
 
 const shared = appForTests({ defaultTimeoutMs: 60_000, withVerifiedUser: true });
 
@@ -25,15 +25,8 @@ const TRIMIX = {
   circuit_type: "open",
 };
 
-async function api(method, path, body) {
-  const { app, login } = shared;
-  const res = await fetch(app.baseUrl + "/api" + path, {
-    method,
-    headers: { Authorization: `Bearer ${login.token}`, "Content-Type": "application/json" },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  assert.ok(res.ok, `${method} ${path} answered ${res.status}`);
-  return res.json();
+function api(method, path, body) {
+  return apiAs(shared.app, shared.login, method, path, body);
 }
 
 async function plannerWithPlan() {

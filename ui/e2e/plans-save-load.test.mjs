@@ -2,7 +2,7 @@
 // schedule, an update overwrites it, and a dive that follows a saved one carries its tissues.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { appForTests, signedInPreset, waitFor } from "./harness.mjs";
+import { apiAs, appForTests, signedInPreset, waitFor } from "./harness.mjs";
 
 const shared = appForTests({ defaultTimeoutMs: 60_000, withVerifiedUser: true });
 
@@ -30,15 +30,8 @@ const MULTI_LEVEL_SEED = {
   ],
 };
 
-async function api(method, path, body) {
-  const { app, login } = shared;
-  const res = await fetch(app.baseUrl + "/api" + path, {
-    method,
-    headers: { Authorization: `Bearer ${login.token}`, "Content-Type": "application/json" },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  assert.ok(res.ok, `${method} ${path} answered ${res.status}`);
-  return res.json();
+function api(method, path, body) {
+  return apiAs(shared.app, shared.login, method, path, body);
 }
 
 async function plannerPage(query = "") {

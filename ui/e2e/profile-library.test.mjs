@@ -2,19 +2,12 @@
 // plans moved into a folder from the keyboard, opened in the planner, deleted with an undo.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { appForTests, signedInPreset, waitFor } from "./harness.mjs";
+import { apiAs, appForTests, signedInPreset, waitFor } from "./harness.mjs";
 
 const shared = appForTests({ defaultTimeoutMs: 60_000, withVerifiedUser: true });
 
-async function api(method, path, body) {
-  const { app, login } = shared;
-  const res = await fetch(app.baseUrl + "/api" + path, {
-    method,
-    headers: { Authorization: `Bearer ${login.token}`, "Content-Type": "application/json" },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  assert.ok(res.ok, `${method} ${path} answered ${res.status}`);
-  return res.status === 204 ? null : res.json();
+function api(method, path, body) {
+  return apiAs(shared.app, shared.login, method, path, body);
 }
 
 async function dashboard() {
