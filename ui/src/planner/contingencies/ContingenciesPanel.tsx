@@ -17,6 +17,9 @@ export interface ContingenciesPanelProps {
   depthUnit: DepthUnit;
 }
 
+/** The comparison table's columns, in order, by their catalogue key (the schedule button's column follows). */
+const COLUMNS = ["variant", "depth", "bottomTime", "runtime", "deco", "firstStop", "cns", "otu", "gas"] as const;
+
 type Computed = { result: ContingencyResult } | { failed: true };
 
 function compute(input: DivePlanInput): Computed {
@@ -187,33 +190,11 @@ export function ContingenciesPanel({ input, depthUnit }: ContingenciesPanelProps
               <table className="w-full min-w-[720px] text-sm" data-testid="contingencies-table">
                 <thead>
                   <tr className="text-left text-xs uppercase tracking-wide text-muted">
-                    <th scope="col" className="pb-2 pr-3 font-medium">
-                      {t("contingencies.columns.variant")}
-                    </th>
-                    <th scope="col" className="pb-2 pr-3 font-medium">
-                      {t("contingencies.columns.depth")}
-                    </th>
-                    <th scope="col" className="pb-2 pr-3 font-medium">
-                      {t("contingencies.columns.bottomTime")}
-                    </th>
-                    <th scope="col" className="pb-2 pr-3 font-medium">
-                      {t("contingencies.columns.runtime")}
-                    </th>
-                    <th scope="col" className="pb-2 pr-3 font-medium">
-                      {t("contingencies.columns.deco")}
-                    </th>
-                    <th scope="col" className="pb-2 pr-3 font-medium">
-                      {t("contingencies.columns.firstStop")}
-                    </th>
-                    <th scope="col" className="pb-2 pr-3 font-medium">
-                      {t("contingencies.columns.cns")}
-                    </th>
-                    <th scope="col" className="pb-2 pr-3 font-medium">
-                      {t("contingencies.columns.otu")}
-                    </th>
-                    <th scope="col" className="pb-2 pr-3 font-medium">
-                      {t("contingencies.columns.gas")}
-                    </th>
+                    {COLUMNS.map((column) => (
+                      <th key={column} scope="col" className="pb-2 pr-3 font-medium">
+                        {t(`contingencies.columns.${column}`)}
+                      </th>
+                    ))}
                     <th scope="col" className="pb-2 font-medium">
                       <span className="sr-only">{t("contingencies.columns.schedule")}</span>
                     </th>
