@@ -16,14 +16,20 @@ downloads=$work/home/Saved
 mkdir -p "$XDG_CONFIG_HOME" "$downloads"
 echo "XDG_DOWNLOAD_DIR=\"$downloads\"" >"$XDG_CONFIG_HOME/user-dirs.dirs"
 
+# Waits, in half seconds up to the given count, for a line of the program's output to match, or for
+# the program ($pid) to end.
+wait_for_line() {
+  for _ in $(seq 1 "$3"); do
+    grep -q "$2" "$1" && return 0
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.5
+  done
+}
+
 # 1. Normal start: the interface boots and draws; SIGTERM ends the program cleanly.
 "$bin" >"$work/first.out" 2>"$work/first.err" &
 pid=$!
-for _ in $(seq 1 120); do
-  grep -q '^vodozor: booted ' "$work/first.out" && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.5
-done
+wait_for_line "$work/first.out" '^vodozor: booted ' 120
 grep -q '^vodozor: booted ' "$work/first.out" || { cat "$work/first.err"; kill "$pid" 2>/dev/null; fail "the interface never reported booted"; }
 say "$(grep '^vodozor: account service' "$work/first.out")"
 service=$(sed -n 's/^vodozor: account service //p' "$work/first.out")
@@ -87,11 +93,7 @@ if [ -n "$service" ]; then
   "$bin" --fake-opener "$work/opened-planner.txt" --eval-after-boot "$work/planner_shot.js" \
     >"$work/fourth.out" 2>"$work/fourth.err" &
   pid=$!
-  for _ in $(seq 1 240); do
-    grep -q '^vodozor: eval' "$work/fourth.out" && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.5
-  done
+  wait_for_line "$work/fourth.out" '^vodozor: eval' 240
   planned=$(grep '^vodozor: eval' "$work/fourth.out")
   [[ $planned == *'"valid":true'* ]] || { cat "$work/fourth.err"; kill "$pid" 2>/dev/null; fail "planner: ${planned:-no answer}"; }
   say "planner: ${planned#vodozor: eval }"
