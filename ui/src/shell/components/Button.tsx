@@ -9,12 +9,15 @@ export interface ButtonProps extends ButtonHTMLAttributes<HTMLButtonElement> {
   busy?: boolean;
 }
 
+// Hover only while enabled; a disabled button also loses its colour, so in the dark theme it
+// cannot pass for an enabled one.
 const VARIANTS: Record<ButtonVariant, string> = {
-  primary: "bg-accent text-slate-950 hover:bg-accent-strong disabled:opacity-50",
-  secondary: "border border-line bg-surface-2 text-fg hover:bg-surface-3 disabled:opacity-50",
-  ghost: "text-fg hover:bg-surface-3 disabled:opacity-50",
-  danger: "bg-red-600 text-white hover:bg-red-700 disabled:opacity-50",
+  primary: "bg-accent text-slate-950 enabled:hover:bg-accent-strong",
+  secondary: "border border-line bg-surface-2 text-fg enabled:hover:bg-surface-3",
+  ghost: "text-fg enabled:hover:bg-surface-3",
+  danger: "bg-red-600 text-white enabled:hover:bg-red-700",
 };
+const DISABLED = "disabled:cursor-not-allowed disabled:opacity-40 disabled:saturate-0";
 
 export function Button({
   variant = "secondary",
@@ -33,7 +36,7 @@ export function Button({
       type={type}
       disabled={disabled || busy}
       aria-busy={busy || undefined}
-      className={`inline-flex items-center justify-center gap-2 rounded-md font-medium transition-colors duration-150 focus-ring ${sz} ${VARIANTS[variant]} ${className}`}
+      className={`inline-flex items-center justify-center gap-2 rounded-md font-medium transition-colors duration-150 focus-ring ${sz} ${VARIANTS[variant]} ${DISABLED} ${className}`}
       {...rest}
     >
       {busy ? <span className="spinner h-4 w-4" aria-hidden="true" /> : icon}
