@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Kills vodozor-server with SIGKILL in the middle of a burst of writes, then checks that every
 # write the server acknowledged is in the database and that the database is consistent.
-# Usage: service/tests/crash_test.sh path/to/vodozor-server
+# Usage: service/tests/crash_test.sh path/to/vodozor-server [postgresql://... database URL]
+# Without a URL the server keeps its SQLite database in a temporary data folder.
 set -euo pipefail
-server=${1:?usage: crash_test.sh path/to/vodozor-server}
+server=${1:?usage: crash_test.sh path/to/vodozor-server [database URL]}
+database=${2:-}
 work=$(mktemp -d)
 pid=""
 cleanup() {
@@ -12,8 +14,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A database may hold the accounts of an earlier run: this run's account is its own.
+email=crash-$$-$(date +%s)@example.org
+backend=(--data-dir "$work/data")
+[ -z "$database" ] || backend+=(--database "$database")
+
 start_server() {
-  "$server" --listen 127.0.0.1:0 --data-dir "$work/data" --password-cost min \
+  "$server" --listen 127.0.0.1:0 "${backend[@]}" --password-cost min \
     --limit signups=1000 --limit login-account=1000 >"$work/server.log" 2>&1 &
   pid=$!
   for _ in $(seq 100); do
@@ -26,11 +33,11 @@ start_server() {
 
 start_server
 base=http://127.0.0.1:$port/api
-curl -sf -X POST "$base/auth/signup" -F email=crash@example.org -F name=Crash \
+curl -sf -X POST "$base/auth/signup" -F email="$email" -F name=Crash \
   -F password='crash test 1' >/dev/null
 code=$(tr -d '\r' <"$(ls "$work"/data/outbox/*.eml | tail -1)" | grep -E '^[0-9]{6}$')
 token=$(curl -sf -X POST "$base/auth/verify-email" -H 'Content-Type: application/json' \
-  -d "{\"email\":\"crash@example.org\",\"code\":\"$code\"}" | sed 's/.*"token":"\([^"]*\)".*/\1/')
+  -d "{\"email\":\"$email\",\"code\":\"$code\"}" | sed 's/.*"token":"\([^"]*\)".*/\1/')
 [ -n "$token" ] || { echo "no token"; exit 1; }
 
 writer() {
@@ -58,20 +65,32 @@ acked=$(cat "$work"/acked-* | sort -u)
 acked_count=$(printf '%s\n' "$acked" | grep -c . || true)
 [ "$acked_count" -gt 0 ] || { echo "no write was acknowledged before the kill"; exit 1; }
 
-integrity=$(sqlite3 "$work/data/vodozor.db" 'PRAGMA integrity_check; PRAGMA foreign_key_check;')
-[ "$integrity" = ok ] || { echo "integrity check failed: $integrity"; exit 1; }
-stored=$(sqlite3 "$work/data/vodozor.db" 'SELECT name FROM plans' | sort -u)
-missing=$(comm -23 <(printf '%s\n' "$acked") <(printf '%s\n' "$stored"))
-if [ -n "$missing" ]; then
-  echo "acknowledged writes lost: $(printf '%s\n' "$missing" | wc -l)"; exit 1
+if [ -z "$database" ]; then
+  integrity=$(sqlite3 "$work/data/vodozor.db" 'PRAGMA integrity_check; PRAGMA foreign_key_check;')
+  [ "$integrity" = ok ] || { echo "integrity check failed: $integrity"; exit 1; }
+  stored=$(sqlite3 "$work/data/vodozor.db" 'SELECT name FROM plans' | sort -u)
+  missing=$(comm -23 <(printf '%s\n' "$acked") <(printf '%s\n' "$stored"))
+  if [ -n "$missing" ]; then
+    echo "acknowledged writes lost: $(printf '%s\n' "$missing" | wc -l)"; exit 1
+  fi
 fi
 
 # The server opens the crashed database again and serves every stored plan.
 start_server
 base=http://127.0.0.1:$port/api
 token=$(curl -sf -X POST "$base/auth/login" -H 'Content-Type: application/json' \
-  -d '{"email":"crash@example.org","password":"crash test 1"}' | sed 's/.*"token":"\([^"]*\)".*/\1/')
-listed=$(curl -sf "$base/dive-plans" -H "Authorization: Bearer $token" | grep -o '"id":' | wc -l)
-stored_count=$(printf '%s\n' "$stored" | grep -c . || true)
-[ "$listed" -eq "$stored_count" ] || { echo "listed $listed, stored $stored_count"; exit 1; }
-echo "crash test: $acked_count acknowledged writes, all kept ($stored_count stored); integrity ok"
+  -d "{\"email\":\"$email\",\"password\":\"crash test 1\"}" | sed 's/.*"token":"\([^"]*\)".*/\1/')
+listed=$(curl -sf "$base/dive-plans" -H "Authorization: Bearer $token" |
+  grep -o '"name":"w[0-9]*-[0-9]*"' | sed 's/"name":"\(.*\)"/\1/' | sort -u)
+listed_count=$(printf '%s\n' "$listed" | grep -c . || true)
+if [ -z "$database" ]; then
+  stored_count=$(printf '%s\n' "$stored" | grep -c . || true)
+  [ "$listed_count" -eq "$stored_count" ] || { echo "listed $listed_count, stored $stored_count"; exit 1; }
+  echo "crash test (SQLite): $acked_count acknowledged writes, all kept ($stored_count stored); integrity ok"
+else
+  missing=$(comm -23 <(printf '%s\n' "$acked") <(printf '%s\n' "$listed"))
+  if [ -n "$missing" ]; then
+    echo "acknowledged writes lost: $(printf '%s\n' "$missing" | wc -l)"; exit 1
+  fi
+  echo "crash test (PostgreSQL): $acked_count acknowledged writes, all kept ($listed_count listed)"
+fi
