@@ -1,6 +1,10 @@
 #include "database.hpp"
 
+#include <sqlite3.h>
+
 #include <array>
+
+#include "postgres_database.hpp"
 
 namespace vodozor::service {
 
@@ -12,7 +16,8 @@ namespace {
   throw DatabaseError(sqlite3_errmsg(db));
 }
 
-// Each entry moves the schema one version up; entries are never edited once released.
+// Each entry moves the schema one version up; entries are never edited once released. The
+// PostgreSQL list in postgres_database.cpp has the same versions.
 constexpr std::array kMigrations = {
     R"sql(
 CREATE TABLE users (
@@ -127,16 +132,186 @@ CREATE TABLE code_failures (
 );
 ALTER TABLE sessions ADD COLUMN signed_in_at INTEGER;
 )sql",
+    R"sql(
+CREATE TABLE rate_limits (
+  key TEXT PRIMARY KEY,
+  window_start INTEGER NOT NULL,
+  count INTEGER NOT NULL
+);
+CREATE INDEX rate_limits_window ON rate_limits(window_start);
+)sql",
 };
 
 constexpr std::size_t kKeptStatements = 256;  // per connection; SQL texts are few and fixed
 
-thread_local const Database* tLeasedBy = nullptr;
-thread_local Connection* tLeased = nullptr;
+// What a thread holds of one SQLite database: the writer (under the mutex) or a reader.
+struct SqliteThread {
+  int depth = 0;      // leases, nested
+  bool held = false;  // the writer's mutex
+  int heldAt = 0;     // the depth at which the mutex was taken
+  SqliteConnection* reader = nullptr;
+};
+thread_local std::unordered_map<const void*, SqliteThread> tSqlite;
+
+class SqliteCursor final : public Cursor {
+ public:
+  SqliteCursor(SqliteConnection& connection, std::string_view sql)
+      : connection_(connection), sql_(sql), stmt_(connection.take(sql_)) {}
+  ~SqliteCursor() override { connection_.give(sql_, stmt_); }
+
+  void bind(int index, const SqlValue& value) override {
+    int rc = SQLITE_OK;
+    if (std::holds_alternative<std::nullptr_t>(value)) {
+      rc = sqlite3_bind_null(stmt_, index);
+    } else if (auto* i = std::get_if<std::int64_t>(&value)) {
+      rc = sqlite3_bind_int64(stmt_, index, *i);
+    } else if (auto* d = std::get_if<double>(&value)) {
+      rc = sqlite3_bind_double(stmt_, index, *d);
+    } else {
+      const auto& s = std::get<std::string>(value);
+      rc = sqlite3_bind_text(stmt_, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK) throw DatabaseError(sqlite3_errmsg(connection_.handle()));
+  }
+  bool step() override {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    fail(connection_.handle(), rc);
+  }
+  int changes() const override { return sqlite3_changes(connection_.handle()); }
+  bool isNull(int column) const override {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+  }
+  std::int64_t integer(int column) const override { return sqlite3_column_int64(stmt_, column); }
+  double real(int column) const override { return sqlite3_column_double(stmt_, column); }
+  std::string text(int column) const override {
+    const auto* p = sqlite3_column_text(stmt_, column);
+    if (p == nullptr) return {};
+    return std::string(reinterpret_cast<const char*>(p),
+                       static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+  }
+
+ private:
+  SqliteConnection& connection_;
+  std::string sql_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
 
 }  // namespace
 
-Connection::Connection(const std::filesystem::path& file, bool readOnly, int busyMillis) {
+// ---- common ---------------------------------------------------------------------------------
+
+Statement& Statement::bindAll(const std::vector<SqlValue>& values) {
+  for (std::size_t i = 0; i < values.size(); ++i) bind(static_cast<int>(i + 1), values[i]);
+  return *this;
+}
+
+int Statement::run() {
+  while (step()) {
+  }
+  return cursor_->changes();
+}
+
+std::int64_t Statement::returningId() {
+  if (!step()) throw DatabaseError("no row returned");
+  const auto id = integer(0);
+  run();
+  return id;
+}
+
+std::optional<std::int64_t> Statement::optionalInteger(int column) const {
+  if (isNull(column)) return std::nullopt;
+  return integer(column);
+}
+
+Lease::Lease(Database& db, bool write) : write_(write) {
+  db.acquire(write);
+  db_ = &db;
+}
+
+Lease::~Lease() {
+  if (db_) db_->release(write_);
+}
+
+Lease::Lease(Lease&& other) noexcept : db_(other.db_), write_(other.write_) { other.db_ = nullptr; }
+
+Lease& Lease::operator=(Lease&& other) noexcept {
+  if (this != &other) {
+    if (db_) db_->release(write_);
+    db_ = other.db_;
+    write_ = other.write_;
+    other.db_ = nullptr;
+  }
+  return *this;
+}
+
+std::unique_ptr<Database> Database::open(const DatabaseSettings& settings) {
+  const auto& url = settings.url;
+  if (url.starts_with("postgresql://") || url.starts_with("postgres://")) {
+    return openPostgres(settings);
+  }
+  if (url.starts_with("sqlite:") && url.size() > 7) {
+    return std::make_unique<SqliteDatabase>(url.substr(7), settings.busyMillis, settings.readers);
+  }
+  throw DatabaseError("unknown database setting (sqlite:<file> or postgresql://...)");
+}
+
+Transaction::Transaction(Database& db) : db_(db), lease_(db.lock()) {
+  db_.exec(db_.dialect() == Dialect::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+}
+
+Transaction::~Transaction() {
+  if (!done_) {
+    try {
+      db_.exec("ROLLBACK");
+    } catch (...) {
+    }
+  }
+}
+
+void Transaction::commit() {
+  db_.exec("COMMIT");
+  done_ = true;
+}
+
+std::string postgresPlaceholders(std::string_view sql, int& count) {
+  std::string out;
+  out.reserve(sql.size() + 16);
+  count = 0;
+  for (std::size_t i = 0; i < sql.size(); ++i) {
+    const char c = sql[i];
+    if (c == '\'' || c == '"') {
+      // Quoted text or names, a doubled quote inside included.
+      const auto close = sql.find(c, i + 1);
+      const auto end = close == std::string_view::npos ? sql.size() : close + 1;
+      out.append(sql.substr(i, end - i));
+      i = end - 1;
+      continue;
+    }
+    if (c != '?') {
+      out.push_back(c);
+      continue;
+    }
+    std::size_t j = i + 1;
+    int number = 0;
+    while (j < sql.size() && sql[j] >= '0' && sql[j] <= '9' && number < 100000) {
+      number = number * 10 + (sql[j] - '0');
+      ++j;
+    }
+    if (j == i + 1) number = count + 1;
+    count = std::max(count, number);
+    out.push_back('$');
+    out += std::to_string(number);
+    i = j - 1;
+  }
+  return out;
+}
+
+// ---- SQLite ---------------------------------------------------------------------------------
+
+SqliteConnection::SqliteConnection(const std::filesystem::path& file, bool readOnly,
+                                   int busyMillis) {
   const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : "cannot open database";
@@ -146,12 +321,12 @@ Connection::Connection(const std::filesystem::path& file, bool readOnly, int bus
   sqlite3_busy_timeout(db_, busyMillis);
 }
 
-Connection::~Connection() {
+SqliteConnection::~SqliteConnection() {
   for (const auto& [sql, stmt] : idle_) sqlite3_finalize(stmt);
   sqlite3_close(db_);
 }
 
-sqlite3_stmt* Connection::take(const std::string& sql) {
+sqlite3_stmt* SqliteConnection::take(const std::string& sql) {
   if (auto it = idle_.find(sql); it != idle_.end()) {
     auto* stmt = it->second;
     idle_.erase(it);
@@ -167,73 +342,15 @@ sqlite3_stmt* Connection::take(const std::string& sql) {
   return stmt;
 }
 
-void Connection::give(const std::string& sql, sqlite3_stmt* stmt) {
+void SqliteConnection::give(const std::string& sql, sqlite3_stmt* stmt) {
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
   // The same text in use twice at once (a nested query) leaves one copy to keep.
   if (idle_.size() >= kKeptStatements || !idle_.emplace(sql, stmt).second) sqlite3_finalize(stmt);
 }
 
-Statement::Statement(Connection& connection, std::string_view sql)
-    : connection_(connection), sql_(sql), stmt_(connection.take(sql_)) {}
-
-Statement::~Statement() { connection_.give(sql_, stmt_); }
-
-Statement& Statement::bind(int index, const SqlValue& value) {
-  int rc = SQLITE_OK;
-  if (std::holds_alternative<std::nullptr_t>(value)) {
-    rc = sqlite3_bind_null(stmt_, index);
-  } else if (auto* i = std::get_if<std::int64_t>(&value)) {
-    rc = sqlite3_bind_int64(stmt_, index, *i);
-  } else if (auto* d = std::get_if<double>(&value)) {
-    rc = sqlite3_bind_double(stmt_, index, *d);
-  } else {
-    const auto& s = std::get<std::string>(value);
-    rc = sqlite3_bind_text(stmt_, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-  }
-  if (rc != SQLITE_OK) throw DatabaseError(sqlite3_errmsg(connection_.handle()));
-  return *this;
-}
-
-Statement& Statement::bindAll(const std::vector<SqlValue>& values) {
-  for (std::size_t i = 0; i < values.size(); ++i) bind(static_cast<int>(i + 1), values[i]);
-  return *this;
-}
-
-bool Statement::step() {
-  const int rc = sqlite3_step(stmt_);
-  if (rc == SQLITE_ROW) return true;
-  if (rc == SQLITE_DONE) return false;
-  fail(connection_.handle(), rc);
-}
-
-void Statement::run() {
-  while (step()) {
-  }
-}
-
-bool Statement::isNull(int column) const {
-  return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
-}
-
-std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
-
-double Statement::real(int column) const { return sqlite3_column_double(stmt_, column); }
-
-std::string Statement::text(int column) const {
-  const auto* p = sqlite3_column_text(stmt_, column);
-  if (p == nullptr) return {};
-  return std::string(reinterpret_cast<const char*>(p),
-                     static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
-}
-
-std::optional<std::int64_t> Statement::optionalInteger(int column) const {
-  if (isNull(column)) return std::nullopt;
-  return integer(column);
-}
-
-Database::Database(const std::filesystem::path& file, int busyMillis, int readers)
-    : writer_(std::make_unique<Connection>(file, false, busyMillis)) {
+SqliteDatabase::SqliteDatabase(const std::filesystem::path& file, int busyMillis, int readers)
+    : writer_(std::make_unique<SqliteConnection>(file, false, busyMillis)) {
   exec("PRAGMA journal_mode=WAL");
   // FULL: an acknowledged write survives a power cut as well as a killed process.
   exec("PRAGMA synchronous=FULL");
@@ -241,44 +358,57 @@ Database::Database(const std::filesystem::path& file, int busyMillis, int reader
   migrate();
   // Opened after the writer made the file WAL and current: readers see every committed write.
   for (int i = 0; i < readers; ++i) {
-    readers_.push_back(std::make_unique<Connection>(file, true, busyMillis));
+    readers_.push_back(std::make_unique<SqliteConnection>(file, true, busyMillis));
     idleReaders_.push_back(readers_.back().get());
   }
 }
 
-Database::~Database() = default;
+SqliteDatabase::~SqliteDatabase() = default;
 
-Database::ReadLease::ReadLease(Database& db) : db_(db) {
-  if (db_.readers_.empty()) {
-    writer_ = db_.lock();
-    return;
+void SqliteDatabase::acquire(bool write) {
+  auto& s = tSqlite[this];
+  if (!s.held && (write || (s.depth == 0 && readers_.empty()))) {
+    mutex_.lock();
+    s.held = true;
+    s.heldAt = s.depth;
+  } else if (s.depth == 0 && !s.held) {
+    std::unique_lock lock(readersMutex_);
+    readerFree_.wait(lock, [&] { return !idleReaders_.empty(); });
+    s.reader = idleReaders_.back();
+    idleReaders_.pop_back();
   }
-  {
-    std::unique_lock lock(db_.readersMutex_);
-    db_.readerFree_.wait(lock, [&] { return !db_.idleReaders_.empty(); });
-    connection_ = db_.idleReaders_.back();
-    db_.idleReaders_.pop_back();
-  }
-  tLeasedBy = &db_;
-  tLeased = connection_;
+  ++s.depth;
 }
 
-Database::ReadLease::~ReadLease() {
-  if (connection_ == nullptr) return;
-  tLeasedBy = nullptr;
-  tLeased = nullptr;
-  {
-    std::lock_guard lock(db_.readersMutex_);
-    db_.idleReaders_.push_back(connection_);
+void SqliteDatabase::release(bool) {
+  auto it = tSqlite.find(this);
+  if (it == tSqlite.end()) return;
+  auto& s = it->second;
+  --s.depth;
+  if (s.held && s.depth == s.heldAt) {
+    s.held = false;
+    mutex_.unlock();
   }
-  db_.readerFree_.notify_one();
+  if (s.depth > 0) return;
+  if (s.reader) {
+    {
+      std::lock_guard lock(readersMutex_);
+      idleReaders_.push_back(s.reader);
+    }
+    readerFree_.notify_one();
+  }
+  tSqlite.erase(it);
 }
 
-Statement Database::prepare(std::string_view sql) {
-  return Statement(tLeasedBy == this && tLeased ? *tLeased : *writer_, sql);
+Statement SqliteDatabase::prepare(std::string_view sql) {
+  SqliteConnection* connection = writer_.get();
+  if (auto it = tSqlite.find(this); it != tSqlite.end() && !it->second.held && it->second.reader) {
+    connection = it->second.reader;
+  }
+  return Statement(std::make_unique<SqliteCursor>(*connection, sql));
 }
 
-void Database::exec(std::string_view sql) {
+void SqliteDatabase::exec(std::string_view sql) {
   char* error = nullptr;
   const int rc =
       sqlite3_exec(writer_->handle(), std::string(sql).c_str(), nullptr, nullptr, &error);
@@ -290,36 +420,20 @@ void Database::exec(std::string_view sql) {
   }
 }
 
-std::int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(writer_->handle()); }
-
-int Database::changes() const { return sqlite3_changes(writer_->handle()); }
-
-void Database::migrate() {
-  Statement version(*writer_, "PRAGMA user_version");
-  version.step();
-  auto current = static_cast<std::size_t>(version.integer(0));
-  for (std::size_t v = current; v < kMigrations.size(); ++v) {
-    Transaction tx(*this);
-    exec(kMigrations[v]);
-    exec("PRAGMA user_version=" + std::to_string(v + 1));
-    tx.commit();
+void SqliteDatabase::migrate() {
+  // Read and moved up inside one write transaction: two processes starting together migrate
+  // once.
+  Transaction tx(*this);
+  std::size_t current = 0;
+  {
+    SqliteCursor version(*writer_, "PRAGMA user_version");
+    version.step();
+    current = static_cast<std::size_t>(version.integer(0));
   }
-}
-
-Transaction::Transaction(Database& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
-
-Transaction::~Transaction() {
-  if (!done_) {
-    try {
-      db_.exec("ROLLBACK");
-    } catch (...) {
-    }
-  }
-}
-
-void Transaction::commit() {
-  db_.exec("COMMIT");
-  done_ = true;
+  if (current >= kMigrations.size()) return;
+  for (std::size_t v = current; v < kMigrations.size(); ++v) exec(kMigrations[v]);
+  exec("PRAGMA user_version=" + std::to_string(kMigrations.size()));
+  tx.commit();
 }
 
 }  // namespace vodozor::service

@@ -1,6 +1,7 @@
 // vodozor-server: the account service as a standalone program.
 //   vodozor-server [--listen HOST:PORT] [--data-dir DIR] [options]
-//   vodozor-server create-admin --data-dir DIR --email EMAIL   (password on standard input)
+//   vodozor-server create-admin --data-dir DIR [--database URL] --email EMAIL
+//   (password on standard input)
 #include <signal.h>
 #include <unistd.h>
 
@@ -21,10 +22,14 @@ using vodozor::service::ServerOptions;
 void usage() {
   std::cerr <<
       R"(usage: vodozor-server [options]
-       vodozor-server create-admin --data-dir DIR --email EMAIL   (password read from stdin)
+       vodozor-server create-admin --data-dir DIR [--database URL] --email EMAIL
+                                  (password read from stdin)
 options (environment variable in brackets):
   --listen HOST:PORT        address to serve [VODOZOR_LISTEN] (default 127.0.0.1:8000)
-  --data-dir DIR            database, avatars, outbox [VODOZOR_DATA_DIR] (default ./vodozor-data)
+  --data-dir DIR            avatars, outbox, code key and the default SQLite database
+                            [VODOZOR_DATA_DIR] (default ./vodozor-data)
+  --database URL            sqlite:FILE or postgresql://USER@HOST:PORT/NAME [VODOZOR_DATABASE]
+                            (default: sqlite:DIR/vodozor.db in the data folder)
   --allow-origin ORIGIN     an allowed CORS origin besides app://vodozor; repeatable
                             [VODOZOR_ALLOWED_ORIGINS, comma separated]
   --public-site ORIGIN      the public web site's origin, allowed for CORS [VODOZOR_PUBLIC_SITE]
@@ -48,7 +53,7 @@ options (environment variable in brackets):
                             write-timeout-ms, keep-alive-requests, workers,
                             connections-per-address, pending-connections, large-body-bytes,
                             large-bodies, large-body-wait-ms, busy-timeout-ms, database-readers,
-                            document-bytes, plans, tanks, folders, shares
+                            database-connections, document-bytes, plans, tanks, folders, shares
   --smtp-url URL            send mail by SMTP instead of the outbox [VODOZOR_SMTP_URL];
                             credentials only from VODOZOR_SMTP_USERNAME / VODOZOR_SMTP_PASSWORD
   --mail-from ADDRESS       sender [VODOZOR_MAIL_FROM]
@@ -106,6 +111,7 @@ bool setCap(ServerOptions& options, const std::string& name, long long n) {
       {"large-body-wait-ms", [&] { c.largeBodyWait = milliseconds(n); }},
       {"busy-timeout-ms", [&] { options.databaseBusyTimeout = milliseconds(n); }},
       {"database-readers", [&] { options.databaseReaders = std::min(count, 64); }},
+      {"database-connections", [&] { options.databaseConnections = std::clamp(count, 1, 1024); }},
       {"document-bytes", [&] { s.maxDocumentBytes = size; }},
       {"plans", [&] { s.plans = count; }},
       {"tanks", [&] { s.tanks = count; }},
@@ -131,11 +137,14 @@ bool setListen(ServerOptions& options, const std::string& value) {
 
 int createAdminCommand(int argc, char** argv) {
   std::string dataDir;
+  std::string database = env("VODOZOR_DATABASE");
   std::string email;
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
     if (flag == "--data-dir")
       dataDir = argv[i + 1];
+    else if (flag == "--database")
+      database = argv[i + 1];
     else if (flag == "--email")
       email = argv[i + 1];
     else {
@@ -151,7 +160,7 @@ int createAdminCommand(int argc, char** argv) {
   std::string password;
   std::getline(std::cin, password);
   std::string error;
-  if (!vodozor::service::createAdmin(dataDir, email, password, error)) {
+  if (!vodozor::service::createAdmin(dataDir, email, password, error, database)) {
     std::cerr << "create-admin: " << error << "\n";
     return 1;
   }
@@ -167,6 +176,7 @@ int main(int argc, char** argv) {
   ServerOptions options;
   options.port = 8000;
   options.dataDir = env("VODOZOR_DATA_DIR", "vodozor-data");
+  options.database = env("VODOZOR_DATABASE");
   if (auto listen = env("VODOZOR_LISTEN"); !listen.empty() && !setListen(options, listen)) {
     std::cerr << "invalid VODOZOR_LISTEN\n";
     return 2;
@@ -202,6 +212,8 @@ int main(int argc, char** argv) {
         if (!setListen(options, value)) throw std::invalid_argument(value);
       } else if (flag == "--data-dir") {
         options.dataDir = value;
+      } else if (flag == "--database") {
+        options.database = value;
       } else if (flag == "--allow-origin" || flag == "--public-site") {
         addOrigins(options, value);
       } else if (flag == "--allow-host") {
@@ -289,7 +301,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cerr << "vodozor-server: listening on http://" << options.host << ":" << server->port()
-            << " (data in " << options.dataDir.string() << ")\n";
+            << " (data in " << options.dataDir.string() << ", "
+            << (options.database.starts_with("postgres") ? "PostgreSQL database"
+                : options.database.empty()               ? "SQLite database in the data folder"
+                                           : "SQLite database " + options.database.substr(7))
+            << ")\n";
   int received = 0;
   sigwait(&signals, &received);
   server->stop();

@@ -1,11 +1,14 @@
-// Fixed-window attempt counters keyed by what is limited (an account, an address, both).
+// Fixed-window attempt counters keyed by what is limited (an account, an address, both), kept in
+// the database so that every instance of the service on it counts together and a restart
+// forgets nothing.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
-#include <map>
 #include <mutex>
 #include <string>
+
+#include "database.hpp"
 
 namespace vodozor::service {
 
@@ -13,7 +16,7 @@ class RateLimiter {
  public:
   using Clock = std::chrono::system_clock;
   // At most `maxKeys` counters are kept; past that, new keys wait until old windows end.
-  explicit RateLimiter(std::size_t maxKeys = 100000) : maxKeys_(maxKeys) {}
+  explicit RateLimiter(Database& db, std::size_t maxKeys = 100000) : db_(db), maxKeys_(maxKeys) {}
   // Counts one attempt; returns 0 when allowed, else the seconds to wait.
   long long hit(const std::string& key, int limit, std::chrono::seconds window,
                 Clock::time_point now);
@@ -24,17 +27,14 @@ class RateLimiter {
   std::size_t size();
 
  private:
-  struct Entry {
-    Clock::time_point start;
-    int count = 0;
-  };
   // Whatever text a caller sends, a counter is keyed by its fixed-size digest.
   static std::string keyOf(const std::string& key);
-  bool makeRoom(std::chrono::seconds window, Clock::time_point now);
+  // Drops the counters whose window ended, at most once a second.
+  void sweep(std::int64_t cutoff, Clock::time_point now);
 
+  Database& db_;
   std::size_t maxKeys_;
-  std::mutex mutex_;
-  std::map<std::string, Entry> entries_;
+  std::mutex sweepMutex_;
   Clock::time_point nextSweep_{};
 };
 

@@ -29,13 +29,12 @@ bool Service::open(std::string& error) {
     return false;
   }
   try {
-    db_ = std::make_unique<Database>(opt_.dataDir / "vodozor.db",
-                                     static_cast<int>(opt_.databaseBusyTimeout.count()),
-                                     opt_.databaseReaders);
+    db_ = Database::open(databaseSettings(opt_));
   } catch (const DatabaseError& e) {
     error = std::string("database: ") + e.what();
     return false;
   }
+  limiter_ = std::make_unique<RateLimiter>(*db_);
   codeKey_ = loadOrCreateKey(opt_.dataDir / "code.key");
   if (codeKey_.empty()) {
     error = "cannot read or create " + (opt_.dataDir / "code.key").string();
@@ -224,6 +223,7 @@ void Service::routes() {
 }  // namespace detail
 
 using detail::Clock;
+using detail::databaseSettings;
 using detail::defaultProfile;
 using detail::dump;
 using detail::isoTime;
@@ -236,7 +236,7 @@ std::unique_ptr<Server> Server::start(const ServerOptions& options, std::string&
 }
 
 bool createAdmin(const std::filesystem::path& dataDir, const std::string& email,
-                 const std::string& password, std::string& error) {
+                 const std::string& password, std::string& error, const std::string& database) {
   try {
     if (!initSecurity()) throw std::runtime_error("libsodium cannot be initialised");
     const auto address = normaliseEmail(email);
@@ -246,17 +246,23 @@ bool createAdmin(const std::filesystem::path& dataDir, const std::string& email,
         hashPassword(password, {defaults.passwordOpsLimit, defaults.passwordMemLimit});
     if (!hash) throw std::runtime_error("password hashing failed");
     std::filesystem::create_directories(dataDir);
-    Database db(dataDir / "vodozor.db");
-    Transaction tx(db);
-    db.prepare(
+    ServerOptions options;
+    options.dataDir = dataDir;
+    options.database = database;
+    options.databaseReaders = 0;
+    options.databaseConnections = 1;
+    options.databaseBusyTimeout = std::chrono::milliseconds(5000);
+    const auto db = Database::open(databaseSettings(options));
+    Transaction tx(*db);
+    db->prepare(
           "INSERT INTO users (email, name, password_hash, is_email_verified, is_superuser, "
           "date_joined) VALUES (?1, '', ?2, 1, 1, ?3) ON CONFLICT(email) DO UPDATE SET "
           "password_hash = ?2, is_email_verified = 1, is_active = 1, is_superuser = 1")
         .bindAll({address, *hash, isoTime(Clock::now())})
         .run();
-    db.prepare(
-          "INSERT OR IGNORE INTO diver_profiles (user_id, data) SELECT id, ? FROM users WHERE "
-          "email = ?")
+    db->prepare(
+          "INSERT INTO diver_profiles (user_id, data) SELECT id, CAST(? AS TEXT) FROM users "
+          "WHERE email = ? ON CONFLICT(user_id) DO NOTHING")
         .bindAll({dump(defaultProfile()), address})
         .run();
     tx.commit();

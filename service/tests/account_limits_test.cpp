@@ -23,8 +23,9 @@ Reply postFrom(int port, const std::string& source, const std::string& path, con
   return {rawStatus(raw), Json(rawDetail(raw)), raw, {}};
 }
 
-TEST(RateLimiter, KeepsABoundedNumberOfCounters) {
-  RateLimiter limiter(3);
+TEST_F(ServiceTest, RateLimiterKeepsABoundedNumberOfCounters) {
+  const auto db = openDatabase();
+  RateLimiter limiter(*db, 3);
   const auto start = RateLimiter::Clock::now();
   for (const auto* key : {"a", "b", "c"}) EXPECT_EQ(limiter.hit(key, 5, 60s, start), 0);
   // Full of live counters: a new key waits rather than an old count being forgotten.
@@ -50,7 +51,7 @@ TEST_F(ServiceTest, AddressesAreBoundedAndProbesLimited) {
   }
   // Unknown addresses are still told apart, but only a few times per address and window.
   for (const auto* path : {"/api/auth/forgot-password", "/api/auth/resend-verification"}) {
-    restart([](ServerOptions&) {});
+    advanceClock(16min);  // a new window
     for (int i = 0; i < 3; ++i) {
       auto probe =
           call("POST", path, "", Json{{"email", "nobody" + std::to_string(i) + "@example.org"}});
@@ -58,6 +59,9 @@ TEST_F(ServiceTest, AddressesAreBoundedAndProbesLimited) {
     }
     auto limited = call("POST", path, "", Json{{"email", "nobody9@example.org"}});
     EXPECT_EQ(limited.status, 429) << path;
+    // The counters live in the database: a restart forgets none of them.
+    restart([](ServerOptions&) {});
+    EXPECT_EQ(call("POST", path, "", Json{{"email", "nobody8@example.org"}}).status, 429) << path;
   }
 }
 
@@ -163,8 +167,8 @@ TEST_F(ServiceTest, CodesAreStoredUnderAKeyKeptInTheDataFolder) {
   struct stat info {};
   ASSERT_EQ(::stat((dataDir_ / "code.key").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
-  Database db(dataDir_ / "vodozor.db");
-  auto st = db.prepare("SELECT code_hash FROM codes");
+  const auto db = openDatabase();
+  auto st = db->prepare("SELECT code_hash FROM codes");
   ASSERT_TRUE(st.step());
   EXPECT_NE(st.text(0), digest(code));  // not recoverable from the database alone
   // The key survives a restart: the code mailed before still works.

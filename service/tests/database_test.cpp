@@ -22,7 +22,7 @@ class DatabaseTest : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
-std::int64_t contactCount(Database& db) {
+std::int64_t contactCount(SqliteDatabase& db) {
   auto lease = db.read();
   auto st = db.prepare("SELECT COUNT(*) FROM contact_messages");
   st.step();
@@ -30,7 +30,7 @@ std::int64_t contactCount(Database& db) {
 }
 
 TEST_F(DatabaseTest, ReadsRunBesideAnOpenWrite) {
-  Database db(dir_ / "vodozor.db", 200, 2);
+  SqliteDatabase db(dir_ / "vodozor.db", 200, 2);
   std::future<std::int64_t> reader;  // outlives the lock: a waiting read ends with a failure
   {
     auto lock = db.lock();
@@ -53,10 +53,10 @@ TEST_F(DatabaseTest, ReadsRunBesideAnOpenWrite) {
 }
 
 TEST_F(DatabaseTest, KeptStatementsStartClean) {
-  Database db(dir_ / "vodozor.db", 200, 1);
+  SqliteDatabase db(dir_ / "vodozor.db", 200, 1);
   for (const bool reader : {false, true}) {
     std::optional<Database::ReadLease> lease;
-    if (reader) lease.emplace(db);
+    if (reader) lease.emplace(db.read());
     {
       auto first = db.prepare("SELECT ?");
       first.bind(1, std::int64_t{7});

@@ -165,10 +165,11 @@ TEST_F(ServiceTest, ForeignPagesAndHostsAreRefused) {
 }
 
 TEST_F(ServiceTest, DatabaseHeldElsewhereAnswers503AndReadsGoOn) {
+  if (onPostgres()) GTEST_SKIP() << "another process's lock on the database file is SQLite's";
   restart([](ServerOptions& o) { o.databaseBusyTimeout = 200ms; });
   const auto token = newUser("qe@example.org");
   {
-    Database other(dataDir_ / "vodozor.db");
+    SqliteDatabase other(dataDir_ / "vodozor.db");
     other.exec("BEGIN IMMEDIATE");
     auto write = call("POST", "/api/dive-plans", token, Json{{"name", "Blocked"}});
     EXPECT_EQ(write.status, 503);

@@ -1,6 +1,7 @@
 #include "test_support.hpp"
 
 #include <arpa/inet.h>
+#include <libpq-fe.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stb/stb_image_write.h>
@@ -12,7 +13,48 @@
 #include <sstream>
 #include <vector>
 
+#include "database.hpp"
+
 namespace vodozor::service::testing {
+
+namespace {
+
+std::string postgresServer() {
+  const char* url = std::getenv("VODOZOR_TEST_POSTGRES");
+  return url ? url : "";
+}
+
+// `url` with its database name replaced.
+std::string withDatabase(const std::string& url, const std::string& name) {
+  const auto authority = url.find("://") + 3;
+  const auto query = url.find('?', authority);
+  const auto slash = url.find('/', authority);
+  const auto end = std::min(slash, query == std::string::npos ? url.size() : query);
+  return url.substr(0, end) + "/" + name + (query == std::string::npos ? "" : url.substr(query));
+}
+
+// Runs `sql` on the server's maintenance database.
+void administer(const std::string& sql) {
+  PGconn* conn = PQconnectdb(postgresServer().c_str());
+  ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
+  PQsetNoticeProcessor(
+      conn, [](void*, const char*) {}, nullptr);
+  PGresult* result = PQexec(conn, sql.c_str());
+  EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << sql << ": " << PQerrorMessage(conn);
+  PQclear(result);
+  PQfinish(conn);
+}
+
+}  // namespace
+
+bool ServiceTest::onPostgres() { return !postgresServer().empty(); }
+
+std::unique_ptr<Database> ServiceTest::openDatabase() const {
+  DatabaseSettings settings;
+  settings.url = options_.database.empty() ? "sqlite:" + (dataDir_ / "vodozor.db").string()
+                                           : options_.database;
+  return Database::open(settings);
+}
 
 std::string Reply::header(const std::string& name) const {
   auto it = headers.find(name);
@@ -25,6 +67,13 @@ void ServiceTest::SetUp() {
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::remove_all(dataDir_);
   options_.dataDir = dataDir_;
+  if (onPostgres()) {
+    static int sequence = 0;
+    databaseName_ = "vodozor_test_" + std::to_string(::getpid()) + "_" + std::to_string(++sequence);
+    administer("DROP DATABASE IF EXISTS " + databaseName_);
+    administer("CREATE DATABASE " + databaseName_);
+    options_.database = withDatabase(postgresServer(), databaseName_);
+  }
   options_.passwordOpsLimit = 1;  // libsodium's minimum argon2id cost keeps the suite fast
   options_.passwordMemLimit = 8192;
   options_.limits.loginPerAddress = 10000;
@@ -42,6 +91,8 @@ void ServiceTest::TearDown() {
   if (server_) server_->stop();
   server_.reset();
   std::filesystem::remove_all(dataDir_);
+  if (!databaseName_.empty())
+    administer("DROP DATABASE IF EXISTS " + databaseName_ + " WITH (FORCE)");
 }
 
 void ServiceTest::restart(const std::function<void(ServerOptions&)>& adjust) {
@@ -134,7 +185,7 @@ std::string ServiceTest::login(const std::string& email, const std::string& pass
 
 std::string ServiceTest::newAdmin(const std::string& email) {
   std::string error;
-  EXPECT_TRUE(createAdmin(dataDir_, email, "admin password", error)) << error;
+  EXPECT_TRUE(createAdmin(dataDir_, email, "admin password", error, options_.database)) << error;
   return login(email, "admin password");
 }
 

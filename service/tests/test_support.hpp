@@ -13,6 +13,10 @@
 
 #include "vodozor/service/server.hpp"
 
+namespace vodozor::service {
+class Database;
+}
+
 namespace vodozor::service::testing {
 
 using Json = nlohmann::json;
@@ -52,8 +56,15 @@ class ServiceTest : public ::testing::Test {
   std::string login(const std::string& email, const std::string& password = "correct horse");
   std::string newAdmin(const std::string& email);
   void advanceClock(std::chrono::seconds by) { offset_ += by.count(); }
+  // True when the suite runs against PostgreSQL (VODOZOR_TEST_POSTGRES names a server).
+  static bool onPostgres();
+  // The test's database opened beside the server, as another instance would.
+  std::unique_ptr<Database> openDatabase() const;
+  // Options of a second server on the same database, data folder and clock.
+  ServerOptions secondInstance() const { return options_; }
 
   std::filesystem::path dataDir_;
+  std::string databaseName_;  // PostgreSQL: the database made for this test
   ServerOptions options_;
   std::unique_ptr<Server> server_;
   std::unique_ptr<httplib::Client> client_;

@@ -54,25 +54,27 @@ Json paged(Json items, std::int64_t total) {
 }  // namespace
 
 void Service::adminRoutes() {
-  http_.Get("/api/admin/users", wrap([this](const Request& req, Response& res) {
-              const auto page = pageOf(req);
-              const auto search = trim(req.get_param_value("search"));
-              auto lease = db_->read();
-              superuser(req);
-              const std::string where =
-                  search.empty() ? ""
-                                 : " WHERE email LIKE ?1 ESCAPE '\\' OR name LIKE ?1 ESCAPE '\\'";
-              auto count = db_->prepare("SELECT COUNT(*) FROM users" + where);
-              if (!search.empty()) count.bind(1, likePattern(search));
-              count.step();
-              auto st = db_->prepare(std::string("SELECT ") + kUserColumns + " FROM users" + where +
-                                     " ORDER BY id DESC LIMIT ?2 OFFSET ?3");
-              if (!search.empty()) st.bind(1, likePattern(search));
-              st.bind(2, std::int64_t{kPageSize}).bind(3, (page - 1) * kPageSize);
-              Json items = Json::array();
-              while (st.step()) items.push_back(adminUserSummary(st));
-              reply(res, 200, paged(std::move(items), count.integer(0)));
-            }));
+  http_.Get(
+      "/api/admin/users", wrap([this](const Request& req, Response& res) {
+        const auto page = pageOf(req);
+        const auto search = trim(req.get_param_value("search"));
+        auto lease = db_->read();
+        superuser(req);
+        const std::string where = search.empty() ? "" : " WHERE " + likeAny({"email", "name"});
+        std::vector<SqlValue> params;
+        if (!search.empty()) params = {likePattern(search), likePattern(search)};
+        auto count = db_->prepare("SELECT COUNT(*) FROM users" + where);
+        count.bindAll(params);
+        count.step();
+        auto st = db_->prepare(std::string("SELECT ") + kUserColumns + " FROM users" + where +
+                               " ORDER BY id DESC LIMIT ? OFFSET ?");
+        params.emplace_back(std::int64_t{kPageSize});
+        params.emplace_back((page - 1) * kPageSize);
+        st.bindAll(params);
+        Json items = Json::array();
+        while (st.step()) items.push_back(adminUserSummary(st));
+        reply(res, 200, paged(std::move(items), count.integer(0)));
+      }));
   auto detail = [this](std::int64_t id, const std::string& base) {
     auto st = db_->prepare(std::string("SELECT ") + kUserColumns + " FROM users WHERE id = ?");
     st.bind(1, id);
@@ -151,9 +153,8 @@ void Service::adminRoutes() {
                 params.emplace_back(status);
               }
               if (const auto search = trim(req.get_param_value("search")); !search.empty()) {
-                where +=
-                    " AND (e.recipient_email LIKE ? ESCAPE '\\' OR e.subject LIKE ? ESCAPE '\\' OR "
-                    "u.name LIKE ? ESCAPE '\\' OR u.email LIKE ? ESCAPE '\\')";
+                where += " AND (" +
+                         likeAny({"e.recipient_email", "e.subject", "u.name", "u.email"}) + ")";
                 for (int i = 0; i < 4; ++i) params.emplace_back(likePattern(search));
               }
               auto lease = db_->read();

@@ -23,13 +23,14 @@ void Service::signup(const Request& req, Response& res) {
   {
     auto lock = db_->lock();
     Transaction tx(*db_);
-    if (userIdByEmail(email)) throw ApiError{409, "email_already_registered"};
-    db_->prepare(
-           "INSERT INTO users (email, name, password_hash, language, date_joined) "
-           "VALUES (?, ?, ?, ?, ?)")
-        .bindAll({email, name, hash, language, isoTime(now())})
-        .run();
-    userId = db_->lastInsertId();
+    // Another instance may sign the same address up at the same moment: one insert wins.
+    auto insert = db_->prepare(
+        "INSERT INTO users (email, name, password_hash, language, date_joined) "
+        "VALUES (?, ?, ?, ?, ?) ON CONFLICT(email) DO NOTHING RETURNING id");
+    insert.bindAll({email, name, hash, language, isoTime(now())});
+    if (!insert.step()) throw ApiError{409, "email_already_registered"};
+    userId = insert.integer(0);
+    insert.run();
     db_->prepare("INSERT INTO diver_profiles (user_id, data) VALUES (?, ?)")
         .bindAll({userId, dump(defaultProfile())})
         .run();
@@ -62,7 +63,7 @@ void Service::login(const Request& req, Response& res) {
   const auto accountKey = "login:" + email;
   for (const auto& [key, max] : {std::pair{pairKey, opt_.limits.loginPerAccount},
                                  std::pair{accountKey, opt_.limits.loginFailuresPerAccount}}) {
-    if (const auto wait = limiter_.blocked(key, max, opt_.limits.window, now()); wait > 0) {
+    if (const auto wait = limiter_->blocked(key, max, opt_.limits.window, now()); wait > 0) {
       throw ApiError{429, "too_many_requests", wait};
     }
   }
@@ -84,13 +85,13 @@ void Service::login(const Request& req, Response& res) {
   }
   const bool matches = password.size() <= kMaxPasswordLength && verifyPassword(password, hash);
   if (!userId || !matches) {
-    limiter_.hit(pairKey, opt_.limits.loginPerAccount, opt_.limits.window, now());
-    limiter_.hit(accountKey, opt_.limits.loginFailuresPerAccount, opt_.limits.window, now());
+    limiter_->hit(pairKey, opt_.limits.loginPerAccount, opt_.limits.window, now());
+    limiter_->hit(accountKey, opt_.limits.loginFailuresPerAccount, opt_.limits.window, now());
     throw ApiError{401, "invalid_credentials"};
   }
   if (!verified) throw ApiError{403, "email_not_verified"};
   if (!active) throw ApiError{403, "account_inactive"};
-  limiter_.forget(pairKey);
+  limiter_->forget(pairKey);
   const auto lifetime = remember ? opt_.rememberedSessionLifetime : opt_.sessionLifetime;
   auto lock = db_->lock();
   Transaction tx(*db_);
@@ -196,7 +197,12 @@ void Service::authRoutes() {
         st.step();
         const auto lifetime = st.integer(0);
         const auto signedIn = st.integer(1);
-        db_->prepare("UPDATE sessions SET revoked = 1 WHERE id = ?").bind(1, auth.sessionId).run();
+        // A token is refreshed once, even by two requests at once on two instances.
+        if (db_->prepare("UPDATE sessions SET revoked = 1 WHERE id = ? AND revoked = 0")
+                .bind(1, auth.sessionId)
+                .run() != 1) {
+          throw ApiError{401, "invalid_token"};
+        }
         auto result = loginResult(auth.userId, lifetime, baseUrl(req), signedIn);
         tx.commit();
         reply(res, 200, result);

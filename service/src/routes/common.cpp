@@ -58,6 +58,32 @@ std::string likePattern(const std::string& search) {
   return out + "%";
 }
 
+std::string likeAny(const std::vector<std::string>& columns) {
+  std::string out;
+  for (const auto& column : columns) {
+    if (!out.empty()) out += " OR ";
+    out += "lower(" + column + ") LIKE lower(CAST(? AS TEXT)) ESCAPE '\\'";
+  }
+  return out;
+}
+
+void sortByName(Json& list) {
+  auto folded = [](const Json& item) {
+    auto name = item.value("name", std::string());
+    for (auto& c : name) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return name;
+  };
+  std::vector<std::pair<std::string, Json>> keyed;
+  for (auto& item : list) keyed.emplace_back(folded(item), std::move(item));
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  Json sorted = Json::array();
+  for (auto& [key, item] : keyed) sorted.push_back(std::move(item));
+  list = std::move(sorted);
+}
+
 std::string recordName(const Json& body, const std::string& key, std::size_t max) {
   const std::string name = trim(requiredString(body, key));
   if (name.empty() || name.size() > max) throw ApiError{400, "invalid_" + key};
@@ -70,8 +96,18 @@ SqlValue folderValue(const Json& folderId) {
 
 bool onlyFolderId(const Json& body) { return body.size() == 1 && body.contains("folder_id"); }
 
+DatabaseSettings databaseSettings(const ServerOptions& options) {
+  DatabaseSettings settings;
+  settings.url = options.database.empty() ? "sqlite:" + (options.dataDir / "vodozor.db").string()
+                                          : options.database;
+  settings.busyMillis = static_cast<int>(options.databaseBusyTimeout.count());
+  settings.readers = options.databaseReaders;
+  settings.connections = options.databaseConnections;
+  return settings;
+}
+
 void Service::limit(const std::string& key, int max) {
-  if (auto wait = limiter_.hit(key, max, opt_.limits.window, now()); wait > 0) {
+  if (auto wait = limiter_->hit(key, max, opt_.limits.window, now()); wait > 0) {
     throw ApiError{429, "too_many_requests", wait};
   }
 }
@@ -171,6 +207,7 @@ Json Service::loginResult(std::int64_t userId, std::int64_t lifetimeSeconds,
 std::string Service::issueCode(std::int64_t userId, const std::string& purpose,
                                const std::string& newEmail) {
   const auto code = randomCode();
+  db_->lockAccount(userId);
   // A new code replaces every earlier one of the same kind.
   db_->prepare("DELETE FROM codes WHERE user_id = ? AND purpose = ?")
       .bindAll({userId, purpose})
@@ -192,6 +229,9 @@ std::optional<std::string> Service::checkCode(std::int64_t userId, const std::st
   // A ceiling on wrong codes per account and day, kept in the database so that neither a restart
   // nor a change of address resets it.
   constexpr std::int64_t kDay = 24 * 60 * 60;
+  // One check of an account's codes at a time, on every instance: a code is used once and no
+  // wrong try goes uncounted.
+  db_->lockAccount(userId);
   const auto nowSeconds = epochSeconds(now());
   std::int64_t windowStart = nowSeconds;
   std::int64_t failures = 0;
@@ -224,7 +264,9 @@ std::optional<std::string> Service::checkCode(std::int64_t userId, const std::st
     return std::nullopt;
   }
   std::optional<std::string> newEmail = st.isNull(2) ? std::string() : st.text(2);
-  db_->prepare("UPDATE codes SET used = 1 WHERE id = ?").bind(1, id).run();
+  if (db_->prepare("UPDATE codes SET used = 1 WHERE id = ? AND used = 0").bind(1, id).run() != 1) {
+    throw ApiError{400, "invalid_verification_token"};
+  }
   return newEmail;
 }
 
@@ -250,14 +292,14 @@ bool Service::sendMail(std::optional<std::int64_t> userId, const MailMessage& me
   const auto result = mailer_->send(message);
   auto lock = db_->lock();
   Transaction tx(*db_);
-  db_->prepare(
-         "INSERT INTO email_logs (user_id, email_type, status, subject, recipient_email, "
-         "message_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)")
-      .bindAll({userId ? SqlValue(*userId) : SqlValue(nullptr), message.type,
-                std::string(result.delivered ? "sent" : "dropped"), message.subject, message.to,
-                result.messageId, isoTime(now())})
-      .run();
-  const auto emailId = db_->lastInsertId();
+  const auto emailId =
+      db_->prepare(
+             "INSERT INTO email_logs (user_id, email_type, status, subject, recipient_email, "
+             "message_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id")
+          .bindAll({userId ? SqlValue(*userId) : SqlValue(nullptr), message.type,
+                    std::string(result.delivered ? "sent" : "dropped"), message.subject, message.to,
+                    result.messageId, isoTime(now())})
+          .returningId();
   db_->prepare(
          "INSERT INTO email_events (email_id, event_type, timestamp, reason) VALUES (?, ?, ?, ?)")
       .bindAll({emailId, std::string(result.delivered ? "processed" : "dropped"), isoTime(now()),
@@ -362,13 +404,22 @@ void Service::storeAvatar(std::int64_t userId, const Request& req, const Json& f
       throw std::runtime_error("cannot store avatar");
     }
   }
-  auto lock = db_->lock();
-  const std::string old = avatarKeyOf(userId).value_or("");
-  db_->prepare("UPDATE users SET avatar_key = ? WHERE id = ?").bindAll({key, userId}).run();
+  std::string old;
+  try {
+    Transaction tx(*db_);
+    db_->lockAccount(userId);
+    old = avatarKeyOf(userId).value_or("");
+    db_->prepare("UPDATE users SET avatar_key = ? WHERE id = ?").bindAll({key, userId}).run();
+    tx.commit();
+  } catch (...) {
+    removeAvatarFiles(key);
+    throw;
+  }
   if (!old.empty()) removeAvatarFiles(old);
 }
 
 void Service::checkQuota(const char* table, std::int64_t userId, int max) {
+  db_->lockAccount(userId);
   auto st = db_->prepare(std::string("SELECT COUNT(*) FROM ") + table + " WHERE user_id = ?");
   st.bind(1, userId);
   st.step();
@@ -419,10 +470,10 @@ httplib::Server::Handler Service::deleteOwned(const std::string& table) {
   return wrap([this, table](const Request& req, Response& res) {
     auto lock = db_->lock();
     const auto auth = authenticate(req);
-    db_->prepare("DELETE FROM " + table + " WHERE id = ? AND user_id = ?")
-        .bindAll({pathId(req), auth.userId})
-        .run();
-    if (db_->changes() == 0) throw ApiError{404, "not_found"};
+    const auto deleted = db_->prepare("DELETE FROM " + table + " WHERE id = ? AND user_id = ?")
+                             .bindAll({pathId(req), auth.userId})
+                             .run();
+    if (deleted == 0) throw ApiError{404, "not_found"};
     reply(res, 200, {{"status", "deleted"}});
   });
 }

@@ -48,6 +48,11 @@ Json nullableInteger(const Statement& row, int column);
 std::int64_t pathId(const Request& req);
 // A LIKE pattern (ESCAPE '\') matching `search` anywhere.
 std::string likePattern(const std::string& search);
+// `column LIKE ?` for each column, joined by OR, ignoring ASCII case on every backend (one
+// likePattern parameter per column).
+std::string likeAny(const std::vector<std::string>& columns);
+// Orders JSON records by their "name", ASCII case ignored, keeping the order of equal names.
+void sortByName(Json& list);
 // Text fields of stored records: trimmed, non-empty, bounded.
 std::string recordName(const Json& body, const std::string& key = "name", std::size_t max = 100);
 // A folder id from a body (null or an integer) as a column value.
@@ -56,6 +61,8 @@ SqlValue folderValue(const Json& folderId);
 bool onlyFolderId(const Json& body);
 // The diver profile a new account starts with.
 Json defaultProfile();
+// How the database of `options` is opened.
+DatabaseSettings databaseSettings(const ServerOptions& options);
 
 struct Auth {
   std::int64_t userId = 0;
@@ -122,7 +129,8 @@ class Service final : public Server {
   // shares and e-mail logs go with it.
   void deleteUser(std::int64_t userId, const std::string& avatarKey);
   void ownFolder(const char* table, std::int64_t userId, const Json& folderId);
-  // 409 quota_exceeded when the user already has `max` rows in `table`.
+  // 409 quota_exceeded when the user already has `max` rows in `table`. Inside a transaction:
+  // holds the account until it ends, so parallel creations cannot pass the quota together.
   void checkQuota(const char* table, std::int64_t userId, int max);
   // A plan document as stored; 413 document_too_large past the storage limit.
   std::string storedDocument(const Json& document) const;
@@ -163,7 +171,7 @@ class Service final : public Server {
   ServerOptions opt_;
   std::unique_ptr<Database> db_;
   std::unique_ptr<Mailer> mailer_;
-  RateLimiter limiter_;
+  std::unique_ptr<RateLimiter> limiter_;
   Transport http_;
   std::thread thread_;
   int port_ = 0;
@@ -182,6 +190,8 @@ httplib::Server::Handler Service::wrap(F handler) {
       if (e.retryAfter > 0) res.set_header("Retry-After", std::to_string(e.retryAfter));
       reply(res, e.status, {{"detail", e.detail}});
     } catch (const Json::exception&) {
+      reply(res, 400, {{"detail", "invalid_body"}});
+    } catch (const DatabaseInvalidValue&) {
       reply(res, 400, {{"detail", "invalid_body"}});
     } catch (const DatabaseBusy&) {
       // Another process holds the database: the client may try again shortly.

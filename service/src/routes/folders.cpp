@@ -12,7 +12,7 @@ void Service::folderRoutes(const std::string& path, const char* table, const cha
               const auto auth = authenticate(req);
               auto st = db_->prepare("SELECT f.id, f.name, (SELECT COUNT(*) FROM " + items +
                                      " i WHERE i.folder_id = f.id) FROM " + t +
-                                     " f WHERE f.user_id = ? ORDER BY f.name COLLATE NOCASE, f.id");
+                                     " f WHERE f.user_id = ? ORDER BY f.id");
               st.bind(1, auth.userId);
               Json list = Json::array();
               while (st.step()) {
@@ -20,6 +20,7 @@ void Service::folderRoutes(const std::string& path, const char* table, const cha
                 folder[countKey] = st.integer(2);
                 list.push_back(folder);
               }
+              sortByName(list);
               reply(res, 200, list);
             }));
   http_.Post(path, wrap([this, t, countKey](const Request& req, Response& res) {
@@ -27,21 +28,25 @@ void Service::folderRoutes(const std::string& path, const char* table, const cha
                const auto name = recordName(body);
                auto lock = db_->lock();
                const auto auth = authenticate(req);
+               Transaction tx(*db_);
                checkQuota(t.c_str(), auth.userId, opt_.storage.folders);
-               db_->prepare("INSERT INTO " + t + " (user_id, name) VALUES (?, ?)")
-                   .bindAll({auth.userId, name})
-                   .run();
-               reply(res, 201, {{"id", db_->lastInsertId()}, {"name", name}, {countKey, 0}});
+               const auto id =
+                   db_->prepare("INSERT INTO " + t + " (user_id, name) VALUES (?, ?) RETURNING id")
+                       .bindAll({auth.userId, name})
+                       .returningId();
+               tx.commit();
+               reply(res, 201, {{"id", id}, {"name", name}, {countKey, 0}});
              }));
   http_.Put(path + R"(/(\d{1,18}))", wrap([this, t](const Request& req, Response& res) {
               const Json body = jsonObject(req);
               const auto name = recordName(body);
               auto lock = db_->lock();
               const auto auth = authenticate(req);
-              db_->prepare("UPDATE " + t + " SET name = ? WHERE id = ? AND user_id = ?")
-                  .bindAll({name, pathId(req), auth.userId})
-                  .run();
-              if (db_->changes() == 0) throw ApiError{404, "not_found"};
+              const auto changed =
+                  db_->prepare("UPDATE " + t + " SET name = ? WHERE id = ? AND user_id = ?")
+                      .bindAll({name, pathId(req), auth.userId})
+                      .run();
+              if (changed == 0) throw ApiError{404, "not_found"};
               reply(res, 200, {{"id", pathId(req)}, {"name", name}});
             }));
   // Items in the folder stay, without a folder (ON DELETE SET NULL).

@@ -95,16 +95,20 @@ void Service::planRoutes() {
         const auto stamp = isoTime(now());
         auto lock = db_->lock();
         const auto auth = authenticate(req);
+        Transaction tx(*db_);
         ownFolder("plan_folders", auth.userId, folderId);
         checkQuota("plans", auth.userId, opt_.storage.plans);
-        db_->prepare(
-               "INSERT INTO plans (user_id, folder_id, name, circuit_type, max_depth, bottom_time, "
-               "total_runtime, document, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
-               "?, ?)")
-            .bindAll({auth.userId, folderValue(folderId), plan.name, plan.circuitType,
-                      plan.maxDepth, plan.bottomTime, plan.totalRuntime, document, stamp, stamp})
-            .run();
-        reply(res, 201, {{"id", db_->lastInsertId()}, {"name", plan.name}});
+        const auto id =
+            db_->prepare(
+                   "INSERT INTO plans (user_id, folder_id, name, circuit_type, max_depth, "
+                   "bottom_time, total_runtime, document, created_at, updated_at) VALUES (?, ?, "
+                   "?, ?, ?, ?, ?, ?, ?, ?) RETURNING id")
+                .bindAll({auth.userId, folderValue(folderId), plan.name, plan.circuitType,
+                          plan.maxDepth, plan.bottomTime, plan.totalRuntime, document, stamp,
+                          stamp})
+                .returningId();
+        tx.commit();
+        reply(res, 201, {{"id", id}, {"name", plan.name}});
       }));
   http_.Put(
       R"(/api/dive-plans/(\d{1,18}))", wrap([this](const Request& req, Response& res) {

@@ -61,6 +61,10 @@ void Service::updateDiverProfile(const Request& req, Response& res) {
   const Json body = jsonObject(req);
   auto lock = db_->lock();
   const auto auth = authenticate(req);
+  // Read, changed and written back while the account is held: parallel changes of different
+  // fields all stay.
+  Transaction tx(*db_);
+  db_->lockAccount(auth.userId);
   Json profile = profileOf(auth.userId);
   for (const auto& field : profileFields()) {
     auto it = body.find(field.name);
@@ -73,9 +77,12 @@ void Service::updateDiverProfile(const Request& req, Response& res) {
     if (!ok) throw ApiError{400, std::string("invalid_") + field.name};
     profile[field.name] = *it;
   }
-  db_->prepare("INSERT OR REPLACE INTO diver_profiles (user_id, data) VALUES (?, ?)")
+  db_->prepare(
+         "INSERT INTO diver_profiles (user_id, data) VALUES (?, ?) ON CONFLICT(user_id) DO "
+         "UPDATE SET data = excluded.data")
       .bindAll({auth.userId, dump(profile)})
       .run();
+  tx.commit();
   reply(res, 200, profile);
 }
 

@@ -14,12 +14,14 @@ void Service::shareRoutes() {
                const auto token = randomToken();
                auto lock = db_->lock();
                const auto auth = authenticate(req);
+               Transaction tx(*db_);
                checkQuota("shared_plans", auth.userId, opt_.storage.shares);
                db_->prepare(
                       "INSERT INTO shared_plans (token, user_id, document, created_at) VALUES (?, "
                       "?, ?, ?)")
                    .bindAll({token, auth.userId, document, isoTime(now())})
                    .run();
+               tx.commit();
                reply(res, 201, {{"share_token", token}});
              }));
   http_.Get(R"(/api/shared-plans/([A-Za-z0-9_-]{1,128}))",
@@ -37,7 +39,5 @@ void Service::shareRoutes() {
               reply(res, 200, plan);
             }));
 }
-
-// ---- administration -------------------------------------------------------------------------
 
 }  // namespace vodozor::service::detail

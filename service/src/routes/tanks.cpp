@@ -52,11 +52,11 @@ void Service::tankRoutes() {
               auto lease = db_->read();
               const auto auth = authenticate(req);
               auto st = db_->prepare(
-                  "SELECT id, folder_id, data FROM saved_tanks WHERE user_id = ? ORDER BY "
-                  "json_extract(data, '$.name') COLLATE NOCASE, id");
+                  "SELECT id, folder_id, data FROM saved_tanks WHERE user_id = ? ORDER BY id");
               st.bind(1, auth.userId);
               Json list = Json::array();
               while (st.step()) list.push_back(tankJson(st));
+              sortByName(list);
               reply(res, 200, list);
             }));
   http_.Get(R"(/api/saved-tanks/(\d{1,18}))",
@@ -73,12 +73,17 @@ void Service::tankRoutes() {
                const auto tank = readTank(jsonObject(req));
                auto lock = db_->lock();
                const auto auth = authenticate(req);
+               Transaction tx(*db_);
                ownFolder("tank_folders", auth.userId, tank.folderId);
                checkQuota("saved_tanks", auth.userId, opt_.storage.tanks);
-               db_->prepare("INSERT INTO saved_tanks (user_id, folder_id, data) VALUES (?, ?, ?)")
-                   .bindAll({auth.userId, folderValue(tank.folderId), dump(tank.data)})
-                   .run();
-               reply(res, 201, {{"id", db_->lastInsertId()}});
+               const auto id =
+                   db_->prepare(
+                          "INSERT INTO saved_tanks (user_id, folder_id, data) VALUES "
+                          "(?, ?, ?) RETURNING id")
+                       .bindAll({auth.userId, folderValue(tank.folderId), dump(tank.data)})
+                       .returningId();
+               tx.commit();
+               reply(res, 201, {{"id", id}});
              }));
   http_.Put(
       R"(/api/saved-tanks/(\d{1,18}))", wrap([this](const Request& req, Response& res) {

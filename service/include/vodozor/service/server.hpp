@@ -57,8 +57,11 @@ struct ConnectionLimits {
 
 struct ServerOptions {
   std::string host = "127.0.0.1";
-  int port = 0;                                                 // 0 picks a free ephemeral port
-  std::filesystem::path dataDir;                                // database, avatars, outbox
+  int port = 0;                   // 0 picks a free ephemeral port
+  std::filesystem::path dataDir;  // avatars, outbox, code key; the SQLite database by default
+  // The database: "" for <dataDir>/vodozor.db, "sqlite:<file>", or a PostgreSQL URL
+  // ("postgresql://user@host:port/name"), which instances of the service may share.
+  std::string database;
   std::vector<std::string> allowedOrigins = {"app://vodozor"};  // CORS; never "*"
   std::filesystem::path uiDir;  // when set, serves a built interface (index.html fallback)
   // Host header names served besides the loopback names (and the public URL's host). On a
@@ -93,6 +96,8 @@ struct ServerOptions {
   std::chrono::milliseconds databaseBusyTimeout{1'000};
   // Read-only database connections beside the writer: reads run at once, beside writes.
   int databaseReaders = 4;
+  // PostgreSQL: connections in the pool (requests beyond wait for one).
+  int databaseConnections = 8;
   // E-mail: the outbox folder <dataDir>/outbox unless an SMTP URL is set.
   std::string mailFrom = "Vodozor <no-reply@vodozor.app>";
   std::string smtpUrl;
@@ -116,8 +121,9 @@ class Server {
   virtual void stop() = 0;       // idempotent; also done by the destructor
 };
 
-// Creates a verified superuser, or promotes and re-passwords an existing account.
+// Creates a verified superuser, or promotes and re-passwords an existing account, in the
+// database `database` names ("" for the SQLite file in `dataDir`, as ServerOptions::database).
 bool createAdmin(const std::filesystem::path& dataDir, const std::string& email,
-                 const std::string& password, std::string& error);
+                 const std::string& password, std::string& error, const std::string& database = {});
 
 }  // namespace vodozor::service
