@@ -9,9 +9,9 @@ under a SIGKILL and under parallel load.
   load    8 clients create 200 plans each at once (spread over the instances): every creation is
           acknowledged and every plan comes back in the list.
 
-Usage: service/tests/instances_run.py path/to/vodozor-server [DATABASE] [--single]
-DATABASE is a postgresql:// URL; without it the instances share one SQLite data folder.
---single runs the kill and load parts on one instance and leaves out the shared part.
+Usage: service/tests/instances_run.py path/to/vodozor-server [DATABASE]
+DATABASE is a postgresql:// URL: two instances, each with its own data folder. Without it the
+shared part runs two instances on one SQLite data folder, the others one instance.
 """
 import argparse
 import http.client
@@ -49,6 +49,10 @@ class Instance:
         self.log_path = os.path.join(run.work, f"{name}.log")
 
     def start(self):
+        self.launch()
+        self.wait()
+
+    def launch(self):
         args = [self.run.server, "--listen", "127.0.0.1:0", "--data-dir", self.data_dir]
         if self.run.database:
             args += ["--database", self.run.database]
@@ -58,6 +62,8 @@ class Instance:
         self.proc = subprocess.Popen(args + COMMON_FLAGS, stdout=subprocess.DEVNULL, stderr=log)
         log.close()
         self.port = None
+
+    def wait(self):
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline and self.proc.poll() is None:
             with open(self.log_path) as text:
@@ -146,11 +152,16 @@ class Run:
         if got != expected:
             self.fail(f"{what}: got {got}, expected {expected}")
 
-    def instance(self, name, data_dir):
-        instance = Instance(self, name, data_dir)
-        self.instances.append(instance)
-        instance.start()
-        return instance
+    def instances_together(self, *folders):
+        """Starts one instance per data folder, all at once."""
+        started = [Instance(self, chr(ord("A") + len(self.instances) + i), folder)
+                   for i, folder in enumerate(folders)]
+        self.instances += started
+        for instance in started:
+            instance.launch()
+        for instance in started:
+            instance.wait()
+        return started
 
     def account(self, instance):
         """Signs a new diver up and verifies the address; returns the e-mail and a token."""
@@ -339,34 +350,31 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("server")
     parser.add_argument("database", nargs="?")
-    parser.add_argument("--single", action="store_true")
     options = parser.parse_args()
     run = Run(options.server, options.database)
     run.label = "PostgreSQL" if options.database else "SQLite"
     try:
         if options.database:
-            # Instances on other machines: each its own data folder, the code key copied from the
-            # first (as a deployment copies it), should it still be kept beside the data.
-            a = run.instance("A", os.path.join(run.work, "a"))
-            if not options.single:
-                key = os.path.join(a.data_dir, "code.key")
-                os.makedirs(os.path.join(run.work, "b"), mode=0o700)
-                if os.path.exists(key):
-                    shutil.copy2(key, os.path.join(run.work, "b", "code.key"))
-                b = run.instance("B", os.path.join(run.work, "b"))
-                shared(run, a, b)
-                kill(run, a, b)
-                load(run, [a, b])
-            else:
-                kill(run, a, a)
-                load(run, [a])
+            # Instances as on two machines: each its own data folder holding the same code key,
+            # as a deployment provisions it. They start together, so on a new database both
+            # meet the first migration at once.
+            key = os.urandom(32)
+            folders = [os.path.join(run.work, name) for name in ("a", "b")]
+            for folder in folders:
+                os.makedirs(folder, mode=0o700)
+                with open(os.open(os.path.join(folder, "code.key"),
+                                  os.O_WRONLY | os.O_CREAT, 0o600), "wb") as file:
+                    file.write(key)
+            a, b = run.instances_together(*folders)
+            shared(run, a, b)
+            kill(run, a, b)
+            load(run, [a, b])
         else:
             data = os.path.join(run.work, "data")
-            a = run.instance("A", data)
-            if not options.single:
-                b = run.instance("B", data)
-                shared(run, a, b)
-                b.stop()
+            a, = run.instances_together(data)
+            b, = run.instances_together(data)
+            shared(run, a, b)
+            b.stop()
             kill(run, a, a)
             load(run, [a])
     finally:
