@@ -63,24 +63,59 @@ account() {
     -d "{\"email\":\"$email\",\"code\":\"$code\"}" | sed 's/.*"token":"\([^"]*\)".*/\1/'
 }
 
+# Processor time (clock ticks) used so far by the given processes and the children they reaped.
+ticks() {
+  local total=0 p fields
+  for p in "$@"; do
+    [ -r "/proc/$p/stat" ] || continue
+    fields=$(sed 's/.*) //' "/proc/$p/stat")
+    total=$((total + $(echo "$fields" | awk '{ print $12 + $13 + $14 + $15 }')))
+  done
+  echo "$total"
+}
+# The processes of the throwaway cluster: the postmaster and its children.
+cluster_pids() {
+  [ -n "$cluster" ] || return 0
+  local postmaster
+  postmaster=$(head -1 "$cluster/data/postmaster.pid")
+  echo "$postmaster"
+  ps -o pid= --ppid "$postmaster"
+}
+
 summary=()
 measure() {
-  local title=$1 script=$2 out
+  local title=$1 script=$2 out server_before db_before server_used db_used
   echo "== $title (${connections} connections, ${seconds}s)"
+  server_before=$(ticks "$pid")
+  db_before=$(ticks $(cluster_pids))
   out=$(wrk -t2 -c"$connections" -d"${seconds}s" --latency -s "$here/$script" "$base")
+  server_used=$(($(ticks "$pid") - server_before))
+  db_used=$(($(ticks $(cluster_pids)) - db_before))
   echo "$out"
-  summary+=("$(printf '%s\n' "$out" | awk -v title="$title" '
+  summary+=("$(printf '%s\n' "$out" | awk -v title="$title" -v server="$server_used" \
+    -v db="$db_used" -v hz="$(getconf CLK_TCK)" -v cluster="$cluster" '
+    $2 == "requests" && $3 == "in" { requests = $1 }
     $1 == "Requests/sec:" { rate = $2 }
     $1 == "50%" { p50 = $2 }
     $1 == "99%" { p99 = $2 }
     /Non-2xx/ { errors = errors " non-2xx " $NF }
     /Socket errors/ { errors = errors " " $0 }
-    END { printf "| %s | %.0f req/s | %s | %s |%s\n", title, rate, p50, p99, errors }')")
+    END {
+      cpu = sprintf("%.2f ms", 1000 * server / hz / requests)
+      if (cluster != "") cpu = cpu sprintf(" + %.2f ms", 1000 * db / hz / requests)
+      printf "| %s | %.0f req/s | %s | %s | %s |%s\n", title, rate, p50, p99, cpu, errors
+    }')")
 }
 
+# Plan creation by one diver on every connection (each creation counts that diver's plans for
+# the quota and, on PostgreSQL, takes the diver's lock), then by eight divers in turn.
 VODOZOR_TOKEN=$(account writer)
 export VODOZOR_TOKEN
-measure "POST /api/dive-plans" create_plan.lua
+measure "POST /api/dive-plans (one diver)" create_plan.lua
+VODOZOR_TOKENS=$(for i in $(seq 8); do account "writer$i" && echo; done)
+export VODOZOR_TOKENS
+measure "POST /api/dive-plans (8 divers)" create_plan.lua
+unset VODOZOR_TOKENS
 
 # The list reads a library of 50 plans of another diver.
 VODOZOR_TOKEN=$(account reader)
@@ -94,6 +129,6 @@ measure "GET /api/auth/profile/diver" profile.lua
 
 echo
 echo "== $label, wrk 2 threads x $connections connections, ${seconds} s each; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "| Request | Throughput | p50 | p99 |"
-echo "|---|---|---|---|"
+echo "| Request | Throughput | p50 | p99 | processor time per request (server + database) |"
+echo "|---|---|---|---|---|"
 printf '%s\n' "${summary[@]}"
