@@ -7,49 +7,77 @@
 #include <set>
 #include <sstream>
 
-#include "routes/common.hpp"
+#include "routes/profile.hpp"
+#include "routes/sessions.hpp"
+#include "transport.hpp"
 
 namespace vodozor::service {
 
 namespace detail {
+
+// The running service: its context, the transport serving it and the checks made on every
+// request before it reaches a route.
+class Service final : public Server {
+ public:
+  explicit Service(ServerOptions options)
+      : c_(std::move(options)), http_(TransportLimits{c_.opt.connections, c_.opt.maxBodyBytes}) {}
+  ~Service() override { stop(); }
+
+  bool open(std::string& error);
+  int port() const override { return c_.port; }
+  void stop() override {
+    http_.stopServing();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  void routes();
+  // Checks made on a request's head, before its body is read.
+  void screen(const Request& req);
+
+  Context c_;
+  Transport http_;
+  std::thread thread_;
+  std::set<std::string> allowedHosts_;  // Host names served; empty: any
+};
 
 bool Service::open(std::string& error) {
   if (!initSecurity()) {
     error = "libsodium cannot be initialised";
     return false;
   }
-  if (opt_.dataDir.empty()) {
+  if (c_.opt.dataDir.empty()) {
     error = "no data directory given";
     return false;
   }
   std::error_code ec;
-  std::filesystem::create_directories(opt_.dataDir / "avatars", ec);
+  std::filesystem::create_directories(c_.opt.dataDir / "avatars", ec);
   if (ec) {
-    error = "cannot create " + opt_.dataDir.string() + ": " + ec.message();
+    error = "cannot create " + c_.opt.dataDir.string() + ": " + ec.message();
     return false;
   }
   try {
-    db_ = Database::open(databaseSettings(opt_));
+    c_.db = Database::open(databaseSettings(c_.opt));
   } catch (const DatabaseError& e) {
     error = std::string("database: ") + e.what();
     return false;
   }
-  limiter_ = std::make_unique<RateLimiter>(*db_);
-  codeKey_ = loadOrCreateKey(opt_.dataDir / "code.key");
-  if (codeKey_.empty()) {
-    error = "cannot read or create " + (opt_.dataDir / "code.key").string();
+  c_.limiter = std::make_unique<RateLimiter>(*c_.db);
+  c_.codeKey = loadOrCreateKey(c_.opt.dataDir / "code.key");
+  if (c_.codeKey.empty()) {
+    error = "cannot read or create " + (c_.opt.dataDir / "code.key").string();
     return false;
   }
-  mailer_ = std::make_unique<Mailer>(
-      opt_.dataDir / "outbox", SmtpSettings{opt_.smtpUrl, opt_.smtpUsername, opt_.smtpPassword},
-      opt_.mailFrom);
+  c_.mailer = std::make_unique<Mailer>(
+      c_.opt.dataDir / "outbox",
+      SmtpSettings{c_.opt.smtpUrl, c_.opt.smtpUsername, c_.opt.smtpPassword}, c_.opt.mailFrom);
   // Unknown accounts are checked against this hash so a login takes as long either way.
-  dummyHash_ = hashPassword(randomToken(), cost()).value_or("");
+  c_.dummyHash = hashPassword(randomToken(), c_.cost()).value_or("");
   routes();
-  http_.set_payload_max_length(opt_.maxBodyBytes);
-  port_ = http_.bindTo(opt_.host, opt_.port);
-  if (port_ <= 0) {
-    error = "cannot listen on " + opt_.host + ":" + std::to_string(opt_.port);
+  http_.set_payload_max_length(c_.opt.maxBodyBytes);
+  c_.port = http_.bindTo(c_.opt.host, c_.opt.port);
+  if (c_.port <= 0) {
+    error = "cannot listen on " + c_.opt.host + ":" + std::to_string(c_.opt.port);
     return false;
   }
   thread_ = std::thread([this] { http_.serve(); });
@@ -107,8 +135,8 @@ void Service::screen(const Request& req) {
   if (!req.has_header("Transfer-Encoding") && length.value_or(0) == 0) return;
   if (!req.path.starts_with("/api/")) {
     // The interface's files take no bodies.
-    if (length && *length > opt_.maxPublicBodyBytes) throw ApiError{413, "payload_too_large"};
-    RequestLimits::limitBody(opt_.maxPublicBodyBytes);
+    if (length && *length > c_.opt.maxPublicBodyBytes) throw ApiError{413, "payload_too_large"};
+    RequestLimits::limitBody(c_.opt.maxPublicBodyBytes);
     return;
   }
   const auto type = lowercase(req.get_header_value("Content-Type"));
@@ -116,36 +144,37 @@ void Service::screen(const Request& req) {
   const bool form = type.starts_with("multipart/form-data") &&
                     (req.path == "/api/auth/signup" || req.path == "/api/auth/profile/avatar");
   if (!json && !form) throw ApiError{415, "unsupported_media_type"};
-  std::size_t limit = opt_.maxBodyBytes;
+  std::size_t limit = c_.opt.maxBodyBytes;
   if (publicPath(req.path)) {
-    limit = opt_.maxPublicBodyBytes + (req.path == "/api/auth/signup" ? opt_.maxAvatarBytes : 0);
+    limit =
+        c_.opt.maxPublicBodyBytes + (req.path == "/api/auth/signup" ? c_.opt.maxAvatarBytes : 0);
   } else {
     // Nobody without a session gets a body read.
-    auto lease = db_->read();
-    authenticate(req);
+    auto lease = c_.db->read();
+    authenticate(c_, req);
   }
   if (length && *length > limit) throw ApiError{413, "payload_too_large"};
   RequestLimits::limitBody(limit);
   // Large bodies take memory while they are read and parsed: only a few at once.
-  if ((!length || *length > opt_.connections.largeBodyBytes) &&
-      !RequestLimits::admitLargeBody(opt_.connections.largeBodyWait)) {
+  if ((!length || *length > c_.opt.connections.largeBodyBytes) &&
+      !RequestLimits::admitLargeBody(c_.opt.connections.largeBodyWait)) {
     throw ApiError{503, "service_busy", 1};
   }
 }
 
 void Service::routes() {
   allowedHosts_.clear();
-  if (loopbackHost(opt_.host) || !opt_.allowedHosts.empty()) {
-    if (loopbackHost(opt_.host)) allowedHosts_ = {"localhost", "127.0.0.1", "::1"};
-    if (!opt_.publicUrl.empty()) allowedHosts_.insert(hostName(opt_.publicUrl));
-    for (const auto& host : opt_.allowedHosts) allowedHosts_.insert(hostName(host));
+  if (loopbackHost(c_.opt.host) || !c_.opt.allowedHosts.empty()) {
+    if (loopbackHost(c_.opt.host)) allowedHosts_ = {"localhost", "127.0.0.1", "::1"};
+    if (!c_.opt.publicUrl.empty()) allowedHosts_.insert(hostName(c_.opt.publicUrl));
+    for (const auto& host : c_.opt.allowedHosts) allowedHosts_.insert(hostName(host));
   }
   http_.set_pre_routing_handler([this](const Request& req, Response& res) {
-    if (opt_.logRequests) std::cerr << req.method << " " << req.path << "\n";
+    if (c_.opt.logRequests) std::cerr << req.method << " " << req.path << "\n";
     const auto origin = req.get_header_value("Origin");
     const bool allowed =
-        !origin.empty() && std::find(opt_.allowedOrigins.begin(), opt_.allowedOrigins.end(),
-                                     origin) != opt_.allowedOrigins.end();
+        !origin.empty() && std::find(c_.opt.allowedOrigins.begin(), c_.opt.allowedOrigins.end(),
+                                     origin) != c_.opt.allowedOrigins.end();
     res.set_header("Vary", "Origin");
     if (allowed) res.set_header("Access-Control-Allow-Origin", origin);
     try {
@@ -195,20 +224,20 @@ void Service::routes() {
     reply(res, 500, {{"detail", "internal_error"}});
   });
 
-  contactRoutes();
-  authRoutes();
-  accountRoutes();
-  profileRoutes();
-  tankRoutes();
-  planRoutes();
-  shareRoutes();
-  adminRoutes();
+  contactRoutes(c_, http_);
+  authRoutes(c_, http_);
+  accountRoutes(c_, http_);
+  profileRoutes(c_, http_);
+  tankRoutes(c_, http_);
+  planRoutes(c_, http_);
+  shareRoutes(c_, http_);
+  adminRoutes(c_, http_);
 
-  if (!opt_.uiDir.empty()) {
-    http_.set_mount_point("/", opt_.uiDir.string());
+  if (!c_.opt.uiDir.empty()) {
+    http_.set_mount_point("/", c_.opt.uiDir.string());
     // Paths of the single-page interface fall back to its index.html.
     http_.Get(R"(/(?!api/).*)", [this](const Request&, Response& res) {
-      std::ifstream in(opt_.uiDir / "index.html", std::ios::binary);
+      std::ifstream in(c_.opt.uiDir / "index.html", std::ios::binary);
       if (!in) {
         reply(res, 404, {{"detail", "not_found"}});
         return;

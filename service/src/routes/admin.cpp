@@ -1,5 +1,7 @@
 // Administration: accounts and the e-mail log, for superusers only.
-#include "common.hpp"
+#include "profile.hpp"
+#include "sessions.hpp"
+#include "users.hpp"
 
 #include <charconv>
 
@@ -7,14 +9,14 @@ namespace vodozor::service::detail {
 
 namespace {
 
-Json adminUserSummary(const Statement& st) {
-  return {{"id", st.integer(0)},
-          {"email", st.text(1)},
-          {"name", st.text(2)},
-          {"is_email_verified", st.integer(4) != 0},
-          {"is_active", st.integer(5) != 0},
-          {"last_login", nullableText(st, 9)},
-          {"date_joined", st.text(10)}};
+Json adminUserSummary(const UserRow& user) {
+  return {{"id", user.id},
+          {"email", user.email},
+          {"name", user.name},
+          {"is_email_verified", user.emailVerified},
+          {"is_active", user.active},
+          {"last_login", user.lastLogin ? Json(*user.lastLogin) : Json(nullptr)},
+          {"date_joined", user.dateJoined}};
 }
 
 const char* kEmailColumns =
@@ -53,43 +55,41 @@ Json paged(Json items, std::int64_t total) {
 
 }  // namespace
 
-void Service::adminRoutes() {
-  http_.Get(
-      "/api/admin/users", wrap([this](const Request& req, Response& res) {
-        const auto page = pageOf(req);
-        const auto search = trim(req.get_param_value("search"));
-        auto lease = db_->read();
-        superuser(req);
-        const std::string where = search.empty() ? "" : " WHERE " + likeAny({"email", "name"});
-        std::vector<SqlValue> params;
-        if (!search.empty()) params = {likePattern(search), likePattern(search)};
-        auto count = db_->prepare("SELECT COUNT(*) FROM users" + where);
-        count.bindAll(params);
-        count.step();
-        auto st = db_->prepare(std::string("SELECT ") + kUserColumns + " FROM users" + where +
-                               " ORDER BY id DESC LIMIT ? OFFSET ?");
-        params.emplace_back(std::int64_t{kPageSize});
-        params.emplace_back((page - 1) * kPageSize);
-        st.bindAll(params);
-        Json items = Json::array();
-        while (st.step()) items.push_back(adminUserSummary(st));
-        reply(res, 200, paged(std::move(items), count.integer(0)));
-      }));
-  auto detail = [this](std::int64_t id, const std::string& base) {
-    auto st = db_->prepare(std::string("SELECT ") + kUserColumns + " FROM users WHERE id = ?");
-    st.bind(1, id);
-    if (!st.step()) throw ApiError{404, "user_not_found"};
-    Json user = adminUserSummary(st);
-    user["is_superuser"] = st.integer(6) != 0;
-    user["is_staff"] = st.integer(6) != 0;
-    user["language"] = st.text(3);
-    if (!st.isNull(8)) {
-      user["avatar"] = {{"medium", base + "/api/media/avatars/" + st.text(8) + "-medium.jpg"}};
+void adminRoutes(Context& c, httplib::Server& http) {
+  http.Get("/api/admin/users", c.wrap([&c](const Request& req, Response& res) {
+    const auto page = pageOf(req);
+    const auto search = trim(req.get_param_value("search"));
+    auto lease = c.db->read();
+    superuser(c, req);
+    const std::string where = search.empty() ? "" : " WHERE " + likeAny({"email", "name"});
+    std::vector<SqlValue> params;
+    if (!search.empty()) params = {likePattern(search), likePattern(search)};
+    auto count = c.db->prepare("SELECT COUNT(*) FROM users" + where);
+    count.bindAll(params);
+    count.step();
+    auto st = c.db->prepare(std::string("SELECT ") + kUserColumns + " FROM users" + where +
+                            " ORDER BY id DESC LIMIT ? OFFSET ?");
+    params.emplace_back(std::int64_t{kPageSize});
+    params.emplace_back((page - 1) * kPageSize);
+    st.bindAll(params);
+    Json items = Json::array();
+    while (st.step()) items.push_back(adminUserSummary(readUser(st)));
+    reply(res, 200, paged(std::move(items), count.integer(0)));
+  }));
+  auto detail = [&c](std::int64_t id, const std::string& base) {
+    const auto row = findUser(c, id);
+    if (!row) throw ApiError{404, "user_not_found"};
+    Json user = adminUserSummary(*row);
+    user["is_superuser"] = row->superuser;
+    user["is_staff"] = row->superuser;
+    user["language"] = row->language;
+    if (row->avatarKey) {
+      user["avatar"] = {{"medium", base + "/api/media/avatars/" + *row->avatarKey + "-medium.jpg"}};
     }
-    user["diver_profile"] = profileOf(id);
-    auto logs = db_->prepare(std::string("SELECT ") + kEmailColumns +
-                             " FROM email_logs e LEFT JOIN users u ON u.id = e.user_id WHERE "
-                             "e.user_id = ? ORDER BY e.id DESC");
+    user["diver_profile"] = profileOf(c, id);
+    auto logs = c.db->prepare(std::string("SELECT ") + kEmailColumns +
+                              " FROM email_logs e LEFT JOIN users u ON u.id = e.user_id WHERE "
+                              "e.user_id = ? ORDER BY e.id DESC");
     logs.bind(1, id);
     Json items = Json::array();
     while (logs.step()) items.push_back(emailSummary(logs));
@@ -97,106 +97,101 @@ void Service::adminRoutes() {
     user["email_logs"] = {{"total", total}, {"items", std::move(items)}};
     return user;
   };
-  http_.Get(R"(/api/admin/users/(\d{1,18}))",
-            wrap([this, detail](const Request& req, Response& res) {
-              auto lease = db_->read();
-              superuser(req);
-              reply(res, 200, detail(pathId(req), baseUrl(req)));
-            }));
-  http_.Put(R"(/api/admin/users/(\d{1,18}))",
-            wrap([this, detail](const Request& req, Response& res) {
-              const Json body = jsonObject(req);
-              const auto verified = optionalBool(body, "is_email_verified");
-              const auto active = optionalBool(body, "is_active");
-              auto lock = db_->lock();
-              const auto admin = superuser(req);
-              const auto id = pathId(req);
-              Transaction tx(*db_);
-              const auto target = detail(id, "");  // 404 for an unknown user
-              if (active == false) protect(admin, id, target["is_superuser"].get<bool>());
-              if (verified) {
-                db_->prepare("UPDATE users SET is_email_verified = ? WHERE id = ?")
-                    .bindAll({std::int64_t{*verified}, id})
-                    .run();
-              }
-              if (active) {
-                db_->prepare("UPDATE users SET is_active = ? WHERE id = ?")
-                    .bindAll({std::int64_t{*active}, id})
-                    .run();
-              }
-              tx.commit();
-              reply(res, 200, detail(id, baseUrl(req)));
-            }));
-  http_.Delete(R"(/api/admin/users/(\d{1,18}))", wrap([this](const Request& req, Response& res) {
-                 auto lock = db_->lock();
-                 const auto admin = superuser(req);
-                 const auto id = pathId(req);
-                 const auto avatar = avatarKeyOf(id);
-                 if (!avatar) throw ApiError{404, "user_not_found"};
-                 auto st = db_->prepare("SELECT is_superuser FROM users WHERE id = ?");
-                 st.bind(1, id);
-                 st.step();
-                 protect(admin, id, st.integer(0) != 0);
-                 deleteUser(id, *avatar);
-                 reply(res, 200, {{"status", "deleted"}});
-               }));
-  http_.Get("/api/admin/emails", wrap([this](const Request& req, Response& res) {
-              const auto page = pageOf(req);
-              std::string where = " WHERE 1=1";
-              std::vector<SqlValue> params;
-              if (const auto type = req.get_param_value("email_type"); !type.empty()) {
-                where += " AND e.email_type = ?";
-                params.emplace_back(type);
-              }
-              if (const auto status = req.get_param_value("status"); !status.empty()) {
-                where += " AND e.status = ?";
-                params.emplace_back(status);
-              }
-              if (const auto search = trim(req.get_param_value("search")); !search.empty()) {
-                where += " AND (" +
-                         likeAny({"e.recipient_email", "e.subject", "u.name", "u.email"}) + ")";
-                for (int i = 0; i < 4; ++i) params.emplace_back(likePattern(search));
-              }
-              auto lease = db_->read();
-              superuser(req);
-              const std::string from = " FROM email_logs e LEFT JOIN users u ON u.id = e.user_id";
-              auto count = db_->prepare("SELECT COUNT(*)" + from + where);
-              count.bindAll(params);
-              count.step();
-              auto st = db_->prepare(std::string("SELECT ") + kEmailColumns + from + where +
-                                     " ORDER BY e.id DESC LIMIT ? OFFSET ?");
-              params.emplace_back(std::int64_t{kPageSize});
-              params.emplace_back((page - 1) * kPageSize);
-              st.bindAll(params);
-              Json items = Json::array();
-              while (st.step()) items.push_back(emailSummary(st));
-              reply(res, 200, paged(std::move(items), count.integer(0)));
-            }));
-  http_.Get(R"(/api/admin/emails/(\d{1,18}))", wrap([this](const Request& req, Response& res) {
-              auto lease = db_->read();
-              superuser(req);
-              auto st = db_->prepare(std::string("SELECT ") + kEmailColumns +
-                                     " FROM email_logs e LEFT JOIN users u ON u.id = e.user_id "
-                                     "WHERE e.id = ?");
-              st.bind(1, pathId(req));
-              if (!st.step()) throw ApiError{404, "not_found"};
-              Json email = emailSummary(st);
-              email["sendgrid_message_id"] = nullableText(st, 8);
-              auto events = db_->prepare(
-                  "SELECT id, event_type, timestamp, reason FROM email_events WHERE email_id = ? "
-                  "ORDER BY id");
-              events.bind(1, pathId(req));
-              Json list = Json::array();
-              while (events.step()) {
-                Json event = {{"id", events.integer(0)},
-                              {"event_type", events.text(1)},
-                              {"timestamp", events.text(2)}};
-                if (!events.isNull(3)) event["reason"] = events.text(3);
-                list.push_back(event);
-              }
-              email["events"] = list;
-              reply(res, 200, email);
-            }));
+  http.Get(R"(/api/admin/users/(\d{1,18}))",
+           c.wrap([&c, detail](const Request& req, Response& res) {
+             auto lease = c.db->read();
+             superuser(c, req);
+             reply(res, 200, detail(pathId(req), c.baseUrl(req)));
+           }));
+  http.Put(R"(/api/admin/users/(\d{1,18}))",
+           c.wrap([&c, detail](const Request& req, Response& res) {
+             const Json body = jsonObject(req);
+             const auto verified = optionalBool(body, "is_email_verified");
+             const auto active = optionalBool(body, "is_active");
+             auto lock = c.db->lock();
+             const auto admin = superuser(c, req);
+             const auto id = pathId(req);
+             Transaction tx(*c.db);
+             const auto target = detail(id, "");  // 404 for an unknown user
+             if (active == false) protect(admin, id, target["is_superuser"].get<bool>());
+             if (verified) {
+               c.db->prepare("UPDATE users SET is_email_verified = ? WHERE id = ?")
+                   .bindAll({std::int64_t{*verified}, id})
+                   .run();
+             }
+             if (active) {
+               c.db->prepare("UPDATE users SET is_active = ? WHERE id = ?")
+                   .bindAll({std::int64_t{*active}, id})
+                   .run();
+             }
+             tx.commit();
+             reply(res, 200, detail(id, c.baseUrl(req)));
+           }));
+  http.Delete(R"(/api/admin/users/(\d{1,18}))", c.wrap([&c](const Request& req, Response& res) {
+    auto lock = c.db->lock();
+    const auto admin = superuser(c, req);
+    const auto id = pathId(req);
+    const auto user = findUser(c, id);
+    if (!user) throw ApiError{404, "user_not_found"};
+    protect(admin, id, user->superuser);
+    deleteUser(c, id, user->avatarKey);
+    reply(res, 200, {{"status", "deleted"}});
+  }));
+  http.Get("/api/admin/emails", c.wrap([&c](const Request& req, Response& res) {
+    const auto page = pageOf(req);
+    std::string where = " WHERE 1=1";
+    std::vector<SqlValue> params;
+    if (const auto type = req.get_param_value("email_type"); !type.empty()) {
+      where += " AND e.email_type = ?";
+      params.emplace_back(type);
+    }
+    if (const auto status = req.get_param_value("status"); !status.empty()) {
+      where += " AND e.status = ?";
+      params.emplace_back(status);
+    }
+    if (const auto search = trim(req.get_param_value("search")); !search.empty()) {
+      where += " AND (" + likeAny({"e.recipient_email", "e.subject", "u.name", "u.email"}) + ")";
+      for (int i = 0; i < 4; ++i) params.emplace_back(likePattern(search));
+    }
+    auto lease = c.db->read();
+    superuser(c, req);
+    const std::string from = " FROM email_logs e LEFT JOIN users u ON u.id = e.user_id";
+    auto count = c.db->prepare("SELECT COUNT(*)" + from + where);
+    count.bindAll(params);
+    count.step();
+    auto st = c.db->prepare(std::string("SELECT ") + kEmailColumns + from + where +
+                            " ORDER BY e.id DESC LIMIT ? OFFSET ?");
+    params.emplace_back(std::int64_t{kPageSize});
+    params.emplace_back((page - 1) * kPageSize);
+    st.bindAll(params);
+    Json items = Json::array();
+    while (st.step()) items.push_back(emailSummary(st));
+    reply(res, 200, paged(std::move(items), count.integer(0)));
+  }));
+  http.Get(R"(/api/admin/emails/(\d{1,18}))", c.wrap([&c](const Request& req, Response& res) {
+    auto lease = c.db->read();
+    superuser(c, req);
+    auto st = c.db->prepare(std::string("SELECT ") + kEmailColumns +
+                            " FROM email_logs e LEFT JOIN users u ON u.id = e.user_id "
+                            "WHERE e.id = ?");
+    st.bind(1, pathId(req));
+    if (!st.step()) throw ApiError{404, "not_found"};
+    Json email = emailSummary(st);
+    email["sendgrid_message_id"] = nullableText(st, 8);
+    auto events = c.db->prepare(
+        "SELECT id, event_type, timestamp, reason FROM email_events WHERE email_id = ? "
+        "ORDER BY id");
+    events.bind(1, pathId(req));
+    Json list = Json::array();
+    while (events.step()) {
+      Json event = {
+          {"id", events.integer(0)}, {"event_type", events.text(1)}, {"timestamp", events.text(2)}};
+      if (!events.isNull(3)) event["reason"] = events.text(3);
+      list.push_back(event);
+    }
+    email["events"] = list;
+    reply(res, 200, email);
+  }));
 }
 
 }  // namespace vodozor::service::detail

@@ -1,10 +1,14 @@
 // Sign-up, e-mail verification, login, session refresh, logout and password reset.
-#include "common.hpp"
+#include "avatar_store.hpp"
+#include "codes.hpp"
+#include "profile.hpp"
+#include "sessions.hpp"
+#include "users.hpp"
 
 namespace vodozor::service::detail {
 
-void Service::signup(const Request& req, Response& res) {
-  limit("signup:" + clientAddress(req), opt_.limits.signupsPerAddress);
+void signup(Context& c, const Request& req, Response& res) {
+  c.limit("signup:" + c.clientAddress(req), c.opt.limits.signupsPerAddress);
   const Json form = formOrJson(req);
   const auto email = normaliseEmail(requiredString(form, "email"));
   const auto name = requiredString(form, "name");
@@ -14,206 +18,199 @@ void Service::signup(const Request& req, Response& res) {
   auto language = optionalString(form, "language").value_or("en");
   if (!kLanguages.contains(language)) throw ApiError{400, "invalid_language"};
   {
-    auto lock = db_->lock();
-    if (userIdByEmail(email)) throw ApiError{409, "email_already_registered"};
+    auto lock = c.db->lock();
+    if (userIdByEmail(c, email)) throw ApiError{409, "email_already_registered"};
   }
-  const auto hash = hashOrFail(password);
+  const auto hash = hashOrFail(c, password);
   std::int64_t userId = 0;
   std::string code;
   {
-    auto lock = db_->lock();
-    Transaction tx(*db_);
+    auto lock = c.db->lock();
+    Transaction tx(*c.db);
     // Another instance may sign the same address up at the same moment: one insert wins.
-    auto insert = db_->prepare(
+    auto insert = c.db->prepare(
         "INSERT INTO users (email, name, password_hash, language, date_joined) "
         "VALUES (?, ?, ?, ?, ?) ON CONFLICT(email) DO NOTHING RETURNING id");
-    insert.bindAll({email, name, hash, language, isoTime(now())});
+    insert.bindAll({email, name, hash, language, isoTime(c.now())});
     if (!insert.step()) throw ApiError{409, "email_already_registered"};
     userId = insert.integer(0);
     insert.run();
-    db_->prepare("INSERT INTO diver_profiles (user_id, data) VALUES (?, ?)")
+    c.db->prepare("INSERT INTO diver_profiles (user_id, data) VALUES (?, ?)")
         .bindAll({userId, dump(defaultProfile())})
         .run();
-    code = issueCode(userId, "verify");
+    code = issueCode(c, userId, "verify");
     tx.commit();
   }
   if (req.has_file("avatar")) {
     try {
-      storeAvatar(userId, req, form);
+      storeAvatar(c, userId, req, form);
     } catch (const ApiError&) {
       // A refused picture must not leave a half-made account behind.
-      auto lock = db_->lock();
-      deleteUser(userId, "");
+      auto lock = c.db->lock();
+      deleteUser(c, userId, std::nullopt);
       throw;
     }
   }
-  sendCode(userId, email, "verification", code);
+  sendCode(c, userId, email, "verification", code);
   reply(res, 201, {{"email", email}, {"status", "verification_sent"}});
 }
 
-void Service::login(const Request& req, Response& res) {
+void login(Context& c, const Request& req, Response& res) {
   const Json body = jsonObject(req);
   const auto email = emailKey(requiredString(body, "email"));
   const auto password = requiredString(body, "password");
   const bool remember = optionalBool(body, "remember_me").value_or(false);
-  limit("login-addr:" + clientAddress(req), opt_.limits.loginPerAddress);
+  c.limit("login-addr:" + c.clientAddress(req), c.opt.limits.loginPerAddress);
   // Wrong passwords are counted per account and address, so a stranger's guesses never lock the
   // owner out, and under a higher ceiling per account, so many addresses cannot guess freely.
-  const auto pairKey = "login:" + email + " " + clientAddress(req);
+  const auto pairKey = "login:" + email + " " + c.clientAddress(req);
   const auto accountKey = "login:" + email;
-  for (const auto& [key, max] : {std::pair{pairKey, opt_.limits.loginPerAccount},
-                                 std::pair{accountKey, opt_.limits.loginFailuresPerAccount}}) {
-    if (const auto wait = limiter_->blocked(key, max, opt_.limits.window, now()); wait > 0) {
+  for (const auto& [key, max] : {std::pair{pairKey, c.opt.limits.loginPerAccount},
+                                 std::pair{accountKey, c.opt.limits.loginFailuresPerAccount}}) {
+    if (const auto wait = c.limiter->blocked(key, max, c.opt.limits.window, c.now()); wait > 0) {
       throw ApiError{429, "too_many_requests", wait};
     }
   }
-  std::string hash = dummyHash_;
+  std::string hash = c.dummyHash;
   std::optional<std::int64_t> userId;
   bool verified = false;
   bool active = false;
   {
-    auto lock = db_->lock();
-    auto st = db_->prepare(
-        "SELECT id, password_hash, is_email_verified, is_active FROM users WHERE email = ?");
-    st.bind(1, email);
-    if (st.step()) {
-      userId = st.integer(0);
-      hash = st.text(1);
-      verified = st.integer(2) != 0;
-      active = st.integer(3) != 0;
+    auto lock = c.db->lock();
+    if (const auto user = findUserByEmail(c, email)) {
+      userId = user->id;
+      hash = user->passwordHash;
+      verified = user->emailVerified;
+      active = user->active;
     }
   }
   const bool matches = password.size() <= kMaxPasswordLength && verifyPassword(password, hash);
   if (!userId || !matches) {
-    limiter_->hit(pairKey, opt_.limits.loginPerAccount, opt_.limits.window, now());
-    limiter_->hit(accountKey, opt_.limits.loginFailuresPerAccount, opt_.limits.window, now());
+    c.limiter->hit(pairKey, c.opt.limits.loginPerAccount, c.opt.limits.window, c.now());
+    c.limiter->hit(accountKey, c.opt.limits.loginFailuresPerAccount, c.opt.limits.window, c.now());
     throw ApiError{401, "invalid_credentials"};
   }
   if (!verified) throw ApiError{403, "email_not_verified"};
   if (!active) throw ApiError{403, "account_inactive"};
-  limiter_->forget(pairKey);
-  const auto lifetime = remember ? opt_.rememberedSessionLifetime : opt_.sessionLifetime;
-  auto lock = db_->lock();
-  Transaction tx(*db_);
-  auto result = loginResult(*userId, lifetime.count(), baseUrl(req));
+  c.limiter->forget(pairKey);
+  const auto lifetime = remember ? c.opt.rememberedSessionLifetime : c.opt.sessionLifetime;
+  auto lock = c.db->lock();
+  Transaction tx(*c.db);
+  auto result = startSession(c, *userId, lifetime.count(), c.baseUrl(req));
   tx.commit();
   reply(res, 200, result);
 }
 
-void Service::verifyEmail(const Request& req, Response& res) {
+void verifyEmail(Context& c, const Request& req, Response& res) {
   const Json body = jsonObject(req);
   const auto email = emailKey(requiredString(body, "email"));
   const auto code = requiredString(body, "code");
-  limit("code-addr:" + clientAddress(req), opt_.limits.codeChecksPerAddress);
-  limit("code:" + email, opt_.limits.codeChecksPerAccount);
-  auto lock = db_->lock();
-  Transaction tx(*db_);
-  auto st = db_->prepare("SELECT id, is_email_verified, is_active FROM users WHERE email = ?");
-  st.bind(1, email);
-  if (!st.step()) throw ApiError{404, "user_not_found"};
-  const auto userId = st.integer(0);
-  if (st.integer(1) != 0) throw ApiError{409, "email_already_verified"};
-  if (st.integer(2) == 0) throw ApiError{403, "account_inactive"};
-  if (!checkCode(userId, "verify", code)) {
+  c.limit("code-addr:" + c.clientAddress(req), c.opt.limits.codeChecksPerAddress);
+  c.limit("code:" + email, c.opt.limits.codeChecksPerAccount);
+  auto lock = c.db->lock();
+  Transaction tx(*c.db);
+  const auto user = findUserByEmail(c, email);
+  if (!user) throw ApiError{404, "user_not_found"};
+  const auto userId = user->id;
+  if (user->emailVerified) throw ApiError{409, "email_already_verified"};
+  if (!user->active) throw ApiError{403, "account_inactive"};
+  if (!checkCode(c, userId, "verify", code)) {
     tx.commit();
     throw ApiError{400, "invalid_verification_token"};
   }
-  db_->prepare("UPDATE users SET is_email_verified = 1 WHERE id = ?").bind(1, userId).run();
-  auto result = loginResult(userId, opt_.sessionLifetime.count(), baseUrl(req));
+  c.db->prepare("UPDATE users SET is_email_verified = 1 WHERE id = ?").bind(1, userId).run();
+  auto result = startSession(c, userId, c.opt.sessionLifetime.count(), c.baseUrl(req));
   tx.commit();
   reply(res, 200, result);
 }
 
-void Service::resendVerification(const Request& req, Response& res) {
+void resendVerification(Context& c, const Request& req, Response& res) {
   const Json body = jsonObject(req);
   const auto email = emailKey(requiredString(body, "email"));
-  limit("mail-addr:" + clientAddress(req), opt_.limits.codeEmailsPerAddress);
-  limit("resend:" + email, opt_.limits.resendsPerAccount);
-  mailNewCode(email, "verify", "verification", [&] {
-    auto st = db_->prepare("SELECT id, is_email_verified FROM users WHERE email = ?");
-    st.bind(1, email);
-    if (!st.step()) throw ApiError{404, "user_not_found"};
-    if (st.integer(1) != 0) throw ApiError{409, "email_already_verified"};
-    return st.integer(0);
+  c.limit("mail-addr:" + c.clientAddress(req), c.opt.limits.codeEmailsPerAddress);
+  c.limit("resend:" + email, c.opt.limits.resendsPerAccount);
+  mailNewCode(c, email, "verify", "verification", [&] {
+    const auto user = findUserByEmail(c, email);
+    if (!user) throw ApiError{404, "user_not_found"};
+    if (user->emailVerified) throw ApiError{409, "email_already_verified"};
+    return user->id;
   });
   reply(res, 200, {{"status", "verification_sent"}});
 }
 
-void Service::forgotPassword(const Request& req, Response& res) {
+void forgotPassword(Context& c, const Request& req, Response& res) {
   const Json body = jsonObject(req);
   const auto email = emailKey(requiredString(body, "email"));
-  limit("mail-addr:" + clientAddress(req), opt_.limits.codeEmailsPerAddress);
-  limit("resend:" + email, opt_.limits.resendsPerAccount);
-  mailNewCode(email, "reset", "password_reset", [&] {
-    const auto id = userIdByEmail(email);
+  c.limit("mail-addr:" + c.clientAddress(req), c.opt.limits.codeEmailsPerAddress);
+  c.limit("resend:" + email, c.opt.limits.resendsPerAccount);
+  mailNewCode(c, email, "reset", "password_reset", [&] {
+    const auto id = userIdByEmail(c, email);
     if (!id) throw ApiError{404, "user_not_found"};
     return *id;
   });
   reply(res, 200, {{"status", "reset_code_sent"}});
 }
 
-void Service::resetPassword(const Request& req, Response& res) {
+void resetPassword(Context& c, const Request& req, Response& res) {
   const Json body = jsonObject(req);
   const auto email = emailKey(requiredString(body, "email"));
   const auto code = requiredString(body, "code");
   const auto password = requiredString(body, "new_password");
-  limit("code-addr:" + clientAddress(req), opt_.limits.codeChecksPerAddress);
-  limit("code:" + email, opt_.limits.codeChecksPerAccount);
+  c.limit("code-addr:" + c.clientAddress(req), c.opt.limits.codeChecksPerAddress);
+  c.limit("code:" + email, c.opt.limits.codeChecksPerAccount);
   checkPassword(password);
-  const auto hash = hashOrFail(password);
-  auto lock = db_->lock();
-  Transaction tx(*db_);
-  const auto userId = userIdByEmail(email);
+  const auto hash = hashOrFail(c, password);
+  auto lock = c.db->lock();
+  Transaction tx(*c.db);
+  const auto userId = userIdByEmail(c, email);
   if (!userId) throw ApiError{404, "user_not_found"};
-  if (!checkCode(*userId, "reset", code)) {
+  if (!checkCode(c, *userId, "reset", code)) {
     tx.commit();
     throw ApiError{400, "invalid_verification_token"};
   }
   // The code reached the mailbox, which proves the address as well.
-  db_->prepare("UPDATE users SET password_hash = ?, is_email_verified = 1 WHERE id = ?")
+  c.db->prepare("UPDATE users SET password_hash = ?, is_email_verified = 1 WHERE id = ?")
       .bindAll({hash, *userId})
       .run();
-  db_->prepare("UPDATE sessions SET revoked = 1 WHERE user_id = ?").bind(1, *userId).run();
+  c.db->prepare("UPDATE sessions SET revoked = 1 WHERE user_id = ?").bind(1, *userId).run();
   tx.commit();
   reply(res, 200, {{"status", "password_reset"}});
 }
 
-void Service::authRoutes() {
-  http_.Post("/api/auth/signup", bind(&Service::signup));
-  http_.Post("/api/auth/login", bind(&Service::login));
-  http_.Post("/api/auth/verify-email", bind(&Service::verifyEmail));
-  http_.Post("/api/auth/resend-verification", bind(&Service::resendVerification));
-  http_.Post("/api/auth/forgot-password", bind(&Service::forgotPassword));
-  http_.Post("/api/auth/reset-password", bind(&Service::resetPassword));
-  http_.Post(
-      "/api/auth/refresh", wrap([this](const Request& req, Response& res) {
-        auto lock = db_->lock();
-        Transaction tx(*db_);
-        const auto auth = authenticate(req);
-        auto st = db_->prepare(
-            "SELECT expires_at - created_at, COALESCE(signed_in_at, created_at) FROM sessions "
-            "WHERE id = ?");
-        st.bind(1, auth.sessionId);
-        st.step();
-        const auto lifetime = st.integer(0);
-        const auto signedIn = st.integer(1);
-        // A token is refreshed once, even by two requests at once on two instances.
-        if (db_->prepare("UPDATE sessions SET revoked = 1 WHERE id = ? AND revoked = 0")
-                .bind(1, auth.sessionId)
-                .run() != 1) {
-          throw ApiError{401, "invalid_token"};
-        }
-        auto result = loginResult(auth.userId, lifetime, baseUrl(req), signedIn);
-        tx.commit();
-        reply(res, 200, result);
-      }));
-  http_.Post(
-      "/api/auth/logout", wrap([this](const Request& req, Response& res) {
-        auto lock = db_->lock();
-        const auto auth = authenticate(req);
-        db_->prepare("UPDATE sessions SET revoked = 1 WHERE id = ?").bind(1, auth.sessionId).run();
-        reply(res, 200, {{"status", "logged_out"}});
-      }));
+void authRoutes(Context& c, httplib::Server& http) {
+  http.Post("/api/auth/signup", c.wrap(signup));
+  http.Post("/api/auth/login", c.wrap(login));
+  http.Post("/api/auth/verify-email", c.wrap(verifyEmail));
+  http.Post("/api/auth/resend-verification", c.wrap(resendVerification));
+  http.Post("/api/auth/forgot-password", c.wrap(forgotPassword));
+  http.Post("/api/auth/reset-password", c.wrap(resetPassword));
+  http.Post("/api/auth/refresh", c.wrap([&c](const Request& req, Response& res) {
+    auto lock = c.db->lock();
+    Transaction tx(*c.db);
+    const auto auth = authenticate(c, req);
+    auto st = c.db->prepare(
+        "SELECT expires_at - created_at, COALESCE(signed_in_at, created_at) FROM sessions "
+        "WHERE id = ?");
+    st.bind(1, auth.sessionId);
+    st.step();
+    const auto lifetime = st.integer(0);
+    const auto signedIn = st.integer(1);
+    // A token is refreshed once, even by two requests at once on two instances.
+    if (c.db->prepare("UPDATE sessions SET revoked = 1 WHERE id = ? AND revoked = 0")
+            .bind(1, auth.sessionId)
+            .run() != 1) {
+      throw ApiError{401, "invalid_token"};
+    }
+    auto result = startSession(c, auth.userId, lifetime, c.baseUrl(req), signedIn);
+    tx.commit();
+    reply(res, 200, result);
+  }));
+  http.Post("/api/auth/logout", c.wrap([&c](const Request& req, Response& res) {
+    auto lock = c.db->lock();
+    const auto auth = authenticate(c, req);
+    c.db->prepare("UPDATE sessions SET revoked = 1 WHERE id = ?").bind(1, auth.sessionId).run();
+    reply(res, 200, {{"status", "logged_out"}});
+  }));
 }
 
 }  // namespace vodozor::service::detail

@@ -1,5 +1,6 @@
 // The diver profile: the planner settings stored with an account.
-#include "common.hpp"
+#include "profile.hpp"
+#include "sessions.hpp"
 
 #include <cmath>
 #include <vector>
@@ -46,8 +47,8 @@ Json defaultProfile() {
   return profile;
 }
 
-Json Service::profileOf(std::int64_t userId) {
-  auto st = db_->prepare("SELECT data FROM diver_profiles WHERE user_id = ?");
+Json profileOf(Context& c, std::int64_t userId) {
+  auto st = c.db->prepare("SELECT data FROM diver_profiles WHERE user_id = ?");
   st.bind(1, userId);
   Json profile = defaultProfile();
   if (st.step()) {
@@ -57,15 +58,15 @@ Json Service::profileOf(std::int64_t userId) {
   return profile;
 }
 
-void Service::updateDiverProfile(const Request& req, Response& res) {
+void updateDiverProfile(Context& c, const Request& req, Response& res) {
   const Json body = jsonObject(req);
-  auto lock = db_->lock();
-  const auto auth = authenticate(req);
+  auto lock = c.db->lock();
+  const auto auth = authenticate(c, req);
   // Read, changed and written back while the account is held: parallel changes of different
   // fields all stay.
-  Transaction tx(*db_);
-  db_->lockAccount(auth.userId);
-  Json profile = profileOf(auth.userId);
+  Transaction tx(*c.db);
+  c.db->lockAccount(auth.userId);
+  Json profile = profileOf(c, auth.userId);
   for (const auto& field : profileFields()) {
     auto it = body.find(field.name);
     if (it == body.end()) continue;
@@ -77,21 +78,21 @@ void Service::updateDiverProfile(const Request& req, Response& res) {
     if (!ok) throw ApiError{400, std::string("invalid_") + field.name};
     profile[field.name] = *it;
   }
-  db_->prepare(
-         "INSERT INTO diver_profiles (user_id, data) VALUES (?, ?) ON CONFLICT(user_id) DO "
-         "UPDATE SET data = excluded.data")
+  c.db->prepare(
+          "INSERT INTO diver_profiles (user_id, data) VALUES (?, ?) ON CONFLICT(user_id) DO "
+          "UPDATE SET data = excluded.data")
       .bindAll({auth.userId, dump(profile)})
       .run();
   tx.commit();
   reply(res, 200, profile);
 }
 
-void Service::profileRoutes() {
-  http_.Get("/api/auth/profile/diver", wrap([this](const Request& req, Response& res) {
-              auto lease = db_->read();
-              reply(res, 200, profileOf(authenticate(req).userId));
-            }));
-  http_.Put("/api/auth/profile/diver", bind(&Service::updateDiverProfile));
+void profileRoutes(Context& c, httplib::Server& http) {
+  http.Get("/api/auth/profile/diver", c.wrap([&c](const Request& req, Response& res) {
+    auto lease = c.db->read();
+    reply(res, 200, profileOf(c, authenticate(c, req).userId));
+  }));
+  http.Put("/api/auth/profile/diver", c.wrap(updateDiverProfile));
 }
 
 }  // namespace vodozor::service::detail

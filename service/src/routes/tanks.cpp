@@ -1,5 +1,6 @@
 // Saved tanks and their folders.
-#include "common.hpp"
+#include "owned.hpp"
+#include "sessions.hpp"
 
 namespace vodozor::service::detail {
 
@@ -41,73 +42,63 @@ TankFields readTank(const Json& body) {
 
 }  // namespace
 
-void Service::tankRoutes() {
+void tankRoutes(Context& c, httplib::Server& http) {
   auto tankJson = [](const Statement& st) {
     Json tank = Json::parse(st.text(2));
     tank["id"] = st.integer(0);
     tank["folder_id"] = nullableInteger(st, 1);
     return tank;
   };
-  http_.Get("/api/saved-tanks", wrap([this, tankJson](const Request& req, Response& res) {
-              auto lease = db_->read();
-              const auto auth = authenticate(req);
-              auto st = db_->prepare(
-                  "SELECT id, folder_id, data FROM saved_tanks WHERE user_id = ? ORDER BY id");
-              st.bind(1, auth.userId);
-              Json list = Json::array();
-              while (st.step()) list.push_back(tankJson(st));
-              sortByName(list);
-              reply(res, 200, list);
-            }));
-  http_.Get(R"(/api/saved-tanks/(\d{1,18}))",
-            wrap([this, tankJson](const Request& req, Response& res) {
-              auto lease = db_->read();
-              const auto auth = authenticate(req);
-              auto st = db_->prepare(
-                  "SELECT id, folder_id, data FROM saved_tanks WHERE id = ? AND user_id = ?");
-              st.bindAll({pathId(req), auth.userId});
-              if (!st.step()) throw ApiError{404, "not_found"};
-              reply(res, 200, tankJson(st));
-            }));
-  http_.Post("/api/saved-tanks", wrap([this](const Request& req, Response& res) {
-               const auto tank = readTank(jsonObject(req));
-               auto lock = db_->lock();
-               const auto auth = authenticate(req);
-               Transaction tx(*db_);
-               ownFolder("tank_folders", auth.userId, tank.folderId);
-               checkQuota("saved_tanks", auth.userId, opt_.storage.tanks);
-               const auto id =
-                   db_->prepare(
-                          "INSERT INTO saved_tanks (user_id, folder_id, data) VALUES "
-                          "(?, ?, ?) RETURNING id")
-                       .bindAll({auth.userId, folderValue(tank.folderId), dump(tank.data)})
-                       .returningId();
-               tx.commit();
-               reply(res, 201, {{"id", id}});
-             }));
-  http_.Put(
-      R"(/api/saved-tanks/(\d{1,18}))", wrap([this](const Request& req, Response& res) {
-        const Json body = jsonObject(req);
-        const bool move = onlyFolderId(body);
-        const auto tank = move ? TankFields{Json(), true, body.at("folder_id")} : readTank(body);
-        auto lock = db_->lock();
-        const auto auth = authenticate(req);
-        const auto id = pathId(req);
-        requireOwned("saved_tanks", id, auth.userId);
-        Transaction tx(*db_);
-        if (tank.hasFolder) {
-          moveToFolder("saved_tanks", "tank_folders", id, auth.userId, tank.folderId);
-        }
-        if (!move) {
-          db_->prepare("UPDATE saved_tanks SET data = ? WHERE id = ?")
-              .bindAll({dump(tank.data), id})
-              .run();
-        }
-        tx.commit();
-        reply(res, 200, {{"id", id}});
-      }));
-  http_.Delete(R"(/api/saved-tanks/(\d{1,18}))", deleteOwned("saved_tanks"));
-  folderRoutes("/api/saved-tank-folders", "tank_folders", "saved_tanks");
+  http.Get("/api/saved-tanks", c.wrap([&c, tankJson](const Request& req, Response& res) {
+    auto lease = c.db->read();
+    const auto auth = authenticate(c, req);
+    auto st =
+        c.db->prepare("SELECT id, folder_id, data FROM saved_tanks WHERE user_id = ? ORDER BY id");
+    st.bind(1, auth.userId);
+    Json list = Json::array();
+    while (st.step()) list.push_back(tankJson(st));
+    sortByName(list);
+    reply(res, 200, list);
+  }));
+  http.Get(R"(/api/saved-tanks/(\d{1,18}))",
+           c.wrap([&c, tankJson](const Request& req, Response& res) {
+             auto lease = c.db->read();
+             const auto auth = authenticate(c, req);
+             auto st = c.db->prepare(
+                 "SELECT id, folder_id, data FROM saved_tanks WHERE id = ? AND user_id = ?");
+             st.bindAll({pathId(req), auth.userId});
+             if (!st.step()) throw ApiError{404, "not_found"};
+             reply(res, 200, tankJson(st));
+           }));
+  http.Post("/api/saved-tanks", c.wrap([&c](const Request& req, Response& res) {
+    const auto tank = readTank(jsonObject(req));
+    auto lock = c.db->lock();
+    const auto auth = authenticate(c, req);
+    Transaction tx(*c.db);
+    ownFolder(c, "tank_folders", auth.userId, tank.folderId);
+    checkQuota(c, "saved_tanks", auth.userId, c.opt.storage.tanks);
+    const auto id = c.db->prepare(
+                            "INSERT INTO saved_tanks (user_id, folder_id, data) VALUES "
+                            "(?, ?, ?) RETURNING id")
+                        .bindAll({auth.userId, folderValue(tank.folderId), dump(tank.data)})
+                        .returningId();
+    tx.commit();
+    reply(res, 201, {{"id", id}});
+  }));
+  http.Put(R"(/api/saved-tanks/(\d{1,18}))", c.wrap([&c](const Request& req, Response& res) {
+    const Json body = jsonObject(req);
+    const bool move = onlyFolderId(body);
+    const auto tank = move ? TankFields{Json(), true, body.at("folder_id")} : readTank(body);
+    const auto folderId = tank.hasFolder ? std::optional<Json>(tank.folderId) : std::nullopt;
+    updateOwned(c, req, res, {"saved_tanks", "tank_folders"}, folderId, [&](std::int64_t id) {
+      if (move) return;
+      c.db->prepare("UPDATE saved_tanks SET data = ? WHERE id = ?")
+          .bindAll({dump(tank.data), id})
+          .run();
+    });
+  }));
+  http.Delete(R"(/api/saved-tanks/(\d{1,18}))", deleteOwned(c, "saved_tanks"));
+  folderRoutes(c, http, "/api/saved-tank-folders", "tank_folders", "saved_tanks");
 }
 
 }  // namespace vodozor::service::detail

@@ -1,0 +1,27 @@
+// E-mailed six-digit codes (verification, password reset, e-mail change): issued, checked once
+// with their wrong tries counted, and mailed in the words of each kind.
+#pragma once
+
+#include <functional>
+
+#include "context.hpp"
+
+namespace vodozor::service::detail {
+
+// Inside a transaction: a new code of `purpose` replaces the account's earlier ones.
+std::string issueCode(Context& c, std::int64_t userId, const std::string& purpose,
+                      const std::string& newEmail = {});
+// Inside a transaction: the newest pending code of this purpose, used up when it matches (its
+// new e-mail address, "" when none); nullopt for a wrong try, which the caller commits before
+// answering. Answers 400/429 itself for a dead, expired or exhausted code.
+std::optional<std::string> checkCode(Context& c, std::int64_t userId, const std::string& purpose,
+                                     const std::string& code);
+// Mails `code` to `to` in the words of `type` (verification, password_reset, email_change).
+void sendCode(Context& c, std::int64_t userId, const std::string& to, const std::string& type,
+              const std::string& code);
+// Replaces the pending code of `purpose` of the account `findUser` names (it runs inside the
+// code's transaction), then mails the new code to `email`.
+void mailNewCode(Context& c, const std::string& email, const std::string& purpose,
+                 const std::string& type, const std::function<std::int64_t()>& findUser);
+
+}  // namespace vodozor::service::detail

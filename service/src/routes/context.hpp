@@ -1,0 +1,127 @@
+// What every unit of the account service works with: the options, database, mailer, rate
+// limiter and clock in one small context, the error-to-reply wrapping of handlers, and the JSON
+// and request helpers they share. Each routes/*.cpp unit lists the routes of one resource;
+// service.cpp starts, stops and wires them.
+#pragma once
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <semaphore>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../database.hpp"
+#include "../mailer.hpp"
+#include "../rate_limiter.hpp"
+#include "../request_body.hpp"
+#include "../security.hpp"
+#include "vodozor/service/server.hpp"
+
+namespace vodozor::service::detail {
+
+using httplib::Request;
+using httplib::Response;
+using Clock = std::chrono::system_clock;
+using Handler = httplib::Server::Handler;
+
+constexpr int kPageSize = 20;
+constexpr std::size_t kMaxNameLength = 150;
+constexpr std::size_t kMaxPasswordLength = 1024;
+constexpr std::size_t kMinPasswordLength = 8;
+extern const std::set<std::string> kLanguages;
+
+std::string dump(const Json& value);
+void reply(Response& res, int status, const Json& body);
+std::string isoTime(Clock::time_point tp);
+std::int64_t epochSeconds(Clock::time_point tp);
+Json nullableText(const Statement& row, int column);
+Json nullableInteger(const Statement& row, int column);
+// The numeric id captured by the route's first group (404 when it does not fit).
+std::int64_t pathId(const Request& req);
+// A LIKE pattern (ESCAPE '\') matching `search` anywhere.
+std::string likePattern(const std::string& search);
+// `column LIKE ?` for each column, joined by OR, ignoring ASCII case on every backend (one
+// likePattern parameter per column).
+std::string likeAny(const std::vector<std::string>& columns);
+// Orders JSON records by their "name", ASCII case ignored, keeping the order of equal names.
+void sortByName(Json& list);
+// Text fields of stored records: trimmed, non-empty, bounded.
+std::string recordName(const Json& body, const std::string& key = "name", std::size_t max = 100);
+// How the database of `options` is opened.
+DatabaseSettings databaseSettings(const ServerOptions& options);
+
+struct Context {
+  explicit Context(ServerOptions options)
+      : opt(std::move(options)), decodes(std::clamp(opt.avatarDecodes, 1, 64)) {}
+
+  ServerOptions opt;
+  std::unique_ptr<Database> db;
+  std::unique_ptr<Mailer> mailer;
+  std::unique_ptr<RateLimiter> limiter;
+  std::string codeKey;                  // keys the stored hashes of e-mailed codes
+  std::string dummyHash;                // checked for unknown accounts: a login takes as long
+  std::counting_semaphore<64> decodes;  // avatar decodes running at once
+  int port = 0;
+
+  Clock::time_point now() const { return opt.clock ? opt.clock() : Clock::now(); }
+  PasswordCost cost() const { return {opt.passwordOpsLimit, opt.passwordMemLimit}; }
+  // Counts one attempt against `key`; 429 with Retry-After past `max` in the window.
+  void limit(const std::string& key, int max);
+  std::string baseUrl(const Request& req) const;
+  // The client's address: the peer's, or the one a trusted proxy forwarded.
+  std::string clientAddress(const Request& req) const;
+  // Sends a message and records it in the e-mail log; false when it could not be delivered.
+  bool sendMail(std::optional<std::int64_t> userId, const MailMessage& message);
+
+  // A handler whose ApiError becomes its 4xx reply and whose other failures answer 500.
+  template <class F>
+  Handler wrap(F handler);
+  Handler wrap(void (*handler)(Context&, const Request&, Response&)) {
+    return wrap([this, handler](const Request& req, Response& res) { handler(*this, req, res); });
+  }
+};
+
+template <class F>
+Handler Context::wrap(F handler) {
+  return [handler](const Request& req, Response& res) {
+    try {
+      handler(req, res);
+    } catch (const ApiError& e) {
+      if (e.retryAfter > 0) res.set_header("Retry-After", std::to_string(e.retryAfter));
+      reply(res, e.status, {{"detail", e.detail}});
+    } catch (const Json::exception&) {
+      reply(res, 400, {{"detail", "invalid_body"}});
+    } catch (const DatabaseInvalidValue&) {
+      reply(res, 400, {{"detail", "invalid_body"}});
+    } catch (const DatabaseBusy&) {
+      // Another process holds the database: the client may try again shortly.
+      res.set_header("Retry-After", "1");
+      reply(res, 503, {{"detail", "service_busy"}});
+    } catch (const std::exception& e) {
+      std::cerr << "request failed: " << req.method << " " << req.path << ": " << e.what() << "\n";
+      reply(res, 500, {{"detail", "internal_error"}});
+    }
+  };
+}
+
+// The routes of each resource.
+void authRoutes(Context& c, httplib::Server& http);
+void accountRoutes(Context& c, httplib::Server& http);
+void profileRoutes(Context& c, httplib::Server& http);
+void tankRoutes(Context& c, httplib::Server& http);
+void planRoutes(Context& c, httplib::Server& http);
+void shareRoutes(Context& c, httplib::Server& http);
+void adminRoutes(Context& c, httplib::Server& http);
+void contactRoutes(Context& c, httplib::Server& http);
+// Folders of `itemTable` rows, kept in `table`, under `path`.
+void folderRoutes(Context& c, httplib::Server& http, const std::string& path, const char* table,
+                  const char* itemTable);
+
+}  // namespace vodozor::service::detail
