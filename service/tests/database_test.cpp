@@ -75,5 +75,22 @@ TEST_F(DatabaseTest, KeptStatementsStartClean) {
   }
 }
 
+TEST_F(DatabaseTest, AnOlderFileIsMovedUpOnOpening) {
+  {
+    SqliteDatabase db(dir_ / "vodozor.db");
+    db.exec(
+        "INSERT INTO contact_messages (email, subject, message, created_at) "
+        "VALUES ('a@b.org', 's', 'm', 'now')");
+    // As a file written before the rate-limit counters moved into the database.
+    db.exec("DROP TABLE rate_limits; PRAGMA user_version=2");
+  }
+  SqliteDatabase db(dir_ / "vodozor.db");
+  EXPECT_EQ(contactCount(db), 1);
+  db.prepare("INSERT INTO rate_limits (key, window_start, count) VALUES ('k', 0, 1)").run();
+  auto version = db.prepare("PRAGMA user_version");
+  ASSERT_TRUE(version.step());
+  EXPECT_EQ(version.integer(0), 3);
+}
+
 }  // namespace
 }  // namespace vodozor::service::testing
