@@ -10,6 +10,7 @@ server=${1:-$here/../../build/bin/vodozor-server}
 seconds=${2:-15}
 connections=${3:-8}
 database=${4:-sqlite}
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 work=$(mktemp -d)
 cluster=""
 pid=""
@@ -128,7 +129,7 @@ measure "GET /api/dive-plans (50 plans)" list_plans.lua
 measure "GET /api/auth/profile/diver" profile.lua
 
 echo
-echo "== $label, wrk 2 threads x $connections connections, ${seconds} s each; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "== $label, wrk 2 threads x $connections connections, ${seconds} s each; load average before: $load_before, after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "| Request | Throughput | p50 | p99 | processor time per request (server + database) |"
 echo "|---|---|---|---|---|"
 printf '%s\n' "${summary[@]}"
