@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -134,13 +135,43 @@ class Database {
   // its single writer already serialises every write transaction.
   virtual void lockAccount(std::int64_t userId) = 0;
 
+  // Waits until every write this thread made, and every uncommitted write it read, is committed
+  // and on disk; throws DatabaseError (DatabaseBusy when the database was held elsewhere) when
+  // that commit failed and the writes are lost. SQLite commits the writes of several requests
+  // together; PostgreSQL commits each transaction by itself, so there is nothing to wait for.
+  // Not inside a Transaction.
+  virtual void durable() {}
+
+  // A request's span on this thread. Inside it a write lease ends without waiting for its
+  // commit (SQLite: its writes join the batch that the next commit makes durable, together
+  // with other requests' writes), so a request must call durable() before it answers; the
+  // scope's end waits, ignoring a failure, when it was not called. Outside a scope every write
+  // is committed when its lease or transaction ends.
+  class RequestScope {
+   public:
+    explicit RequestScope(Database& db) : db_(db) { db_.defer(true); }
+    ~RequestScope();
+    RequestScope(const RequestScope&) = delete;
+    RequestScope& operator=(const RequestScope&) = delete;
+    void durable() { db_.durable(); }
+
+   private:
+    Database& db_;
+  };
+
  protected:
   Database() = default;
 
  private:
   friend class Lease;
+  friend class Transaction;
   virtual void acquire(bool write) = 0;
   virtual void release(bool write) = 0;
+  virtual void defer(bool) {}
+  // A transaction on this thread's write lease.
+  virtual void beginTransaction() { exec("BEGIN"); }
+  virtual void commitTransaction() { exec("COMMIT"); }
+  virtual void rollbackTransaction() { exec("ROLLBACK"); }
 };
 
 // ---- SQLite ---------------------------------------------------------------------------------
@@ -159,12 +190,23 @@ class SqliteConnection {
   sqlite3_stmt* take(const std::string& sql);
   // Back after use: reset and kept for the next request with the same text.
   void give(const std::string& sql, sqlite3_stmt* stmt);
+  // The writer: called before a statement that writes runs (opens the batch transaction).
+  std::function<void()> beforeWrite;
 
  private:
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> idle_;
 };
 
+// Group commit: the writer keeps one transaction (a batch) open across write leases, taken in
+// turn in arrival order; the first statement that writes opens it. Each lease's writes are part
+// of the batch (a Transaction is a
+// savepoint in it, rolled back alone); when the lease ends the writer is free for the next
+// request while this one waits in durable() for the COMMIT that holds its writes. The first
+// waiter that finds no commit under way takes its turn at the writer after the leases already
+// queued and commits the batch (one fsync for all), then wakes the others; a failed COMMIT
+// fails every request of the batch and the next batch starts afresh. Read connections see
+// committed data only.
 class SqliteDatabase final : public Database {
  public:
   // `busyMillis`: how long a statement waits for another process's write lock. `readers`:
@@ -177,22 +219,65 @@ class SqliteDatabase final : public Database {
   Statement prepare(std::string_view sql) override;
   void exec(std::string_view sql) override;
   void lockAccount(std::int64_t) override {}
+  void durable() override;
+
+  struct ThreadState;
 
  private:
   void acquire(bool write) override;
   void release(bool write) override;
+  void defer(bool on) override;
+  void beginTransaction() override;
+  void commitTransaction() override;
+  void rollbackTransaction() override;
   void migrate();
+  void run(std::string_view sql);  // on the writer, as it stands
+  void takeWriter();
+  void giveWriter();
+  // With the writer: opens the batch transaction unless open (before the first write: reads
+  // alone open none); a batch an error rolled back, lost; whether the batch holds writes; the
+  // end of one lease (a batch without writes ends at once); the COMMIT of the open batch.
+  void startBatch();
+  void lostBatch();
+  bool batchWritten() const;
+  void endUnit(ThreadState& s);
+  void commitOpen(std::uint64_t batch);
+  std::uint64_t currentBatch();
+  // This thread's answer waits for `batch` (an earlier batch it waited for has ended).
+  void note(ThreadState& s, std::uint64_t batch);
+  void finishBatch(std::uint64_t batch, int outcome);
+  // Takes the writer's turn and commits `batch` unless it has ended meanwhile.
+  void commitBatch(std::uint64_t batch);
+  // The outcome of what this thread waited for (0, or how it was lost), cleared.
+  int settle(ThreadState& s);
+  void forget();  // drops this thread's state when it holds and awaits nothing
 
   std::unique_ptr<SqliteConnection> writer_;
-  std::mutex mutex_;
+  // The writer's turns, served in the order they were asked for.
+  std::mutex turnMutex_;
+  std::condition_variable turn_;
+  std::uint64_t nextTurn_ = 0;
+  std::uint64_t serving_ = 0;
+  // Only with the writer: whether its batch transaction is open, and the changes counted then.
+  bool open_ = false;
+  bool dirty_ = false;  // exec() ran in the batch: schema changes count no rows
+  long long openedChanges_ = 0;
+  // Batches: `current_` collects writes now; every batch up to `finished_` is committed or lost.
+  std::mutex batchMutex_;
+  std::condition_variable batchDone_;
+  std::uint64_t current_ = 1;
+  std::uint64_t finished_ = 0;
+  bool committing_ = false;                        // a thread has taken on committing `current_`
+  std::unordered_map<std::uint64_t, int> failed_;  // lost batches and how (see kLost*)
   std::vector<std::unique_ptr<SqliteConnection>> readers_;
   std::vector<SqliteConnection*> idleReaders_;
   std::mutex readersMutex_;
   std::condition_variable readerFree_;
 };
 
-// BEGIN (SQLite: IMMEDIATE) ... COMMIT on this thread's connection, rolled back when left
-// without commit(). Holds a write lease for its life.
+// BEGIN ... COMMIT on this thread's connection (SQLite: a savepoint in the writer's batch, made
+// durable as Database::durable() says), rolled back when left without commit(). Holds a write
+// lease for its life.
 class Transaction {
  public:
   explicit Transaction(Database& db);

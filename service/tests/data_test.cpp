@@ -1,5 +1,9 @@
 // Stored data over HTTP: plans, tanks, folders, shares and administration, each user seeing only
 // their own records.
+#include <array>
+#include <future>
+#include <set>
+
 #include "test_support.hpp"
 
 namespace vodozor::service::testing {
@@ -59,6 +63,39 @@ TEST_F(ServiceTest, PlanDocumentIsKeptAsSentAndListed) {
   EXPECT_EQ(call("GET", "/api/dive-plans", token).body[0]["max_depth"], 45.0);
   EXPECT_EQ(call("DELETE", path, token).status, 200);
   EXPECT_EQ(call("GET", path, token).status, 404);
+}
+
+TEST_F(ServiceTest, ParallelCreationsAreAllAcknowledgedAndKept) {
+  // Creations of two divers from eight clients at once (SQLite commits them in shared batches):
+  // every acknowledged one is stored, under its own id and diver, and nothing else is.
+  const std::array tokens = {newUser("pa@example.org"), newUser("pb@example.org")};
+  std::vector<std::future<std::vector<std::pair<int, std::int64_t>>>> clients;
+  for (int c = 0; c < 8; ++c) {
+    clients.push_back(std::async(std::launch::async, [&, c] {
+      httplib::Client client("127.0.0.1", server_->port());
+      std::vector<std::pair<int, std::int64_t>> created;
+      for (int i = 0; i < 25; ++i) {
+        const auto reply = toReply(
+            client.Post("/api/dive-plans", {{"Authorization", "Bearer " + tokens[c % 2]}},
+                        planDocument(std::to_string(c * 100 + i)).dump(), "application/json"));
+        EXPECT_EQ(reply.status, 201) << reply.raw;
+        created.emplace_back(c % 2, idOf(reply));
+      }
+      return created;
+    }));
+  }
+  std::array<std::set<std::int64_t>, 2> acknowledged;
+  for (auto& client : clients) {
+    for (const auto& [diver, id] : client.get()) acknowledged[diver].insert(id);
+  }
+  for (int diver = 0; diver < 2; ++diver) {
+    std::set<std::int64_t> listed;
+    for (const auto& plan : call("GET", "/api/dive-plans", tokens[diver]).body) {
+      listed.insert(plan["id"].get<std::int64_t>());
+    }
+    EXPECT_EQ(acknowledged[diver].size(), 100u);
+    EXPECT_EQ(listed, acknowledged[diver]) << diver;
+  }
 }
 
 TEST_F(ServiceTest, DeletingFolderMovesItemsOut) {

@@ -52,6 +52,50 @@ TEST_F(DatabaseTest, ReadsRunBesideAnOpenWrite) {
   EXPECT_THROW(db.prepare("DELETE FROM contact_messages").run(), DatabaseError);
 }
 
+TEST_F(DatabaseTest, RequestsShareACommitAndAFailedTransactionLosesOnlyItsOwnWrites) {
+  SqliteDatabase db(dir_ / "vodozor.db", 200, 2);
+  auto insert = [&](const std::string& subject) {
+    db.prepare(
+          "INSERT INTO contact_messages (email, subject, message, created_at) "
+          "VALUES ('a@b.org', ?, 'm', 'now')")
+        .bind(1, subject)
+        .run();
+  };
+  // What a read connection sees, from another thread: committed rows only.
+  auto committed = [&] {
+    return std::async(std::launch::async,
+                      [&] {
+                        auto lease = db.read();
+                        auto st =
+                            db.prepare("SELECT subject FROM contact_messages ORDER BY subject");
+                        std::vector<std::string> subjects;
+                        while (st.step()) subjects.push_back(st.text(0));
+                        return subjects;
+                      })
+        .get();
+  };
+  using Subjects = std::vector<std::string>;
+  Database::RequestScope first(db);
+  { insert("first"); }
+  // The write lease has ended, the request has not answered: nothing is committed yet.
+  EXPECT_EQ(committed(), Subjects{});
+  std::async(std::launch::async, [&] {
+    Database::RequestScope second(db);
+    {
+      Transaction failing(db);
+      insert("rolled back");
+    }  // left without commit
+    insert("second");
+    second.durable();  // commits the batch, the first request's write with it
+  }).get();
+  EXPECT_EQ(committed(), (Subjects{"first", "second"}));
+  EXPECT_NO_THROW(first.durable());
+  // A later request starts a new batch.
+  insert("third");
+  EXPECT_NO_THROW(first.durable());
+  EXPECT_EQ(committed(), (Subjects{"first", "second", "third"}));
+}
+
 TEST_F(DatabaseTest, KeptStatementsStartClean) {
   SqliteDatabase db(dir_ / "vodozor.db", 200, 1);
   for (const bool reader : {false, true}) {

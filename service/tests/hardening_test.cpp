@@ -170,13 +170,12 @@ TEST_F(ServiceTest, DatabaseHeldElsewhereAnswers503AndReadsGoOn) {
   const auto token = newUser("qe@example.org");
   {
     SqliteDatabase other(dataDir_ / "vodozor.db");
-    other.exec("BEGIN IMMEDIATE");
+    Transaction held(other);  // an open write transaction holds the file's write lock
     auto write = call("POST", "/api/dive-plans", token, Json{{"name", "Blocked"}});
     EXPECT_EQ(write.status, 503);
     EXPECT_EQ(write.body["detail"], "service_busy");
     EXPECT_EQ(write.header("Retry-After"), "1");
     EXPECT_EQ(call("GET", "/api/dive-plans", token).status, 200);
-    other.exec("ROLLBACK");
   }
   EXPECT_EQ(call("POST", "/api/dive-plans", token, Json{{"name", "Free"}}).status, 201);
 }

@@ -80,7 +80,11 @@ void storeAvatar(Context& c, std::int64_t userId, const Request& req, const Json
     removeAvatarFiles(c, key);
     throw;
   }
-  if (!old.empty()) removeAvatarFiles(c, old);
+  if (!old.empty()) {
+    // The old picture goes once the account no longer names it on disk.
+    c.db->durable();
+    removeAvatarFiles(c, old);
+  }
 }
 
 }  // namespace vodozor::service::detail

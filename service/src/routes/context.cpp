@@ -128,6 +128,8 @@ std::string Context::clientAddress(const Request& req) const {
 }
 
 bool Context::sendMail(std::optional<std::int64_t> userId, const MailMessage& message) {
+  // Nothing is mailed about writes that could still be lost (a code that was never stored).
+  db->durable();
   const auto result = mailer->send(message);
   auto lock = db->lock();
   Transaction tx(*db);

@@ -80,7 +80,10 @@ struct Context {
   // Sends a message and records it in the e-mail log; false when it could not be delivered.
   bool sendMail(std::optional<std::int64_t> userId, const MailMessage& message);
 
-  // A handler whose ApiError becomes its 4xx reply and whose other failures answer 500.
+  // A handler whose ApiError becomes its 4xx reply and whose other failures answer 500. No
+  // reply goes out before the commit that holds the request's writes (and any uncommitted
+  // writes it read) has succeeded; when that commit fails the reply is 500 (503 when the
+  // database was held elsewhere) whatever the handler answered.
   template <class F>
   Handler wrap(F handler);
   Handler wrap(void (*handler)(Context&, const Request&, Response&)) {
@@ -90,7 +93,8 @@ struct Context {
 
 template <class F>
 Handler Context::wrap(F handler) {
-  return [handler](const Request& req, Response& res) {
+  return [this, handler](const Request& req, Response& res) {
+    Database::RequestScope scope(*db);
     try {
       handler(req, res);
     } catch (const ApiError& e) {
@@ -102,6 +106,15 @@ Handler Context::wrap(F handler) {
       reply(res, 400, {{"detail", "invalid_body"}});
     } catch (const DatabaseBusy&) {
       // Another process holds the database: the client may try again shortly.
+      res.set_header("Retry-After", "1");
+      reply(res, 503, {{"detail", "service_busy"}});
+    } catch (const std::exception& e) {
+      std::cerr << "request failed: " << req.method << " " << req.path << ": " << e.what() << "\n";
+      reply(res, 500, {{"detail", "internal_error"}});
+    }
+    try {
+      scope.durable();
+    } catch (const DatabaseBusy&) {
       res.set_header("Retry-After", "1");
       reply(res, 503, {{"detail", "service_busy"}});
     } catch (const std::exception& e) {

@@ -75,7 +75,10 @@ std::string hashOrFail(Context& c, const std::string& password) {
 
 void deleteUser(Context& c, std::int64_t userId, const std::optional<std::string>& avatarKey) {
   c.db->prepare("DELETE FROM users WHERE id = ?").bind(1, userId).run();
-  if (avatarKey) removeAvatarFiles(c, *avatarKey);
+  if (avatarKey) {
+    c.db->durable();  // the files go once the deletion is on disk
+    removeAvatarFiles(c, *avatarKey);
+  }
 }
 
 }  // namespace vodozor::service::detail
