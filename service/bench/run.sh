@@ -83,18 +83,32 @@ cluster_pids() {
   ps -o pid= --ppid "$postmaster"
 }
 
+# Processor time (clock ticks) the whole machine has spent busy so far.
+busy_ticks() { awk '$1 == "cpu" { print $2 + $3 + $4 + $7 + $8 + $9 }' /proc/stat; }
+
 summary=()
 measure() {
-  local title=$1 script=$2 out server_before db_before server_used db_used
+  local title=$1 script=$2 out server_before db_before busy_before server_used db_used others
   echo "== $title (${connections} connections, ${seconds}s)"
   server_before=$(ticks "$pid")
   db_before=$(ticks $(cluster_pids))
-  out=$(wrk -t2 -c"$connections" -d"${seconds}s" --latency -s "$here/$script" "$base")
+  busy_before=$(busy_ticks)
+  # wrk's own processor time comes from `times` (the children of the substitution's shell).
+  out=$(
+    wrk -t2 -c"$connections" -d"${seconds}s" --latency -s "$here/$script" "$base"
+    times >"$work/times"
+    tail -1 "$work/times" | awk '{ gsub(/[ms]/, " "); print "wrk-cpu", $1 * 60 + $2 + $3 * 60 + $4 }'
+  )
   server_used=$(($(ticks "$pid") - server_before))
   db_used=$(($(ticks $(cluster_pids)) - db_before))
+  # What the rest of the machine used meanwhile, in cores: other programs, and the kernel's
+  # threads doing disk and network work for the run.
+  others=$(($(busy_ticks) - busy_before - server_used - db_used))
   echo "$out"
   summary+=("$(printf '%s\n' "$out" | awk -v title="$title" -v server="$server_used" \
-    -v db="$db_used" -v hz="$(getconf CLK_TCK)" -v cluster="$cluster" '
+    -v db="$db_used" -v hz="$(getconf CLK_TCK)" -v cluster="$cluster" -v others="$others" \
+    -v seconds="$seconds" '
+    $1 == "wrk-cpu" { wrk = $2 }
     $2 == "requests" && $3 == "in" { requests = $1 }
     $1 == "Requests/sec:" { rate = $2 }
     $1 == "50%" { p50 = $2 }
@@ -104,7 +118,9 @@ measure() {
     END {
       cpu = sprintf("%.2f ms", 1000 * server / hz / requests)
       if (cluster != "") cpu = cpu sprintf(" + %.2f ms", 1000 * db / hz / requests)
-      printf "| %s | %.0f req/s | %s | %s | %s |%s\n", title, rate, p50, p99, cpu, errors
+      rest = (others / hz - wrk) / seconds
+      printf "| %s | %.0f req/s | %s | %s | %s | %.2f | %.2f |%s\n", title, rate, p50, p99, cpu,
+        wrk / seconds, rest < 0 ? 0 : rest, errors
     }')")
 }
 
@@ -130,6 +146,6 @@ measure "GET /api/auth/profile/diver" profile.lua
 
 echo
 echo "== $label, wrk 2 threads x $connections connections, ${seconds} s each; load average before: $load_before, after: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "| Request | Throughput | p50 | p99 | processor time per request (server + database) |"
-echo "|---|---|---|---|---|"
+echo "| Request | Throughput | p50 | p99 | processor time per request (server + database) | wrk (cores) | rest of the machine (cores) |"
+echo "|---|---|---|---|---|---|---|"
 printf '%s\n' "${summary[@]}"
