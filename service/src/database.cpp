@@ -153,6 +153,56 @@ CREATE TABLE rate_limits (
 );
 CREATE INDEX rate_limits_window ON rate_limits(window_start);
 )sql",
+    // How many records of each kind an account holds, kept by triggers: a quota check reads one
+    // row instead of counting the account's records.
+    R"sql(
+CREATE TABLE owned_counts (
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  kind TEXT NOT NULL,
+  count INTEGER NOT NULL,
+  PRIMARY KEY (user_id, kind)
+);
+INSERT INTO owned_counts (user_id, kind, count) SELECT user_id, 'plans', COUNT(*) FROM plans GROUP BY user_id;
+CREATE TRIGGER plans_counted AFTER INSERT ON plans BEGIN
+  INSERT INTO owned_counts (user_id, kind, count) VALUES (NEW.user_id, 'plans', 1)
+    ON CONFLICT (user_id, kind) DO UPDATE SET count = count + 1;
+END;
+CREATE TRIGGER plans_uncounted AFTER DELETE ON plans BEGIN
+  UPDATE owned_counts SET count = count - 1 WHERE user_id = OLD.user_id AND kind = 'plans';
+END;
+INSERT INTO owned_counts (user_id, kind, count) SELECT user_id, 'saved_tanks', COUNT(*) FROM saved_tanks GROUP BY user_id;
+CREATE TRIGGER saved_tanks_counted AFTER INSERT ON saved_tanks BEGIN
+  INSERT INTO owned_counts (user_id, kind, count) VALUES (NEW.user_id, 'saved_tanks', 1)
+    ON CONFLICT (user_id, kind) DO UPDATE SET count = count + 1;
+END;
+CREATE TRIGGER saved_tanks_uncounted AFTER DELETE ON saved_tanks BEGIN
+  UPDATE owned_counts SET count = count - 1 WHERE user_id = OLD.user_id AND kind = 'saved_tanks';
+END;
+INSERT INTO owned_counts (user_id, kind, count) SELECT user_id, 'plan_folders', COUNT(*) FROM plan_folders GROUP BY user_id;
+CREATE TRIGGER plan_folders_counted AFTER INSERT ON plan_folders BEGIN
+  INSERT INTO owned_counts (user_id, kind, count) VALUES (NEW.user_id, 'plan_folders', 1)
+    ON CONFLICT (user_id, kind) DO UPDATE SET count = count + 1;
+END;
+CREATE TRIGGER plan_folders_uncounted AFTER DELETE ON plan_folders BEGIN
+  UPDATE owned_counts SET count = count - 1 WHERE user_id = OLD.user_id AND kind = 'plan_folders';
+END;
+INSERT INTO owned_counts (user_id, kind, count) SELECT user_id, 'tank_folders', COUNT(*) FROM tank_folders GROUP BY user_id;
+CREATE TRIGGER tank_folders_counted AFTER INSERT ON tank_folders BEGIN
+  INSERT INTO owned_counts (user_id, kind, count) VALUES (NEW.user_id, 'tank_folders', 1)
+    ON CONFLICT (user_id, kind) DO UPDATE SET count = count + 1;
+END;
+CREATE TRIGGER tank_folders_uncounted AFTER DELETE ON tank_folders BEGIN
+  UPDATE owned_counts SET count = count - 1 WHERE user_id = OLD.user_id AND kind = 'tank_folders';
+END;
+INSERT INTO owned_counts (user_id, kind, count) SELECT user_id, 'shared_plans', COUNT(*) FROM shared_plans GROUP BY user_id;
+CREATE TRIGGER shared_plans_counted AFTER INSERT ON shared_plans BEGIN
+  INSERT INTO owned_counts (user_id, kind, count) VALUES (NEW.user_id, 'shared_plans', 1)
+    ON CONFLICT (user_id, kind) DO UPDATE SET count = count + 1;
+END;
+CREATE TRIGGER shared_plans_uncounted AFTER DELETE ON shared_plans BEGIN
+  UPDATE owned_counts SET count = count - 1 WHERE user_id = OLD.user_id AND kind = 'shared_plans';
+END;
+)sql",
 };
 
 constexpr std::size_t kKeptStatements = 256;  // per connection; SQL texts are few and fixed

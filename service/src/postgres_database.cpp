@@ -140,6 +140,36 @@ CREATE TABLE rate_limits (
 );
 CREATE INDEX rate_limits_window ON rate_limits(window_start);
 )sql",
+    // How many records of each kind an account holds, kept by a trigger: a quota check reads one
+    // row instead of counting the account's records.
+    R"sql(
+CREATE TABLE owned_counts (
+  user_id BIGINT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  kind TEXT NOT NULL,
+  count BIGINT NOT NULL,
+  PRIMARY KEY (user_id, kind)
+);
+CREATE FUNCTION owned_counted() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF TG_OP = 'INSERT' THEN
+    INSERT INTO owned_counts (user_id, kind, count) VALUES (NEW.user_id, TG_TABLE_NAME, 1)
+      ON CONFLICT (user_id, kind) DO UPDATE SET count = owned_counts.count + 1;
+  ELSE
+    UPDATE owned_counts SET count = count - 1 WHERE user_id = OLD.user_id AND kind = TG_TABLE_NAME;
+  END IF;
+  RETURN NULL;
+END $$;
+INSERT INTO owned_counts (user_id, kind, count) SELECT user_id, 'plans', COUNT(*) FROM plans GROUP BY user_id;
+CREATE TRIGGER plans_counted AFTER INSERT OR DELETE ON plans FOR EACH ROW EXECUTE FUNCTION owned_counted();
+INSERT INTO owned_counts (user_id, kind, count) SELECT user_id, 'saved_tanks', COUNT(*) FROM saved_tanks GROUP BY user_id;
+CREATE TRIGGER saved_tanks_counted AFTER INSERT OR DELETE ON saved_tanks FOR EACH ROW EXECUTE FUNCTION owned_counted();
+INSERT INTO owned_counts (user_id, kind, count) SELECT user_id, 'plan_folders', COUNT(*) FROM plan_folders GROUP BY user_id;
+CREATE TRIGGER plan_folders_counted AFTER INSERT OR DELETE ON plan_folders FOR EACH ROW EXECUTE FUNCTION owned_counted();
+INSERT INTO owned_counts (user_id, kind, count) SELECT user_id, 'tank_folders', COUNT(*) FROM tank_folders GROUP BY user_id;
+CREATE TRIGGER tank_folders_counted AFTER INSERT OR DELETE ON tank_folders FOR EACH ROW EXECUTE FUNCTION owned_counted();
+INSERT INTO owned_counts (user_id, kind, count) SELECT user_id, 'shared_plans', COUNT(*) FROM shared_plans GROUP BY user_id;
+CREATE TRIGGER shared_plans_counted AFTER INSERT OR DELETE ON shared_plans FOR EACH ROW EXECUTE FUNCTION owned_counted();
+)sql",
 };
 
 // The advisory lock key of schema migrations (account locks use the positive account ids).

@@ -124,16 +124,31 @@ TEST_F(DatabaseTest, AnOlderFileIsMovedUpOnOpening) {
     SqliteDatabase db(dir_ / "vodozor.db");
     db.exec(
         "INSERT INTO contact_messages (email, subject, message, created_at) "
-        "VALUES ('a@b.org', 's', 'm', 'now')");
-    // As a file written before the rate-limit counters moved into the database.
-    db.exec("DROP TABLE rate_limits; PRAGMA user_version=2");
+        "VALUES ('a@b.org', 's', 'm', 'now');"
+        "INSERT INTO users (id, email, password_hash, date_joined) VALUES (7, 'a@b.org', 'h', "
+        "'now');"
+        "INSERT INTO plans (user_id, name, document, created_at, updated_at) VALUES "
+        "(7, 'a', '{}', 'now', 'now'), (7, 'b', '{}', 'now', 'now')");
+    // As a file written before the rate-limit counters and the record counts moved into the
+    // database.
+    db.exec("DROP TABLE rate_limits; DROP TABLE owned_counts; PRAGMA user_version=2");
+    for (const char* table :
+         {"plans", "saved_tanks", "plan_folders", "tank_folders", "shared_plans"}) {
+      db.exec(std::string("DROP TRIGGER ") + table + "_counted; DROP TRIGGER " + table +
+              "_uncounted");
+    }
   }
   SqliteDatabase db(dir_ / "vodozor.db");
   EXPECT_EQ(contactCount(db), 1);
   db.prepare("INSERT INTO rate_limits (key, window_start, count) VALUES ('k', 0, 1)").run();
+  // The plans stored before count, and go on counting.
+  db.exec("DELETE FROM plans WHERE name = 'a'");
+  auto count = db.prepare("SELECT count FROM owned_counts WHERE user_id = 7 AND kind = 'plans'");
+  ASSERT_TRUE(count.step());
+  EXPECT_EQ(count.integer(0), 1);
   auto version = db.prepare("PRAGMA user_version");
   ASSERT_TRUE(version.step());
-  EXPECT_EQ(version.integer(0), 3);
+  EXPECT_EQ(version.integer(0), 4);
 }
 
 }  // namespace

@@ -12,10 +12,10 @@ bool onlyFolderId(const Json& body) { return body.size() == 1 && body.contains("
 
 void checkQuota(Context& c, const char* table, std::int64_t userId, int max) {
   c.db->lockAccount(userId);
-  auto st = c.db->prepare(std::string("SELECT COUNT(*) FROM ") + table + " WHERE user_id = ?");
-  st.bind(1, userId);
-  st.step();
-  if (st.integer(0) >= max) throw ApiError{409, "quota_exceeded"};
+  // Kept by the database's triggers with every insert and delete of `table`.
+  auto st = c.db->prepare("SELECT count FROM owned_counts WHERE user_id = ? AND kind = ?");
+  st.bindAll({userId, std::string(table)});
+  if (st.step() && st.integer(0) >= max) throw ApiError{409, "quota_exceeded"};
 }
 
 std::string storedDocument(Context& c, const Json& document) {
