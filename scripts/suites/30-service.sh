@@ -7,6 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${VODOZOR_BUILD_DIR:-build}
 server=$build/bin/vodozor-server
+# The database of each half is chosen here, whatever the caller's environment names.
+unset VODOZOR_DATABASE VODOZOR_TEST_POSTGRES
 
 echo "== SQLite"
 "$build/bin/vodozor-service-tests" --gtest_brief=1
@@ -21,5 +23,5 @@ url=$(service/tests/pg_cluster.sh start "$cluster")
 VODOZOR_TEST_POSTGRES=$url "$build/bin/vodozor-service-tests" --gtest_brief=1
 service/tests/crash_test.sh "$server" "$url"
 # The instances start together on a database of their own, new to both.
-psql "$url" -qc 'CREATE DATABASE instances'
+psql -X "$url" -qc 'CREATE DATABASE instances'
 python3 service/tests/instances_run.py "$server" "${url%/*}/instances"

@@ -10,6 +10,7 @@ server=${1:-$here/../../build/bin/vodozor-server}
 seconds=${2:-15}
 connections=${3:-8}
 database=${4:-sqlite}
+unset VODOZOR_DATABASE
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 work=$(mktemp -d)
 cluster=""

@@ -6,6 +6,7 @@
 set -euo pipefail
 server=${1:?usage: crash_test.sh path/to/vodozor-server [database URL]}
 database=${2:-}
+unset VODOZOR_DATABASE
 work=$(mktemp -d)
 pid=""
 cleanup() {

@@ -59,7 +59,10 @@ class Instance:
         log = open(self.log_path, "a")
         log.write(f"--- start {' '.join(args + COMMON_FLAGS)}\n")
         log.flush()
-        self.proc = subprocess.Popen(args + COMMON_FLAGS, stdout=subprocess.DEVNULL, stderr=log)
+        # The database is the one named here, not one the caller's environment names.
+        env = {k: v for k, v in os.environ.items() if k != "VODOZOR_DATABASE"}
+        self.proc = subprocess.Popen(args + COMMON_FLAGS, stdout=subprocess.DEVNULL, stderr=log,
+                                     env=env)
         log.close()
         self.port = None
 
