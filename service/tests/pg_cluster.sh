@@ -4,7 +4,8 @@
 #   pg_cluster.sh start DIR   creates a cluster in DIR (made if missing) listening on a free
 #                             loopback port, waits until it accepts connections and prints its
 #                             URL: postgresql://postgres@127.0.0.1:<port>/postgres
-#   pg_cluster.sh stop DIR    stops the cluster at once and removes DIR (nothing if DIR is gone)
+#   pg_cluster.sh stop DIR    stops the cluster at once and removes DIR (nothing if DIR is gone;
+#                             a DIR holding anything but a cluster of this script is left alone)
 #
 # The cluster runs as the `postgres` system user when called as root (PostgreSQL refuses root),
 # accepts only local connections without a password (trust: for tests only), keeps its socket
@@ -139,6 +140,10 @@ stop_quietly() {
 
 stop() {
   [ -d "$dir" ] || return 0
+  # Only a folder this script made a cluster in (or an empty one) is removed.
+  if [ -n "$(ls -A "$dir")" ] && [ ! -e "$dir/socket" ] && [ ! -e "$dir/data/PG_VERSION" ]; then
+    fail "$dir holds no cluster of this script; left as it is"
+  fi
   stop_quietly
   rm -rf "$dir"
 }
