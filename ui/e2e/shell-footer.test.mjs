@@ -57,6 +57,10 @@ describe("footer links and the signed-in layout", () => {
     const page = await dashboard("en");
     await page.getByRole("link", { name: "Rock Bottom" }).click();
     await page.waitForURL((u) => u.pathname === "/rock-bottom");
-    assert.equal(await page.getByTestId("header-title").textContent(), "Rock Bottom");
+    // The previous screen, title included, stays until the new screen's code has loaded.
+    await page
+      .getByTestId("header-title")
+      .filter({ hasText: /^Rock Bottom$/ })
+      .waitFor();
   });
 });
