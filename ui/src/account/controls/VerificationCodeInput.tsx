@@ -28,7 +28,10 @@ export function VerificationCodeInput({
 
   useEffect(() => {
     if (!autoFocus || disabled) return;
-    const timer = setTimeout(() => boxes.current[0]?.focus(), 100);
+    // Not when the diver is already typing in a box: that would send the next digits to the first.
+    const timer = setTimeout(() => {
+      if (!boxes.current.some((box) => box !== null && box === document.activeElement)) boxes.current[0]?.focus();
+    }, 100);
     return () => clearTimeout(timer);
     // Only when the field appears.
   }, []);

@@ -4,9 +4,9 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { ResendCodeButton } from "./ResendCodeButton";
 import { VerificationCodeInput } from "./VerificationCodeInput";
 
-function CodeField() {
+function CodeField({ autoFocus = false }: { autoFocus?: boolean }) {
   const [value, setValue] = useState("");
-  return <VerificationCodeInput value={value} onChange={setValue} />;
+  return <VerificationCodeInput value={value} onChange={setValue} autoFocus={autoFocus} />;
 }
 
 afterEach(() => vi.useRealTimers());
@@ -27,6 +27,15 @@ describe("VerificationCodeInput", () => {
     fireEvent.keyDown(screen.getByLabelText("Digit 2"), { key: "Backspace" });
     expect((screen.getByLabelText("Digit 1") as HTMLInputElement).value).toBe("");
     expect(document.activeElement).toBe(screen.getByLabelText("Digit 1"));
+  });
+
+  it("does not pull the focus back to the first box once digits are being typed", () => {
+    vi.useFakeTimers();
+    render(<CodeField autoFocus />);
+    fireEvent.change(screen.getByLabelText("Digit 1"), { target: { value: "1" } });
+    fireEvent.change(screen.getByLabelText("Digit 2"), { target: { value: "2" } });
+    act(() => vi.advanceTimersByTime(200));
+    expect(document.activeElement).toBe(screen.getByLabelText("Digit 3"));
   });
 });
 
