@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <iostream>
 
 #include "../utc_time.hpp"
 
@@ -17,6 +18,26 @@ std::string dump(const Json& value) {
 void reply(Response& res, int status, const Json& body) {
   res.status = status;
   res.set_content(dump(body), "application/json");
+}
+
+void replyFailure(const Request& req, Response& res) {
+  try {
+    throw;
+  } catch (const ApiError& e) {
+    if (e.retryAfter > 0) res.set_header("Retry-After", std::to_string(e.retryAfter));
+    reply(res, e.status, {{"detail", e.detail}});
+  } catch (const Json::exception&) {
+    reply(res, 400, {{"detail", "invalid_body"}});
+  } catch (const DatabaseInvalidValue&) {
+    reply(res, 400, {{"detail", "invalid_body"}});
+  } catch (const DatabaseBusy&) {
+    // Another process holds the database: the client may try again shortly.
+    res.set_header("Retry-After", "1");
+    reply(res, 503, {{"detail", "service_busy"}});
+  } catch (const std::exception& e) {
+    std::cerr << "request failed: " << req.method << " " << req.path << ": " << e.what() << "\n";
+    reply(res, 500, {{"detail", "internal_error"}});
+  }
 }
 
 std::string isoTime(Clock::time_point tp) {

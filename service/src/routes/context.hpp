@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <semaphore>
@@ -91,35 +90,24 @@ struct Context {
   }
 };
 
+// Answers the exception being handled: an ApiError with its status and detail, a malformed
+// body 400, a database held elsewhere 503, any other standard exception 500 (logged). Call only
+// inside a catch block; exceptions of no standard type are thrown on.
+void replyFailure(const Request& req, Response& res);
+
 template <class F>
 Handler Context::wrap(F handler) {
   return [this, handler](const Request& req, Response& res) {
     Database::RequestScope scope(*db);
     try {
       handler(req, res);
-    } catch (const ApiError& e) {
-      if (e.retryAfter > 0) res.set_header("Retry-After", std::to_string(e.retryAfter));
-      reply(res, e.status, {{"detail", e.detail}});
-    } catch (const Json::exception&) {
-      reply(res, 400, {{"detail", "invalid_body"}});
-    } catch (const DatabaseInvalidValue&) {
-      reply(res, 400, {{"detail", "invalid_body"}});
-    } catch (const DatabaseBusy&) {
-      // Another process holds the database: the client may try again shortly.
-      res.set_header("Retry-After", "1");
-      reply(res, 503, {{"detail", "service_busy"}});
-    } catch (const std::exception& e) {
-      std::cerr << "request failed: " << req.method << " " << req.path << ": " << e.what() << "\n";
-      reply(res, 500, {{"detail", "internal_error"}});
+    } catch (...) {
+      replyFailure(req, res);
     }
     try {
       scope.durable();
-    } catch (const DatabaseBusy&) {
-      res.set_header("Retry-After", "1");
-      reply(res, 503, {{"detail", "service_busy"}});
-    } catch (const std::exception& e) {
-      std::cerr << "request failed: " << req.method << " " << req.path << ": " << e.what() << "\n";
-      reply(res, 500, {{"detail", "internal_error"}});
+    } catch (...) {
+      replyFailure(req, res);
     }
   };
 }
