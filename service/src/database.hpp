@@ -41,8 +41,6 @@ struct DatabaseInvalidValue : DatabaseError {
 
 using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
 
-enum class Dialect { Sqlite, Postgres };
-
 // One statement of a backend, with its bindings and current row.
 class Cursor {
  public:
@@ -116,15 +114,12 @@ class Database {
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
-  virtual Dialect dialect() const = 0;
-
   // For a request's writes and the reads that decide them. SQLite: the writing connection,
   // serialised by a mutex. PostgreSQL: a pooled connection; what must not interleave takes a
   // row or account lock inside a transaction (lockAccount).
   Lease lock() { return Lease(*this, true); }
   // For work that writes nothing: runs beside writes and other reads.
   Lease read() { return Lease(*this, false); }
-  using ReadLease = Lease;
 
   // On this thread's leased connection (a statement without one holds a lease of its own).
   virtual Statement prepare(std::string_view sql) = 0;
@@ -215,7 +210,6 @@ class SqliteDatabase final : public Database {
                           int readers = 0);
   ~SqliteDatabase() override;
 
-  Dialect dialect() const override { return Dialect::Sqlite; }
   Statement prepare(std::string_view sql) override;
   void exec(std::string_view sql) override;
   void lockAccount(std::int64_t) override {}

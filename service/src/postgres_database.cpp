@@ -346,8 +346,6 @@ class PostgresDatabase final : public Database {
   }
   ~PostgresDatabase() override = default;
 
-  Dialect dialect() const override { return Dialect::Postgres; }
-
   Statement prepare(std::string_view sql) override {
     Lease own;
     if (!tPostgres.contains(this)) own = lock();

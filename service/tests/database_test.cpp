@@ -99,7 +99,7 @@ TEST_F(DatabaseTest, RequestsShareACommitAndAFailedTransactionLosesOnlyItsOwnWri
 TEST_F(DatabaseTest, KeptStatementsStartClean) {
   SqliteDatabase db(dir_ / "vodozor.db", 200, 1);
   for (const bool reader : {false, true}) {
-    std::optional<Database::ReadLease> lease;
+    std::optional<Lease> lease;
     if (reader) lease.emplace(db.read());
     {
       auto first = db.prepare("SELECT ?");
