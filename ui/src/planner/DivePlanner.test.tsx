@@ -62,7 +62,7 @@ describe("DivePlanner", { timeout: 20000 }, () => {
     expect(saveButton().disabled).toBe(true);
   });
 
-  it("a settings field clamps when left, and the unit button rewrites the depth", async () => {
+  it("a settings field clamps when left, and the unit button shows the same depth in feet", async () => {
     await openPlanner();
     await userEvent.click(screen.getByRole("button", { name: /Plan Settings/ }));
     const ppo2 = screen.getByLabelText("Active PPO2") as HTMLInputElement;
@@ -71,7 +71,7 @@ describe("DivePlanner", { timeout: 20000 }, () => {
     expect(ppo2.value).toBe("1.6");
     await typeInto("depth-input", "40");
     await userEvent.click(screen.getAllByRole("button", { name: "Switch to feet" })[0]);
-    expect((screen.getByTestId("depth-input") as HTMLInputElement).value).toBe("131");
+    expect((screen.getByTestId("depth-input") as HTMLInputElement).value).toBe("131.2");
     expect(screen.getByRole("switch", { name: "Imperial Units" }).getAttribute("aria-checked")).toBe("true");
     expect((screen.getByLabelText("Descent Speed") as HTMLInputElement).value).toBe("59");
   });

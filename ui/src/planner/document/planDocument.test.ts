@@ -1,11 +1,12 @@
 import { beforeAll, describe, expect, it } from "vitest";
-import { createGasMix, createTank, defaultPlannerSettings } from "../../engine/engine";
+import { createGasMix, createTank, defaultPlannerSettings, type DivePlanInput } from "../../engine/engine";
 import { loadTestEngine } from "../../test/engine";
 import { initialPlannerInputs } from "../state/reducer";
-import { computePlan } from "../state/request";
+import { buildPlanInput, computePlan } from "../state/request";
 import type { PlannerInputs } from "../state/types";
 import {
   buildPlanDocument,
+  documentPlanInput,
   documentTissueState,
   inputsFromPlanDocument,
   inputsFromSharedDocument,
@@ -237,9 +238,9 @@ describe("a saved dive comes back as the same dive", () => {
     const { loaded } = reload(inputs);
     expect(loaded.multiLevel).toBe(true);
     expect(loaded.levels.map((l) => [l.id, l.depth, l.duration, l.order])).toEqual([
-      ["level-1000", 40, 15, 0],
-      ["level-1001", 30, 10, 1],
-      ["level-1002", 15, 10, 2],
+      ["level-1", 40, 15, 0],
+      ["level-2", 30, 10, 1],
+      ["level-3", 15, 10, 2],
     ]);
     expect(loaded.levels[2].gasId).toBe(loaded.tanks[1].gas.id);
     expect([loaded.depthText, loaded.bottomTimeText]).toEqual(["25", "15"]);
@@ -250,7 +251,15 @@ describe("a saved dive comes back as the same dive", () => {
     const first = airAndEan50();
     const tissues = computePlan(first)!.result.finalTissueState!;
     const second = { ...airAndEan50(), depthText: "30", bottomTimeText: "20" };
-    second.previousDive = { enabled: true, surfaceIntervalMinutes: 45, planId: 7, planName: "Morning", tissues };
+    second.previousDive = {
+      enabled: true,
+      surfaceIntervalMinutes: 45,
+      planId: 7,
+      planName: "Morning",
+      tissues,
+      cnsPercent: null,
+      otu: null,
+    };
     const { doc, loaded } = reload(second);
     expect(documentTissueState(doc)).not.toBeNull();
     expect(loaded.previousDive).toEqual(second.previousDive);
@@ -289,5 +298,110 @@ describe("loading a shared document", () => {
     expect(inputsFromSharedDocument({ circuit_type: "open" }, { ...before, circuitType: "closed" }).circuitType).toBe(
       "open",
     );
+  });
+});
+
+describe("the stored engine request", () => {
+  const legacy = (doc: PlanDocument) => {
+    const { plan_input: _input, ...rest } = roundTrip(doc) as unknown as PlanDocument;
+    return roundTrip(rest);
+  };
+  const ean50 = (inputs: PlannerInputs) => inputs.tanks.find((t) => t.gas.o2 === 50)!.gas;
+
+  it("is the request the result answered, and a loaded document plans again from exactly it", () => {
+    const cases: [string, () => PlannerInputs][] = [
+      ["air + EAN50", airAndEan50],
+      [
+        "feet, altitude and a previous dive",
+        () => {
+          const first = airAndEan50();
+          const r = computePlan(first)!.result;
+          const inputs = { ...airAndEan50(), depthText: "100", depthUnit: "feet" as const, bottomTimeText: "25" };
+          inputs.settings = { ...inputs.settings, useImperial: true };
+          inputs.environment = { waterType: "fresh", altitude: 1234.5 };
+          inputs.previousDive = {
+            enabled: true,
+            surfaceIntervalMinutes: 75,
+            planId: 3,
+            planName: "Morning",
+            tissues: r.finalTissueState!,
+            cnsPercent: r.cnsOxygenPercent,
+            otu: r.otuUnits,
+          };
+          return inputs;
+        },
+      ],
+      [
+        "rebreather with bailout",
+        () => {
+          const inputs = { ...initialPlannerInputs(false), circuitType: "closed" as const, depthText: "45" };
+          inputs.bottomTimeText = "25";
+          inputs.diluent = createGasMix(18, 45, true, false);
+          inputs.bailout = {
+            enabled: true,
+            stressFactor: 2,
+            bailoutTanks: [createTank(createGasMix(50, 0, false, true, 1.6), 11.1, 200, 50, "EAN50")],
+          };
+          return inputs;
+        },
+      ],
+    ];
+    for (const [name, make] of cases) {
+      const inputs = make();
+      const computed = computePlan(inputs)!;
+      const doc = roundTrip(buildPlanDocument(inputs, computed.result, name, null));
+      expect(doc.plan_input, name).toEqual(roundTrip(computed.input));
+      const loaded = inputsFromPlanDocument(doc, initialPlannerInputs(false));
+      expect(roundTrip(buildPlanInput(loaded)), name).toEqual(doc.plan_input);
+      expect(documentPlanInput(doc), name).toEqual(doc.plan_input);
+      const shared = inputsFromSharedDocument({ ...doc, folder_id: undefined, previous_dive: undefined }, loaded);
+      expect(roundTrip(buildPlanInput(shared)), name).toEqual(doc.plan_input);
+    }
+  });
+
+  it("keeps a loaded gas's MOD: EAN50 at 1.6 bar stays 22 m (an older document rebuilds it at 1.4 bar)", () => {
+    const inputs = airAndEan50();
+    expect(ean50(inputs).mod).toBe(22);
+    const doc = save(inputs);
+    const loaded = inputsFromPlanDocument(roundTrip(doc), initialPlannerInputs(false));
+    expect(ean50(loaded).mod).toBe(22);
+    const switches = (i: PlannerInputs) => computePlan(i)!.result.gasSwitches.map((g) => [g.depth, g.toGasName]);
+    expect(switches(loaded)).toEqual(switches(inputs));
+    expect(ean50(inputsFromPlanDocument(legacy(doc), initialPlannerInputs(false))).mod).toBe(18);
+  });
+
+  it("an older document still gives its request, rebuilt from its fields as loading does", () => {
+    const doc = legacy(save(airAndEan50()));
+    const gases = (input: DivePlanInput | null) => input?.tanks.map((t) => [t.name, t.gas.name, t.gas.mod, t.volume]);
+    const rebuilt = documentPlanInput(doc, 5);
+    expect(rebuilt).toMatchObject({ maxDepth: 40, bottomTime: 20, diverProfile: { gfLow: 30, gfHigh: 70 } });
+    expect(gases(rebuilt)).toEqual([
+      ["Back Gas", "Air", 56, 30],
+      ["Stage", "EAN50", 18, 11],
+    ]);
+    expect(documentPlanInput({ name: "empty" })).toBeNull();
+  });
+
+  it("a linked previous dive carries its own CNS and OTU into the request and the document", () => {
+    const first = computePlan(airAndEan50())!.result;
+    const second = { ...airAndEan50(), depthText: "30", bottomTimeText: "20" };
+    second.previousDive = {
+      enabled: true,
+      surfaceIntervalMinutes: 45,
+      planId: 7,
+      planName: "Morning",
+      tissues: first.finalTissueState!,
+      cnsPercent: first.cnsOxygenPercent,
+      otu: first.otuUnits,
+    };
+    const doc = save(second);
+    expect(doc.previous_dive).toMatchObject({ cns_oxygen_percent: first.cnsOxygenPercent, otu_units: first.otuUnits });
+    expect(doc.plan_input).toMatchObject({
+      previousDiveCnsPercent: first.cnsOxygenPercent,
+      previousDiveOtu: first.otuUnits,
+      surfaceIntervalMinutes: 45,
+    });
+    const loaded = inputsFromPlanDocument(legacy(doc), initialPlannerInputs(false));
+    expect(loaded.previousDive).toEqual(second.previousDive);
   });
 });

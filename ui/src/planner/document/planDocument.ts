@@ -1,5 +1,10 @@
 // The stored form of a plan: built from the planner's inputs and latest result, and turned back
 // into planner inputs. Outer keys are snake case; the rebreather blocks inside keep camel case.
+//
+// `plan_input` holds the exact engine request the stored results were computed from. A document
+// that has it loads from it (tanks keep their gases as they were, MOD included; depths and
+// altitude keep their exact metres) and plans again to the same figures. Documents stored before
+// it existed are rebuilt from their other fields as they always were.
 import {
   createGasMix,
   createTank,
@@ -7,6 +12,7 @@ import {
   type BailoutConfig,
   type BailoutResult,
   type DiveLevel,
+  type DivePlanInput,
   type DivePlanResult,
   type GasMix,
   type PlannerSettings,
@@ -14,9 +20,10 @@ import {
   type TissueState,
 } from "../../engine/engine";
 import { depthInUnit } from "../display";
-import { MAX_ALTITUDE_METERS, computedAltitude } from "../state/textRules";
-import { deriveInputs } from "../state/request";
-import type { PlannerInputs, PreviousDiveState } from "../state/types";
+import { MAX_ALTITUDE_METERS, computedAltitude, depthTextFromMeters } from "../state/textRules";
+import { buildPlanInput, deriveInputs, isComputable } from "../state/request";
+import { initialPlannerInputs } from "../state/reducer";
+import type { ComputedPlan, PlannerInputs, PlanRequest, PreviousDiveState } from "../state/types";
 
 /** Gases of loaded tanks get their MOD at this oxygen partial pressure, whatever their role. */
 const LOADED_GAS_MAX_PPO2 = 1.4;
@@ -46,6 +53,9 @@ export interface DocumentPreviousDive {
   plan_name: string | null;
   surface_interval_minutes: number;
   tissue_state: TissueState;
+  /** The previous plan's own CNS (%) and OTU, when known. */
+  cns_oxygen_percent?: number;
+  otu_units?: number;
 }
 
 export type PlanDocument = {
@@ -79,6 +89,8 @@ export type PlanDocument = {
   multi_level: boolean;
   levels: DocumentLevel[];
   previous_dive: DocumentPreviousDive | null;
+  /** The exact engine request of the stored results. */
+  plan_input: DivePlanInput;
 };
 
 /** Settings fields and their document keys, in the document's order. */
@@ -139,14 +151,26 @@ export function previousDiveActive(p: PreviousDiveState): p is PreviousDiveState
 }
 
 /**
+ * The engine request a result was computed from: the one given, else the planner state's latest
+ * request when that state holds this very result, else the request the inputs make now.
+ */
+function requestOf(inputs: PlanInputs, result: DivePlanResult, planInput?: DivePlanInput): DivePlanInput {
+  if (planInput) return planInput;
+  const computed = (inputs as PlanInputs & { computed?: ComputedPlan | null }).computed;
+  if (computed && computed.result === result) return computed.input;
+  return buildPlanInput(inputs);
+}
+
+/**
  * The document for a valid result, or null when there is nothing to save. `name` and `folderId`
- * come from the save dialog.
+ * come from the save dialog; `planInput` is the request the result answered (see `requestOf`).
  */
 export function buildPlanDocument(
   inputs: PlanInputs,
   result: DivePlanResult | null,
   name: string,
   folderId: number | null,
+  planInput?: DivePlanInput,
 ): PlanDocument | null {
   if (!result || !result.isValid) return null;
   const closed = inputs.circuitType === "closed";
@@ -211,8 +235,11 @@ export function buildPlanDocument(
           plan_name: inputs.previousDive.planName,
           surface_interval_minutes: inputs.previousDive.surfaceIntervalMinutes,
           tissue_state: inputs.previousDive.tissues,
+          ...(inputs.previousDive.cnsPercent !== null ? { cns_oxygen_percent: inputs.previousDive.cnsPercent } : {}),
+          ...(inputs.previousDive.otu !== null ? { otu_units: inputs.previousDive.otu } : {}),
         }
       : null,
+    plan_input: requestOf(inputs, result, planInput),
   };
   if (closed) {
     doc.ccr_config = {
@@ -290,10 +317,12 @@ function applyMainInputs(doc: Json, current: PlanInputs): PlanInputs {
   const env = isObject(doc.environment) ? doc.environment : {};
   const unit = imperial ? "feet" : "meters";
   const altitudeText = String(depthInUnit(num(env.altitude, 0), unit));
+  const depthText = String(depthInUnit(num(doc.max_depth, 0), unit));
   const next: PlanInputs = {
     ...current,
     depthUnit: unit,
-    depthText: String(depthInUnit(num(doc.max_depth, 0), unit)),
+    depthText,
+    shownDepth: null,
     bottomTimeText: doc.bottom_time === undefined || doc.bottom_time === null ? "" : String(doc.bottom_time),
     altitudeText,
     environment: { waterType: text(env.water_type, "salt"), altitude: computedAltitude(altitudeText, unit) },
@@ -413,13 +442,88 @@ function applyPreviousDive(doc: Json, current: PlanInputs): PlanInputs {
       surfaceIntervalMinutes: Math.max(0, Math.round(num(p.surface_interval_minutes, 60))),
       planId: typeof p.plan_id === "number" ? p.plan_id : null,
       planName: typeof p.plan_name === "string" ? p.plan_name : null,
+      cnsPercent: typeof p.cns_oxygen_percent === "number" ? p.cns_oxygen_percent : null,
+      otu: typeof p.otu_units === "number" ? p.otu_units : null,
     },
   };
+}
+
+/** The document's stored engine request, when it holds one that can be read as such. */
+function storedPlanInput(doc: Json): DivePlanInput | null {
+  const input = doc.plan_input;
+  if (!isObject(input)) return null;
+  if (typeof input.maxDepth !== "number" || typeof input.bottomTime !== "number") return null;
+  if (!Array.isArray(input.tanks) || !isObject(input.diverProfile)) return null;
+  return input as unknown as DivePlanInput;
+}
+
+const copy = <T>(value: T): T => JSON.parse(JSON.stringify(value)) as T;
+
+/**
+ * The inputs for a stored engine request, over those already rebuilt from the document's other
+ * fields (which keep what the request does not say: the single-level texts of a multi-level plan,
+ * a bailout switched on without tanks, the previous plan's name). Every value the request holds is
+ * taken exactly: gases with their MOD and ids, settings, environment, levels, rebreather and
+ * bailout inputs, the previous dive.
+ */
+function applyPlanInput(stored: DivePlanInput, doc: Json, rebuilt: PlanInputs): PlanInputs {
+  const input: PlanRequest = copy(stored);
+  const settings = { ...defaultPlannerSettings(), ...input.diverProfile } as PlannerSettings;
+  const unit = settings.useImperial ? "feet" : "meters";
+  const environment = { waterType: "salt", altitude: 0, ...input.environment };
+  const multiLevel = Array.isArray(input.levels) && input.levels.length > 0;
+  const depthMeters = multiLevel ? num(doc.max_depth, input.maxDepth) : input.maxDepth;
+  const bottomTime = multiLevel ? num(doc.bottom_time, input.bottomTime) : input.bottomTime;
+  const depthText = depthTextFromMeters(depthMeters, unit);
+  const closed = input.circuitType === "closed";
+  const docTanks = Array.isArray(doc.tanks) ? doc.tanks : null;
+  const next: PlanInputs = {
+    ...rebuilt,
+    circuitType: closed ? "closed" : "open",
+    depthUnit: unit,
+    depthText,
+    shownDepth: { text: depthText, meters: depthMeters },
+    bottomTimeText: String(bottomTime),
+    altitudeText: environment.altitude > 0 ? depthTextFromMeters(environment.altitude, unit) : "",
+    environment,
+    settings,
+    // A rebreather plan without open-circuit tanks is computed with a reference diluent tank.
+    tanks: closed && docTanks !== null && docTanks.length === 0 ? [] : input.tanks,
+    multiLevel,
+    levels: multiLevel ? input.levels! : rebuilt.levels,
+  };
+  if (closed && input.ccrConfig) {
+    const ccr = input.ccrConfig;
+    next.setpoint = ccr.setpoint;
+    if (ccr.diluent) next.diluent = ccr.diluent;
+    if (ccr.diluentTank) next.diluentTank = ccr.diluentTank;
+    if (ccr.o2Tank) next.o2Tank = ccr.o2Tank;
+    if (typeof ccr.metabolicRate === "number") next.metabolicRate = ccr.metabolicRate;
+  }
+  if (input.bailoutConfig) next.bailout = input.bailoutConfig;
+  const tissues = input.previousDiveTissues;
+  next.previousDive = tissues
+    ? {
+        ...rebuilt.previousDive,
+        enabled: true,
+        tissues,
+        surfaceIntervalMinutes: input.surfaceIntervalMinutes ?? 0,
+        cnsPercent: input.previousDiveCnsPercent ?? null,
+        otu: input.previousDiveOtu ?? null,
+      }
+    : { ...rebuilt.previousDive, enabled: false, tissues: null, planId: null, planName: null };
+  return next;
 }
 
 /** The planner inputs after loading a saved plan document. */
 export function inputsFromPlanDocument(raw: unknown, current: PlanInputs, now = Date.now()): PlanInputs {
   const doc = isObject(raw) ? raw : {};
+  const rebuilt = legacyInputsFromPlanDocument(doc, current, now);
+  const stored = storedPlanInput(doc);
+  return stored ? applyPlanInput(stored, doc, rebuilt) : rebuilt;
+}
+
+function legacyInputsFromPlanDocument(doc: Json, current: PlanInputs, now: number): PlanInputs {
   let next = applyCircuit(doc, applyMainInputs(doc, current));
   if (next.circuitType === "closed") {
     if (isObject(doc.bailout_config)) {
@@ -433,13 +537,32 @@ export function inputsFromPlanDocument(raw: unknown, current: PlanInputs, now = 
 }
 
 /**
- * The planner inputs after loading a shared plan: the main inputs, the levels, and the circuit with
- * its rebreather inputs (a rebreather plan must not open as an open-circuit one). The bailout
- * configuration and the previous-dive link stay as they are.
+ * The planner inputs after loading a shared plan. A share holding its engine request loads the
+ * whole dive from it, bailout and previous-dive tissues included (the share names no earlier plan).
+ * An older share gives the main inputs, the levels, and the circuit with its rebreather inputs (a
+ * rebreather plan must not open as an open-circuit one); its bailout configuration and the
+ * previous-dive link stay as they are.
  */
 export function inputsFromSharedDocument(raw: unknown, current: PlanInputs, now = Date.now()): PlanInputs {
   const doc = isObject(raw) ? raw : {};
-  return applyLevels(doc, applyCircuit(doc, applyMainInputs(doc, current)), now);
+  const rebuilt = applyLevels(doc, applyCircuit(doc, applyMainInputs(doc, current)), now);
+  const stored = storedPlanInput(doc);
+  if (!stored) return rebuilt;
+  const next = applyPlanInput(stored, doc, rebuilt);
+  return { ...next, previousDive: { ...next.previousDive, planId: null, planName: null } };
+}
+
+/**
+ * The exact engine request of a stored plan or share: the one it holds, or for a document stored
+ * before requests were kept, the request its fields rebuild (as loading it into a new planner
+ * would). Null when the document describes no dive that can be planned.
+ */
+export function documentPlanInput(raw: unknown, now = Date.now()): DivePlanInput | null {
+  const doc = isObject(raw) ? raw : {};
+  const stored = storedPlanInput(doc);
+  if (stored) return copy(stored);
+  const inputs = inputsFromPlanDocument(doc, initialPlannerInputs(false), now);
+  return isComputable(inputs) ? buildPlanInput(inputs) : null;
 }
 
 /** The stored name of a document, or null when it has none. */

@@ -14,7 +14,15 @@
 // - `textRules` reads the main texts; `settingsFromProfile` maps a diver profile onto the settings.
 export { plannerReducer, initialPlannerState, initialPlannerInputs, type PlannerAction } from "./reducer";
 export { usePlanner, RECOMPUTE_DELAY_MS, type PlannerController, type UsePlannerOptions } from "./usePlanner";
-export { buildPlanInput, computePlan, deriveInputs, isComputable, type DerivedInputs } from "./request";
+export {
+  buildPlanInput,
+  computePlan,
+  deriveInputs,
+  inputErrors,
+  isComputable,
+  type DerivedInputs,
+  type InputErrors,
+} from "./request";
 export { settingsFromProfile } from "./profileSeed";
 export * from "./textRules";
 export type * from "./types";

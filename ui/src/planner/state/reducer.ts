@@ -1,7 +1,7 @@
 import { createGasMix, createTank, defaultPlannerSettings } from "../../engine/engine";
 import type { BailoutConfig, DiveLevel, GasMix, PlannerSettings, SetpointConfig, Tank } from "../../engine/engine";
 import type { DepthUnit } from "../display";
-import { computedAltitude, convertDepthText, normalizeDecimalText } from "./textRules";
+import { computedAltitude, convertAltitudeText, depthTextFromMeters, shownDepthMeters } from "./textRules";
 import type {
   CircuitType,
   ComputedPlan,
@@ -49,6 +49,7 @@ export function initialPlannerInputs(imperial: boolean): PlannerInputs {
   return {
     circuitType: "open",
     depthText: "",
+    shownDepth: null,
     bottomTimeText: "",
     altitudeText: "",
     depthUnit: imperial ? "feet" : "meters",
@@ -63,7 +64,15 @@ export function initialPlannerInputs(imperial: boolean): PlannerInputs {
     o2Tank: createTank(oxygen, 3, 200, 50, "O₂ Supply"),
     metabolicRate: 0.85,
     bailout: { enabled: false, bailoutTanks: [], stressFactor: 2 },
-    previousDive: { enabled: false, surfaceIntervalMinutes: 60, planId: null, planName: null, tissues: null },
+    previousDive: {
+      enabled: false,
+      surfaceIntervalMinutes: 60,
+      planId: null,
+      planName: null,
+      tissues: null,
+      cnsPercent: null,
+      otu: null,
+    },
   };
 }
 
@@ -93,13 +102,17 @@ function switchUnit(state: PlannerState, unit: DepthUnit): PlannerState {
           useImperial: unit === "feet",
         };
   if (unit === state.depthUnit) return settings === state.settings ? state : { ...state, settings };
-  return withAltitude({
+  // Only the texts change: the depth and the altitude stay the metres they were.
+  const meters = shownDepthMeters(state);
+  const depthText = meters === null ? state.depthText : depthTextFromMeters(meters, unit);
+  return {
     ...state,
-    depthText: convertDepthText(state.depthText, state.depthUnit, unit),
-    altitudeText: convertDepthText(state.altitudeText, state.depthUnit, unit),
+    depthText,
+    shownDepth: meters === null ? null : { text: depthText, meters },
+    altitudeText: convertAltitudeText(state.altitudeText, state.depthUnit, unit),
     depthUnit: unit,
     settings,
-  });
+  };
 }
 
 function updateSettings(settings: PlannerSettings, changes: Partial<PlannerSettings>): PlannerSettings {
@@ -114,11 +127,11 @@ function reduceInputs(state: PlannerState, action: PlannerAction): PlannerState 
     case "setCircuitType":
       return { ...state, circuitType: action.circuitType };
     case "setDepthText":
-      return { ...state, depthText: normalizeDecimalText(action.text) };
+      return { ...state, depthText: action.text, shownDepth: null };
     case "setBottomTimeText":
-      return { ...state, bottomTimeText: normalizeDecimalText(action.text) };
+      return { ...state, bottomTimeText: action.text };
     case "setAltitudeText":
-      return withAltitude({ ...state, altitudeText: normalizeDecimalText(action.text) });
+      return withAltitude({ ...state, altitudeText: action.text });
     case "setDepthUnit":
       return switchUnit(state, action.unit);
     case "setWaterType":
@@ -163,13 +176,13 @@ function reduceInputs(state: PlannerState, action: PlannerAction): PlannerState 
       return { ...state, previousDive: { ...state.previousDive, ...action.changes } };
     case "loadSnapshot": {
       const { environment, ...rest } = action.snapshot;
-      const next: PlannerState = {
+      // The snapshot's environment is taken as it is (its altitude is exact, not re-read from text).
+      return {
         ...state,
         ...rest,
         environment: environment ? { ...environment } : state.environment,
         snapshotRevision: state.snapshotRevision + 1,
       };
-      return withAltitude(next);
     }
     default:
       return state;

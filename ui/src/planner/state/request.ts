@@ -1,8 +1,8 @@
 // From the planner's inputs to one engine request, and the computation of that request.
-import { calculateBailoutPlan, calculateDivePlan, createTank } from "../../engine/engine";
-import type { DivePlanInput, DivePlanResult } from "../../engine/engine";
-import { bottomTimeFromText, depthMetersFromText } from "./textRules";
-import type { ComputedPlan, PlannerInputs } from "./types";
+import { calculatePlanWithBailout, createTank } from "../../engine/engine";
+import type { DivePlanInput } from "../../engine/engine";
+import { bottomTimeFromText, isTextInvalid, shownDepthMeters } from "./textRules";
+import type { ComputedPlan, PlannerInputs, PlanRequest } from "./types";
 
 /** The values the screen reads out of its texts (metres and whole minutes). */
 export interface DerivedInputs {
@@ -12,16 +12,35 @@ export interface DerivedInputs {
 
 export function deriveInputs(inputs: PlannerInputs): DerivedInputs {
   return {
-    maxDepth: depthMetersFromText(inputs.depthText, inputs.depthUnit),
+    maxDepth: shownDepthMeters(inputs) ?? 0,
     bottomTime: bottomTimeFromText(inputs.bottomTimeText),
   };
 }
 
+/** Main-input texts that hold something other than a plain number. */
+export interface InputErrors {
+  depth: boolean;
+  bottomTime: boolean;
+  altitude: boolean;
+}
+
+export function inputErrors(inputs: PlannerInputs): InputErrors {
+  return {
+    depth: isTextInvalid(inputs.depthText),
+    bottomTime: isTextInvalid(inputs.bottomTimeText),
+    altitude: isTextInvalid(inputs.altitudeText),
+  };
+}
+
+const hasInputError = (inputs: PlannerInputs) => Object.values(inputErrors(inputs)).some(Boolean);
+
 /**
- * Whether a plan can be asked for: there is gas (closed circuit, or a tank of bottom gas) and a
- * profile (at least one level, or a depth and a bottom time above 0).
+ * Whether a plan can be asked for: no main-input text holds an invalid number, there is gas (closed
+ * circuit, or a tank of bottom gas) and a profile (at least one level, or a depth and a bottom time
+ * above 0).
  */
 export function isComputable(inputs: PlannerInputs): boolean {
+  if (hasInputError(inputs)) return false;
   const hasGas = inputs.circuitType === "closed" || inputs.tanks.some((t) => t.gas.isBottomGas);
   if (!hasGas) return false;
   if (inputs.multiLevel) return inputs.levels.length > 0;
@@ -29,16 +48,23 @@ export function isComputable(inputs: PlannerInputs): boolean {
   return maxDepth > 0 && bottomTime > 0;
 }
 
+/**
+ * The tank a rebreather plan without open-circuit tanks is computed with: the diluent in a 3 L
+ * cylinder, under one fixed id so the same inputs always make the same request.
+ */
+function diluentReferenceTank(inputs: PlannerInputs) {
+  return { ...createTank(inputs.diluent, 3, 200, 50, "Diluent (ref)"), id: "diluent-reference" };
+}
+
 /** The engine request for the inputs. */
 export function buildPlanInput(inputs: PlannerInputs): DivePlanInput {
   const closed = inputs.circuitType === "closed";
   const derived = deriveInputs(inputs);
   const levels = [...inputs.levels].sort((a, b) => a.order - b.order);
-  const input: DivePlanInput = {
+  const input: PlanRequest = {
     maxDepth: inputs.multiLevel ? Math.max(0, ...levels.map((l) => l.depth)) : derived.maxDepth,
     bottomTime: inputs.multiLevel ? levels.reduce((sum, l) => sum + l.duration, 0) : derived.bottomTime,
-    tanks:
-      closed && inputs.tanks.length === 0 ? [createTank(inputs.diluent, 3, 200, 50, "Diluent (ref)")] : inputs.tanks,
+    tanks: closed && inputs.tanks.length === 0 ? [diluentReferenceTank(inputs)] : inputs.tanks,
     diverProfile: inputs.settings,
     environment: inputs.environment,
   };
@@ -54,37 +80,26 @@ export function buildPlanInput(inputs: PlannerInputs): DivePlanInput {
     };
     if (inputs.bailout.enabled && inputs.bailout.bailoutTanks.length > 0) input.bailoutConfig = inputs.bailout;
   }
-  if (inputs.previousDive.enabled && inputs.previousDive.tissues) {
-    input.previousDiveTissues = inputs.previousDive.tissues;
-    input.surfaceIntervalMinutes = inputs.previousDive.surfaceIntervalMinutes;
+  const previous = inputs.previousDive;
+  if (previous.enabled && previous.tissues) {
+    input.previousDiveTissues = previous.tissues;
+    input.surfaceIntervalMinutes = previous.surfaceIntervalMinutes;
+    if (previous.cnsPercent !== null) input.previousDiveCnsPercent = previous.cnsPercent;
+    if (previous.otu !== null) input.previousDiveOtu = previous.otu;
   }
   return input;
 }
 
 /**
- * Computes the plan for the inputs, with the bailout plan attached in closed circuit. A failed
- * computation gives null; a failed bailout computation leaves the plan without bailout figures.
- * Both failures are logged.
+ * Computes the plan for the inputs in one engine call: in closed circuit with bailout tanks, the
+ * bailout plan comes attached to the result. A failed computation gives null (logged).
  */
 export function computePlan(inputs: PlannerInputs): ComputedPlan | null {
-  let input: DivePlanInput;
-  let result: DivePlanResult;
   try {
-    input = buildPlanInput(inputs);
-    result = calculateDivePlan(input);
+    const input = buildPlanInput(inputs);
+    return { input, result: calculatePlanWithBailout(input) };
   } catch (error) {
     console.error("Failed to calculate dive plan:", error);
     return null;
   }
-  if (input.bailoutConfig && result.isValid) {
-    try {
-      result = {
-        ...result,
-        bailoutResult: calculateBailoutPlan(result, input.bailoutConfig, inputs.settings, inputs.environment),
-      };
-    } catch (error) {
-      console.error("Failed to calculate bailout plan:", error);
-    }
-  }
-  return { input, result };
 }

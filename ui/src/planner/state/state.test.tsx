@@ -6,9 +6,11 @@ import { plannerTestClient, renderSignedIn, settle } from "../testing";
 import {
   buildPlanInput,
   bottomTimeFromText,
+  computePlan,
   computedAltitude,
   depthMetersFromText,
   initialPlannerState,
+  inputErrors,
   isComputable,
   plannerReducer,
   settingsFromProfile,
@@ -31,14 +33,21 @@ describe("main input texts", () => {
   it.each([
     ["40", "meters", 40],
     ["40,5", "meters", 40.5],
-    ["40.5 m", "meters", 40.5],
+    [" 40.5 ", "meters", 40.5],
     ["131", "feet", 131 / 3.28084],
-    ["", "meters", 0],
-    ["abc", "meters", 0],
-    ["-5", "meters", 0],
+    ["", "meters", null],
     ["0", "meters", 0],
-  ] as const)("depth %j in %s is %d m", (text, unit, meters) => {
-    expect(depthMetersFromText(text, unit)).toBeCloseTo(meters, 9);
+    // Anything that is not a plain decimal number is no depth at all.
+    ["40.5 m", "meters", null],
+    ["1e2", "meters", null],
+    ["4.0.5", "meters", null],
+    ["4O", "meters", null],
+    ["12abc", "meters", null],
+    ["-5", "meters", null],
+  ] as const)("depth %j in %s is %s m", (text, unit, meters) => {
+    const read = depthMetersFromText(text, unit);
+    if (meters === null) expect(read).toBeNull();
+    else expect(read).toBeCloseTo(meters, 9);
   });
 
   it.each([
@@ -46,8 +55,8 @@ describe("main input texts", () => {
     ["20.9", 20],
     ["20,9", 20],
     ["", 0],
-    ["-3", 0],
     ["x20", 0],
+    ["20x", 0],
   ])("bottom time %j is %d min", (text, minutes) => {
     expect(bottomTimeFromText(text)).toBe(minutes);
   });
@@ -56,25 +65,54 @@ describe("main input texts", () => {
     ["5000", "meters", 4000],
     ["1000", "feet", 1000 / 3.28084],
     ["-10", "meters", 0],
-    ["", "meters", 0],
   ] as const)("altitude %j in %s computes with %d m", (text, unit, meters) => {
     expect(computedAltitude(text, unit)).toBeCloseTo(meters, 9);
   });
 });
 
 describe("planner reducer", () => {
-  it("a round trip through feet rewrites the texts and changes the computed depth", () => {
+  it("a change of unit rewrites the texts only: the depth and the altitude stay the metres they were", () => {
     let s = run(
       initialPlannerState(false),
       { type: "setDepthText", text: "40" },
       { type: "setAltitudeText", text: "300" },
     );
     s = run(s, { type: "setDepthUnit", unit: "feet" });
-    expect([s.depthText, s.altitudeText, s.settings.useImperial]).toEqual(["131", "984", true]);
+    expect([s.depthText, s.altitudeText, s.settings.useImperial]).toEqual(["131.2", "984.3", true]);
+    expect([buildPlanInput(s).maxDepth, s.environment.altitude]).toEqual([40, 300]);
     s = run(s, { type: "setDepthUnit", unit: "meters" });
     expect([s.depthText, s.altitudeText, s.settings.useImperial]).toEqual(["40", "300", false]);
-    const feet = run(s, { type: "setDepthUnit", unit: "feet" });
-    expect(depthMetersFromText(feet.depthText, "feet")).toBeCloseTo(39.93, 2);
+    expect(buildPlanInput(s).maxDepth).toBe(40);
+    // A depth typed in feet is converted once.
+    const typed = run(s, { type: "setDepthUnit", unit: "feet" }, { type: "setDepthText", text: "100" });
+    expect(buildPlanInput(typed).maxDepth).toBeCloseTo(100 / 3.28084, 12);
+    expect(buildPlanInput(run(typed, { type: "setDepthUnit", unit: "meters" })).maxDepth).toBe(
+      buildPlanInput(typed).maxDepth,
+    );
+  });
+
+  it("60 m trimix shown in feet plans the identical schedule", () => {
+    const tanks = [
+      createTank(createGasMix(18, 45, true, false, 1.4), 24, 232, 50, "Twin 12"),
+      createTank(createGasMix(50, 0, false, true, 1.6), 11.1, 200, 50, "EAN50"),
+      createTank(createGasMix(100, 0, false, true, 1.6), 5.5, 200, 50, "Oxygen"),
+    ];
+    const metres = run(
+      initialPlannerState(false),
+      { type: "setTanks", tanks },
+      { type: "setDepthText", text: "60" },
+      { type: "setBottomTimeText", text: "20" },
+    );
+    const feet = run(metres, { type: "setDepthUnit", unit: "feet" });
+    expect(feet.depthText).toBe("196.9");
+    const plan = (s: PlannerState) => {
+      const { result } = computePlan(s)!;
+      return [result.totalRuntime, result.decoStops, result.tankConsumption.map((u) => u.gasUsed)];
+    };
+    const { useImperial: _a, ...metricRequest } = buildPlanInput(metres).diverProfile;
+    const { useImperial: _b, ...feetRequest } = buildPlanInput(feet).diverProfile;
+    expect(feetRequest).toEqual(metricRequest);
+    expect(plan(feet)).toEqual(plan(metres));
   });
 
   it("the Imperial Units setting switches the unit; a text without a number is kept", () => {
@@ -84,12 +122,26 @@ describe("planner reducer", () => {
       { type: "setAltitudeText", text: "5000" },
       { type: "updateSettings", changes: { useImperial: true } },
     );
-    expect([s.depthUnit, s.depthText, s.altitudeText]).toEqual(["feet", "deep", "16404"]);
+    expect([s.depthUnit, s.depthText, s.altitudeText]).toEqual(["feet", "deep", "16404.2"]);
     expect(s.environment.altitude).toBe(4000);
   });
 
-  it("commas become points as typed", () => {
-    expect(run(initialPlannerState(false), { type: "setDepthText", text: "40,5" }).depthText).toBe("40.5");
+  it.each([
+    ["40,5", false, 40.5],
+    ["1e2", true, 0],
+    ["4.0.5", true, 0],
+    ["4O", true, 0],
+    ["12abc", true, 0],
+  ])("depth %j: error %s, computed depth %d", (text, error, meters) => {
+    const s = run(
+      initialPlannerState(false),
+      { type: "setTanks", tanks: [airTank()] },
+      { type: "setBottomTimeText", text: "20" },
+      { type: "setDepthText", text },
+    );
+    expect(inputErrors(s).depth).toBe(error);
+    expect(isComputable(s)).toBe(!error);
+    expect(buildPlanInput(s).maxDepth).toBe(meters);
   });
 
   it.each([
@@ -125,7 +177,7 @@ describe("planner reducer", () => {
     expect(s2.revision).toBe(s1.revision);
   });
 
-  it("a loaded snapshot replaces what it holds, keeps the rest, and the altitude follows its text", () => {
+  it("a loaded snapshot replaces what it holds and keeps the rest; its environment is taken as it is", () => {
     const tanks = [airTank()];
     const s = run(
       initialPlannerState(false),
@@ -145,7 +197,7 @@ describe("planner reducer", () => {
       depthText: "100",
       depthUnit: "feet",
       tanks,
-      environment: { waterType: "fresh", altitude: 0 },
+      environment: { waterType: "fresh", altitude: 300 },
     });
     expect(s.levels).toHaveLength(1);
     expect(s.snapshotRevision).toBe(1);

@@ -1,55 +1,60 @@
-// The planner's own reading of the main input texts: the leading number of what was typed, in the
-// depth unit. These texts are never clamped; a text without a number counts as 0.
-import { feetToMeters, metersToFeet } from "../../engine/engine";
+// The planner's reading of the main input texts (depth, bottom time, altitude). Every text is read
+// by the one decimal-number rule of the numeric fields: a blank text means "not given", anything
+// else that is not a plain number is an input error and nothing is planned from it. Depths are
+// held in metres exactly as typed (a depth typed in feet is converted once); the text shown in the
+// other unit is only a rendering of those metres.
+import { feetToMeters, formatDisplayTrimmed, metersToFeet } from "../../engine/engine";
+import { parseDecimalText, readDecimalText } from "../../shell/components/decimalText";
 import type { DepthUnit } from "../display";
+import type { ShownDepth } from "./types";
 
 /** Altitudes above this are computed as this many metres. */
 export const MAX_ALTITUDE_METERS = 4000;
 
-const LEADING_DECIMAL = /^\s*[+-]?(?:\d+(?:\.\d*)?|\.\d+)/;
-const LEADING_WHOLE = /^\s*[+-]?\d+/;
-
-/** A typed text with its commas read as decimal points. */
-export function normalizeDecimalText(text: string): string {
-  return text.replace(/,/g, ".");
-}
-
-/** The leading decimal number of a text, or null when it does not start with one. */
-export function leadingNumber(text: string): number | null {
-  const m = LEADING_DECIMAL.exec(normalizeDecimalText(text));
-  if (!m) return null;
-  const value = Number(m[0]);
-  return Number.isFinite(value) ? value : null;
-}
-
-/** The leading whole number of a text (a decimal part is dropped), or null. */
-export function leadingWholeNumber(text: string): number | null {
-  const m = LEADING_WHOLE.exec(normalizeDecimalText(text));
-  if (!m) return null;
-  const value = Number(m[0]);
-  return Number.isFinite(value) ? value : null;
-}
+/** Decimals of a depth or altitude rewritten into the other unit. */
+const SHOWN_DECIMALS = 1;
 
 function toMeters(value: number, unit: DepthUnit): number {
   return unit === "feet" ? feetToMeters(value) : value;
 }
 
-/** Maximum depth in metres from the depth text: no number or a value ≤ 0 gives 0. */
-export function depthMetersFromText(text: string, unit: DepthUnit): number {
-  const value = leadingNumber(text);
-  return value === null || value <= 0 ? 0 : toMeters(value, unit);
+/** Metres shown in a depth unit as the field text (one decimal at most, no trailing zeros). */
+export function depthTextFromMeters(meters: number, unit: DepthUnit): string {
+  const shown = unit === "feet" ? metersToFeet(meters) : meters;
+  return formatDisplayTrimmed(shown, SHOWN_DECIMALS);
 }
 
-/** Bottom time in whole minutes from its text: no number or a value ≤ 0 gives 0. */
+/** A typed depth in metres: null when blank or not a plain number; a value ≤ 0 gives 0. */
+export function depthMetersFromText(text: string, unit: DepthUnit): number | null {
+  const value = parseDecimalText(text);
+  if (value === null) return null;
+  return value <= 0 ? 0 : toMeters(value, unit);
+}
+
+/**
+ * The single-level depth in metres: the exact metres behind a rendered text, else the typed text
+ * read in the depth unit; null when blank or not a number.
+ */
+export function shownDepthMeters(inputs: {
+  depthText: string;
+  depthUnit: DepthUnit;
+  shownDepth: ShownDepth | null;
+}): number | null {
+  const shown = inputs.shownDepth;
+  if (shown && shown.text === inputs.depthText) return shown.meters;
+  return depthMetersFromText(inputs.depthText, inputs.depthUnit);
+}
+
+/** Bottom time in whole minutes from its text: blank, not a number or a value ≤ 0 gives 0. */
 export function bottomTimeFromText(text: string): number {
-  const value = leadingWholeNumber(text);
-  return value === null || value <= 0 ? 0 : value;
+  const value = parseDecimalText(text);
+  return value === null || value <= 0 ? 0 : Math.floor(value);
 }
 
-/** Altitude in metres from its text (not yet capped): no number or a negative value gives 0. */
+/** Altitude in metres from its text (not yet capped): blank or not a number gives 0. */
 export function altitudeMetersFromText(text: string, unit: DepthUnit): number {
-  const value = leadingNumber(text);
-  return value === null || value < 0 ? 0 : toMeters(value, unit);
+  const value = parseDecimalText(text);
+  return value === null ? 0 : toMeters(value, unit);
 }
 
 /** The altitude the engine computes with: at most 4000 m. */
@@ -57,14 +62,18 @@ export function computedAltitude(text: string, unit: DepthUnit): number {
   return Math.min(MAX_ALTITUDE_METERS, altitudeMetersFromText(text, unit));
 }
 
+/** Whether a main-input text holds something that is not a plain decimal number. */
+export function isTextInvalid(text: string): boolean {
+  return readDecimalText(text).kind === "invalid";
+}
+
 /**
- * A depth or altitude text rewritten into another unit, rounded to a whole number; a text without a
- * number stays as it is.
+ * A typed altitude rewritten into another unit for display: the number it holds, converted; a
+ * blank or invalid text stays as it is (the altitude itself is not touched by a change of unit).
  */
-export function convertDepthText(text: string, from: DepthUnit, to: DepthUnit): string {
+export function convertAltitudeText(text: string, from: DepthUnit, to: DepthUnit): string {
   if (from === to) return text;
-  const value = leadingNumber(text);
+  const value = parseDecimalText(text);
   if (value === null) return text;
-  const converted = to === "feet" ? metersToFeet(value) : feetToMeters(value);
-  return String(Math.round(converted));
+  return depthTextFromMeters(toMeters(value, from), to);
 }

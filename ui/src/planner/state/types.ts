@@ -14,6 +14,9 @@ import type { DepthUnit } from "../display";
 
 export type CircuitType = "open" | "closed";
 
+/** The engine request with the previous dive's own oxygen figures, which it carries when known. */
+export type PlanRequest = DivePlanInput & { previousDiveCnsPercent?: number; previousDiveOtu?: number };
+
 export interface PreviousDiveState {
   /** The "This dive follows another" switch. */
   enabled: boolean;
@@ -23,6 +26,9 @@ export interface PreviousDiveState {
   planName: string | null;
   /** The earlier plan's final tissue state; null when none is loaded. */
   tissues: TissueState | null;
+  /** The earlier plan's own CNS (%) and OTU, carried into this dive; null when not known. */
+  cnsPercent: number | null;
+  otu: number | null;
 }
 
 export interface LoadedPlan {
@@ -37,11 +43,22 @@ export interface ExportState {
   shareLink: string | null;
 }
 
+export interface ShownDepth {
+  text: string;
+  meters: number;
+}
+
 /** Every input of a plan: what a saved plan restores and what a change recomputes. */
 export interface PlannerInputs {
   circuitType: CircuitType;
-  /** Single-level depth as typed, in the depth unit. */
+  /** Single-level depth as shown in the depth field, in the depth unit. */
   depthText: string;
+  /**
+   * The exact metres a depth text stands for when that text is a rendering of them (after a change
+   * of unit, or a loaded plan), so a depth is converted once and never re-read from a rounded text.
+   * A typed text (not equal to `text`) is read in the depth unit instead.
+   */
+  shownDepth: ShownDepth | null;
   /** Single-level bottom time as typed, minutes. */
   bottomTimeText: string;
   /** Site altitude as typed, in the depth unit. */
