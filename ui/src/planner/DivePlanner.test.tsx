@@ -34,7 +34,7 @@ async function addBottomGas(count: number) {
 }
 
 describe("DivePlanner", { timeout: 20000 }, () => {
-  it("computes nothing until a bottom gas exists; an invalid plan shows only its messages; a deco gas makes it valid", async () => {
+  it("computes nothing until a bottom gas exists or while a field is not a number; a plan short of gas cannot be saved; a deco gas makes it valid", async () => {
     await openPlanner();
     await typeInto("depth-input", "40");
     await typeInto("time-input", "20");
@@ -47,7 +47,8 @@ describe("DivePlanner", { timeout: 20000 }, () => {
     await settle(350);
     const saveButton = () => screen.getByRole("button", { name: "Save Plan" }) as HTMLButtonElement;
     expect(screen.getByTestId("plan-results").textContent).toContain("Insufficient gas in Back Gas (2×12L)");
-    expect(screen.queryByTestId("profile-card")).toBeNull();
+    // A plan short of gas still shows what the dive would need; it cannot be saved.
+    expect(screen.getByTestId("profile-card")).toBeTruthy();
     expect(saveButton().disabled).toBe(true);
     await userEvent.click(screen.getByRole("button", { name: "Add Deco Gas" }));
     expect(screen.getByTestId("tank-dialog-gas").textContent).toContain("MOD: 22m");
@@ -60,6 +61,25 @@ describe("DivePlanner", { timeout: 20000 }, () => {
     await typeInto("depth-input", "");
     expect(screen.queryByTestId("plan-results")).toBeNull();
     expect(saveButton().disabled).toBe(true);
+    // Text that is not a plain number, in a main field or a settings field, plans nothing.
+    for (const text of ["1e2", "4.0.5", "4O"]) {
+      await typeInto("depth-input", "40");
+      await settle(350);
+      expect(screen.getByTestId("plan-results")).toBeTruthy();
+      await typeInto("depth-input", text);
+      await settle(350);
+      expect(screen.queryByTestId("plan-results")).toBeNull();
+      expect(screen.getByTestId("depth-input-error").textContent).toContain("plain number");
+    }
+    await typeInto("depth-input", "40");
+    await userEvent.click(screen.getByRole("button", { name: /Plan Settings/ }));
+    fireEvent.change(screen.getByLabelText("GF Low"), { target: { value: "3O" } });
+    await settle(350);
+    expect(screen.queryByTestId("plan-results")).toBeNull();
+    expect(saveButton().disabled).toBe(true);
+    fireEvent.change(screen.getByLabelText("GF Low"), { target: { value: "30" } });
+    await settle(350);
+    expect(screen.getByTestId("plan-results")).toBeTruthy();
   });
 
   it("a settings field clamps when left, and the unit button shows the same depth in feet", async () => {

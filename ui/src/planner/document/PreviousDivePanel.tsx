@@ -7,7 +7,7 @@ import { Card, Spinner, Switch } from "../../shell/components";
 import { useOutsideClose } from "../../shell/useOutsideClose";
 import { depthInUnit, depthUnitLabel, type DepthUnit } from "../display";
 import type { PreviousDiveState } from "../state/types";
-import { documentTissueState } from "./planDocument";
+import { documentOxygenExposure, documentTissueState } from "./planDocument";
 import { planClient } from "./planService";
 
 export interface PreviousDivePanelProps {
@@ -48,7 +48,7 @@ export function PreviousDivePanel({ previousDive, depthUnit, onChange }: Previou
     if (enabled) return onChange({ enabled: true });
     setNoTissueNote(false);
     setListOpen(false);
-    onChange({ enabled: false, planId: null, planName: null, tissues: null });
+    onChange({ enabled: false, planId: null, planName: null, tissues: null, cnsPercent: null, otu: null });
   };
 
   const openList = () => {
@@ -72,17 +72,17 @@ export function PreviousDivePanel({ previousDive, depthUnit, onChange }: Previou
   const choose = (entry: PlanListEntry) => {
     setListOpen(false);
     setNoTissueNote(false);
-    onChange({ planId: entry.id, planName: entry.name });
+    onChange({ planId: entry.id, planName: entry.name, cnsPercent: null, otu: null });
     if (!token) return;
     planClient.fetchPlan(token, entry.id).then(
       (doc) => {
         const tissues = documentTissueState(doc);
         setNoTissueNote(tissues === null);
-        onChange({ tissues });
+        onChange({ tissues, ...documentOxygenExposure(doc) });
       },
       (error: unknown) => {
         console.error("Failed to load previous dive plan:", error);
-        onChange({ tissues: null });
+        onChange({ tissues: null, cnsPercent: null, otu: null });
       },
     );
   };

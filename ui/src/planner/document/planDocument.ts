@@ -576,3 +576,10 @@ export function documentTissueState(raw: unknown): TissueState | null {
   const t = isObject(raw) ? raw.final_tissue_state : null;
   return isTissueState(t) ? t : null;
 }
+
+/** A stored plan's own CNS (%) and OTU, carried into a dive that follows it; null where absent. */
+export function documentOxygenExposure(raw: unknown): { cnsPercent: number | null; otu: number | null } {
+  const doc = isObject(raw) ? raw : {};
+  const figure = (v: unknown) => (typeof v === "number" && Number.isFinite(v) && v >= 0 ? v : null);
+  return { cnsPercent: figure(doc.cns_oxygen_percent), otu: figure(doc.otu_units) };
+}

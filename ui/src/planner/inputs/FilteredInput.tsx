@@ -1,10 +1,14 @@
 import { useEffect, useId, useRef, useState, type ReactNode } from "react";
+import { useTranslation } from "react-i18next";
+import { isInvalidDecimalText } from "../../shell/components/decimalText";
+import { useReportInvalid } from "../../shell/components/fieldValidity";
 import { FieldLabel } from "./FieldLabel";
 
 /**
  * A field that takes each edit its `read` rule accepts (returning the value to store) and ignores
  * the others; once left it shows the stored value again. Used where typed input is filtered rather
- * than clamped on leaving (rebreather fields).
+ * than clamped on leaving (rebreather fields). While its text is not a plain number it shows the
+ * field's error and the screen computes nothing.
  */
 export function FilteredInput<T>({
   label,
@@ -31,9 +35,13 @@ export function FilteredInput<T>({
   suffix?: ReactNode;
   testId?: string;
 }) {
+  const { t } = useTranslation();
   const id = useId();
+  const errorId = `${id}-error`;
   const [text, setText] = useState(() => show(value));
   const focused = useRef(false);
+  const invalid = isInvalidDecimalText(text);
+  useReportInvalid(invalid);
   useEffect(() => {
     if (!focused.current) setText(show(value));
   }, [value, show]);
@@ -43,12 +51,18 @@ export function FilteredInput<T>({
         {label}
       </FieldLabel>
       <div className="flex items-center gap-2">
-        <div className="flex min-w-0 flex-1 items-center rounded-md border border-line bg-surface-1 focus-within:ring-2 focus-within:ring-accent">
+        <div
+          className={`flex min-w-0 flex-1 items-center rounded-md border bg-surface-1 focus-within:ring-2 focus-within:ring-accent ${
+            invalid ? "border-red-500" : "border-line"
+          }`}
+        >
           <input
             id={id}
             type="text"
             inputMode="decimal"
             data-testid={testId}
+            aria-invalid={invalid || undefined}
+            aria-describedby={invalid ? errorId : undefined}
             value={text}
             placeholder={placeholder}
             onFocus={(e) => {
@@ -71,6 +85,11 @@ export function FilteredInput<T>({
         </div>
         {suffix}
       </div>
+      {invalid ? (
+        <p id={errorId} role="alert" className="text-xs text-red-600 dark:text-red-400">
+          {t("common.notANumber")}
+        </p>
+      ) : null}
     </div>
   );
 }

@@ -2,6 +2,7 @@ import { useTranslation } from "react-i18next";
 import { UnitButton } from "../../shell/components/UnitButton";
 import { depthUnitLabel } from "../display";
 import type { PlannerAction } from "../state/reducer";
+import { inputErrors } from "../state/request";
 import type { PlannerState } from "../state/types";
 import { PlanTextField } from "./DepthTextField";
 import { FieldLabel } from "./FieldLabel";
@@ -23,6 +24,8 @@ export function DepthUnitButton({ state, dispatch }: { state: PlannerState; disp
 /** Maximum depth, bottom time (single level only), water type and altitude. */
 export function MainInputs({ state, dispatch }: { state: PlannerState; dispatch: Dispatch<PlannerAction> }) {
   const { t } = useTranslation();
+  const errors = inputErrors(state);
+  const error = (invalid: boolean) => (invalid ? t("common.notANumber") : null);
   const water = state.environment.waterType;
   const waterButton = (value: "salt" | "fresh", key: string) => (
     <button
@@ -50,6 +53,7 @@ export function MainInputs({ state, dispatch }: { state: PlannerState; dispatch:
             onChange={(text) => dispatch({ type: "setDepthText", text })}
             suffix={<DepthUnitButton state={state} dispatch={dispatch} />}
             testId="depth-input"
+            error={error(errors.depth)}
           />
           <PlanTextField
             label={t("planner.inputs.bottomTime")}
@@ -59,6 +63,7 @@ export function MainInputs({ state, dispatch }: { state: PlannerState; dispatch:
             onChange={(text) => dispatch({ type: "setBottomTimeText", text })}
             suffix={<span className="min-w-10 text-center text-sm text-muted">{t("planner.units.min")}</span>}
             testId="time-input"
+            error={error(errors.bottomTime)}
           />
         </>
       ) : null}
@@ -78,6 +83,7 @@ export function MainInputs({ state, dispatch }: { state: PlannerState; dispatch:
           onChange={(text) => dispatch({ type: "setAltitudeText", text })}
           suffix={<DepthUnitButton state={state} dispatch={dispatch} />}
           testId="altitude-input"
+          error={error(errors.altitude)}
         />
         {state.environment.altitude > 0 ? (
           <p className="text-xs text-amber-700 dark:text-amber-300">{t("planner.inputs.altitudeNote")}</p>

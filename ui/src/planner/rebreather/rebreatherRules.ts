@@ -1,20 +1,18 @@
 // Reading the rebreather fields: each edit is taken when it has the expected form, otherwise
 // ignored; setpoints are clamped to their ranges.
 import { feetToMeters, metersToFeet } from "../../engine/engine";
+import { parseDecimalText } from "../../shell/components/decimalText";
 import type { DepthUnit } from "../display";
 
-const DECIMAL = /^\s*(?:\d+(?:\.\d*)?|\.\d+)\s*$/;
-const WHOLE = /^\s*\d+\s*$/;
-
-/** A decimal number typed with a point or a comma, or undefined. */
+/** A plain decimal number typed with a point or a comma, or undefined. */
 export function readDecimal(text: string): number | undefined {
-  const normalized = text.replace(",", ".");
-  return DECIMAL.test(normalized) ? Number(normalized) : undefined;
+  return parseDecimalText(text) ?? undefined;
 }
 
 /** A whole number, or undefined. */
 export function readWhole(text: string): number | undefined {
-  return WHOLE.test(text) ? Number(text) : undefined;
+  const value = parseDecimalText(text);
+  return value !== null && Number.isInteger(value) ? value : undefined;
 }
 
 export const LOW_SETPOINT: [number, number] = [0.4, 1.0];

@@ -28,6 +28,8 @@ export interface UsePlannerOptions {
   /** The computation (the engine's, with the bailout attached, by default). */
   compute?: (inputs: PlannerInputs) => ComputedPlan | null;
   delayMs?: number;
+  /** A field holds text that is not a number: nothing is computed and the result is cleared. */
+  blocked?: boolean;
 }
 
 export interface PlannerController {
@@ -50,6 +52,7 @@ export function usePlanner({
   client = accountServiceClient,
   compute = computePlan,
   delayMs = RECOMPUTE_DELAY_MS,
+  blocked = false,
 }: UsePlannerOptions = {}): PlannerController {
   const { isAuthenticated, token } = useAuth();
   const { measurementSystem, pressureUnit } = useMeasurementPreference();
@@ -88,12 +91,12 @@ export function usePlanner({
     };
   }, [client, isAuthenticated, token, measurementSystem]);
 
-  // Recomputation: cleared at once when nothing can be computed, else the last state after a
-  // quiet period.
+  // Recomputation: cleared at once when nothing can be computed (or a field is in error), else the
+  // last state after a quiet period.
   const computeRef = useRef(compute);
   computeRef.current = compute;
   useEffect(() => {
-    if (!isComputable(stateRef.current)) {
+    if (blocked || !isComputable(stateRef.current)) {
       if (stateRef.current.computed) dispatch({ type: "setComputed", computed: null });
       return;
     }
@@ -110,10 +113,10 @@ export function usePlanner({
       dispatch({ type: "setComputed", computed });
     }, delayMs);
     return () => clearTimeout(timer);
-  }, [state.revision, delayMs]);
+  }, [state.revision, delayMs, blocked]);
 
   const derived = deriveInputs(state);
   const result = state.computed?.result;
-  const canSave = !!result && result.isValid && result.errors.length === 0;
+  const canSave = !blocked && !!result && result.isValid && result.errors.length === 0;
   return { state, dispatch: useCallback(dispatch, []), derived, pressureUnit, canSave, token };
 }

@@ -40,13 +40,18 @@ function Field({
 describe("NumberInput", () => {
   it.each([
     // typed, value while typing, text and value after leaving the field
-    ["45", 1.4, "1.6", 1.6],
-    ["1,2", 1.2, "1.2", 1.2],
-    ["0.5", 1.4, "1.0", 1],
-    ["", 1.4, "1.0", 1],
-    ["abc", 1.4, "1.0", 1],
-    ["1.55", 1.55, "1.6", 1.55],
-  ])("typing %j: value %d while typing, then %j (%d)", async (typed, during, textAfter, after) => {
+    ["45", 1.4, "1.6", 1.6, false],
+    ["1,2", 1.2, "1.2", 1.2, false],
+    ["0.5", 1.4, "1.0", 1, false],
+    ["", 1.4, "1.0", 1, false],
+    ["1.55", 1.55, "1.6", 1.55, false],
+    // Not a plain number: kept as typed and in error (the screen computes nothing meanwhile).
+    ["abc", 1.4, "abc", 1.4, true],
+    ["1e0", 1, "1e0", 1, true],
+    ["1.2.1", 1.2, "1.2.1", 1.2, true],
+    ["1O", 1, "1O", 1, true],
+    ["-1", 1.4, "-1", 1.4, true],
+  ])("typing %j: value %d while typing, then %j (%d)", async (typed, during, textAfter, after, invalid) => {
     const onValue = vi.fn();
     render(<Field initial={1.4} min={1} max={1.6} decimals={1} onValue={onValue} />);
     const input = screen.getByLabelText("field") as HTMLInputElement;
@@ -57,7 +62,8 @@ describe("NumberInput", () => {
     expect(onValue.mock.calls.at(-1)?.[0] ?? 1.4).toBe(during);
     fireEvent.blur(input);
     expect(input.value).toBe(textAfter);
-    expect(onValue.mock.calls.at(-1)?.[0]).toBe(after);
+    expect(onValue.mock.calls.at(-1)?.[0] ?? 1.4).toBe(after);
+    expect(input.getAttribute("aria-invalid")).toBe(invalid ? "true" : null);
   });
 
   it("shows a value changed from outside; focusing selects the whole text", async () => {

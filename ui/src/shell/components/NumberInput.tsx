@@ -1,4 +1,7 @@
 import { useEffect, useId, useRef, useState, type ReactNode } from "react";
+import { useTranslation } from "react-i18next";
+import { isInvalidDecimalText, parseDecimalText } from "./decimalText";
+import { useReportInvalid } from "./fieldValidity";
 
 export interface NumberInputProps {
   value: number;
@@ -24,17 +27,18 @@ export function formatNumberText(value: number, decimals: number): string {
   return decimals > 0 ? value.toFixed(decimals) : String(value);
 }
 
-/** The number a typed text stands for (its first comma read as a decimal point), or null. */
-export function parseNumberText(text: string): number | null {
-  const normalized = text.replace(",", ".").trim();
-  if (normalized === "") return null;
-  const value = Number(normalized);
-  return Number.isFinite(value) ? value : null;
+/** The number a typed text stands for (a plain decimal, point or comma), or null. */
+export function parseNumberText(text: string, allowNegative = false): number | null {
+  return parseDecimalText(text, { allowNegative });
 }
 
-/** The value a left field settles on: the minimum for no number or below it, the maximum above it. */
-export function clampOnBlur(text: string, min: number, max: number): number {
-  const value = parseNumberText(text);
+/**
+ * The value a left field settles on: the minimum for a blank text or a number below it, the maximum
+ * above it; null for a text that is not a plain number (the field keeps it and shows its error).
+ */
+export function clampOnBlur(text: string, min: number, max: number): number | null {
+  if (isInvalidDecimalText(text, { allowNegative: min < 0 })) return null;
+  const value = parseNumberText(text, min < 0);
   if (value === null || value < min) return min;
   if (value > max) return max;
   return value;
@@ -42,7 +46,9 @@ export function clampOnBlur(text: string, min: number, max: number): number {
 
 /**
  * A numeric field: shows what is typed, takes a number at once when it lies within [min, max], and
- * settles on the nearest bound (or the minimum for no number) when it loses focus.
+ * settles on the nearest bound (or the minimum for a blank text) when it loses focus. Text that is
+ * not a plain decimal number is kept with the field's error shown, and reported to the screen
+ * (`useReportInvalid`) so nothing is computed from the value it replaced.
  */
 export function NumberInput({
   value,
@@ -59,10 +65,14 @@ export function NumberInput({
   disabled,
   className = "",
 }: NumberInputProps) {
+  const { t } = useTranslation();
   const auto = useId();
   const inputId = id ?? auto;
+  const errorId = `${inputId}-error`;
   const [text, setText] = useState(() => formatNumberText(value, decimals));
   const known = useRef(value);
+  const invalid = isInvalidDecimalText(text, { allowNegative: min < 0 });
+  useReportInvalid(invalid);
 
   // A value changed from outside refreshes the text; the field's own changes do not.
   useEffect(() => {
@@ -83,12 +93,18 @@ export function NumberInput({
           {label}
         </label>
       ) : null}
-      <div className="flex items-center rounded-md border border-line bg-surface-1 focus-within:ring-2 focus-within:ring-accent">
+      <div
+        className={`flex items-center rounded-md border bg-surface-1 focus-within:ring-2 focus-within:ring-accent ${
+          invalid ? "border-red-500" : "border-line"
+        }`}
+      >
         <input
           id={inputId}
           type="text"
           inputMode="decimal"
           aria-label={ariaLabel}
+          aria-invalid={invalid || undefined}
+          aria-describedby={invalid ? errorId : undefined}
           data-step={step}
           disabled={disabled}
           value={text}
@@ -96,11 +112,12 @@ export function NumberInput({
           onChange={(e) => {
             const typed = e.currentTarget.value;
             setText(typed);
-            const parsed = parseNumberText(typed);
+            const parsed = parseNumberText(typed, min < 0);
             if (parsed !== null && parsed >= min && parsed <= max) emit(parsed);
           }}
           onBlur={() => {
             const settled = clampOnBlur(text, min, max);
+            if (settled === null) return;
             emit(settled);
             setText(formatNumberText(settled, decimals));
           }}
@@ -108,6 +125,11 @@ export function NumberInput({
         />
         {unit ? <span className="pr-3 text-xs text-muted">{unit}</span> : null}
       </div>
+      {invalid ? (
+        <p id={errorId} role="alert" className="text-xs text-red-600 dark:text-red-400">
+          {t("common.notANumber")}
+        </p>
+      ) : null}
       {hint ? <p className="text-xs text-muted">{hint}</p> : null}
     </div>
   );
