@@ -35,6 +35,7 @@ describe("plan files", () => {
     const computed = computePlan(inputs);
     const file = buildPlanFile(inputs, computed, "Sixty");
     expect(file).not.toBeNull();
+    expect(file!.document.plan_input).toBe(computed!.input);
     const text = JSON.stringify(file);
 
     const reading = readPlanFileText(text);

@@ -21,7 +21,7 @@ export function buildPlanFile(
   computed: { input: DivePlanInput; result: DivePlanResult } | null,
   name: string,
 ): PlanFile | null {
-  const document = computed ? buildPlanDocument(inputs, computed.result, name, null) : null;
+  const document = computed ? buildPlanDocument(inputs, computed.result, name, null, computed.input) : null;
   if (!computed || !document) return null;
   return { format: PLAN_FILE_FORMAT, formatVersion: PLAN_FILE_VERSION, document, input: computed.input };
 }

@@ -15,7 +15,9 @@ export function shareName(diveName: string, loadedPlanName: string | null): stri
 /**
  * The payload for the current plan, or null without a valid result. The folder, the emergency
  * settings, the bailout configuration and the previous-dive link (which names a plan of the
- * owner's account) stay private.
+ * owner's account) are left out of the document's own fields. Its `plan_input` is the exact engine
+ * request, so the shared view plans the very same dive (bailout and previous-dive tissues included;
+ * it names no plan of the account).
  */
 export function buildSharePayload(
   inputs: PlannerInputs,
