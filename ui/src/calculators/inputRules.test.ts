@@ -28,11 +28,17 @@ describe("reading typed numbers", () => {
     ["12.5", 12.5],
     ["12,5", 12.5],
     ["  7 ", 7],
-    ["30m", 30],
+    ["-3", -3],
     ["-", null],
     ["abc", null],
     ["", null],
+    // Only a plain decimal number is a number: no units, exponents, letters or second separator.
+    ["30m", null],
+    ["1e2", null],
     ["1e999", null],
+    ["4.0.5", null],
+    ["4O", null],
+    ["12abc", null],
   ])("%j reads as %j", (text, value) => {
     expect(parseNumber(text)).toBe(value);
   });

@@ -5,7 +5,7 @@ import { loadTestEngine } from "../test/engine";
 import { gasCalculatorReducer, initialGasCalculator } from "./gasCalculator/useGasCalculator";
 import { gradientFactorsReducer, initialGradientFactors } from "./gradientFactors/useGradientFactors";
 import { nitroxReducer, EMPTY_NITROX } from "./blending/useNitroxBlend";
-import { initialRockBottom, rockBottomReducer } from "./rockBottom/useRockBottom";
+import { initialRockBottom, rockBottomOf, rockBottomReducer } from "./rockBottom/useRockBottom";
 import { initialSac, sacReducer, type SacDraft } from "./sac/useSacCalculator";
 import { initialSuccessiveDives, successiveDivesReducer } from "./successiveDives/useSuccessiveDives";
 
@@ -67,6 +67,25 @@ describe("depth unit buttons of the other tools", () => {
     expect(feet).toMatchObject({ depthUnit: "feet", maxDepth: "98", stopDepth: "16", ascentRate: "9" });
     const imperial = rockBottomReducer(typed, { type: "followSystem", system: "imperial" });
     expect(imperial).toMatchObject({ maxDepth: "98", stopDepth: "16", ascentRateUnit: "fpm", ascentRate: "30" });
+  });
+
+  it("rock bottom's safety stop comes on with the usual 5 m (16 ft) for 3 minutes, and counts at once", () => {
+    for (const [system, depth] of [
+      ["metric", "5"],
+      ["imperial", "16"],
+    ] as const) {
+      const draft = initialRockBottom(system);
+      expect([draft.safetyStop, draft.stopDepth, draft.stopDuration]).toEqual([true, depth, "3"]);
+      const cleared = { ...draft, safetyStop: false, stopDepth: "", stopDuration: "" };
+      const on = rockBottomReducer(cleared, { type: "safetyStop", on: true });
+      expect([on.stopDepth, on.stopDuration]).toEqual([depth, "3"]);
+      const typed = rockBottomReducer({ ...cleared, stopDepth: "6" }, { type: "safetyStop", on: true });
+      expect([typed.stopDepth, typed.stopDuration]).toEqual(["6", "3"]);
+    }
+    const dive = { ...initialRockBottom("metric"), maxDepth: "30", tankVolume: "12", sacRate: "20", ascentRate: "9" };
+    const withStop = rockBottomOf(dive)!;
+    const without = rockBottomOf({ ...dive, safetyStop: false })!;
+    expect(withStop.gasLiters).toBeGreaterThan(without.gasLiters);
   });
 
   it("the gas calculator switches one field; a preference change switches the others", () => {

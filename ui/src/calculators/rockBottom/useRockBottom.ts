@@ -50,6 +50,21 @@ export type RockBottomAction =
   | { type: "followSystem"; system: MeasurementSystem }
   | { type: "profileSac"; text: string };
 
+/** The usual safety stop: 5 m for 3 minutes. */
+export const SAFETY_STOP_DEPTH_METERS = 5;
+export const SAFETY_STOP_MINUTES = 3;
+
+/** The usual safety stop's texts in a depth unit (its depth converted and rounded to a whole number). */
+function safetyStopTexts(unit: DepthUnit): { stopDepth: string; stopDuration: string } {
+  return {
+    stopDepth:
+      unit === "meters"
+        ? String(SAFETY_STOP_DEPTH_METERS)
+        : convertDepthText(String(SAFETY_STOP_DEPTH_METERS), unit, 0),
+    stopDuration: String(SAFETY_STOP_MINUTES),
+  };
+}
+
 export function initialRockBottom(system: MeasurementSystem): RockBottomDraft {
   return {
     environment: DEFAULT_ENVIRONMENT,
@@ -62,8 +77,7 @@ export function initialRockBottom(system: MeasurementSystem): RockBottomDraft {
     ascentRate: "",
     ascentRateUnit: speedUnitFor(system),
     safetyStop: true,
-    stopDepth: "",
-    stopDuration: "",
+    ...safetyStopTexts(depthUnitFor(system)),
   };
 }
 
@@ -95,8 +109,17 @@ export function rockBottomReducer(state: RockBottomDraft, action: RockBottomActi
       return { ...state, stressFactor: action.value };
     case "shareAir":
       return { ...state, shareAir: action.on };
-    case "safetyStop":
-      return { ...state, safetyStop: action.on };
+    case "safetyStop": {
+      // Switched on, a stop without depth or time takes the usual one, so it counts at once.
+      if (!action.on) return { ...state, safetyStop: false };
+      const usual = safetyStopTexts(state.depthUnit);
+      return {
+        ...state,
+        safetyStop: true,
+        stopDepth: state.stopDepth.trim() === "" ? usual.stopDepth : state.stopDepth,
+        stopDuration: state.stopDuration.trim() === "" ? usual.stopDuration : state.stopDuration,
+      };
+    }
     case "depthUnit":
       return withDepthUnit(state, action.unit);
     case "ascentRateUnit":

@@ -1,4 +1,6 @@
 import { useId, type ReactNode } from "react";
+import { useTranslation } from "react-i18next";
+import { isInvalidDecimalText } from "../../shell/components/decimalText";
 
 export interface FieldProps {
   label: string;
@@ -23,7 +25,8 @@ export interface FieldProps {
 
 /**
  * A calculator's numeric field: the label is tied to the input, the text is kept exactly as typed
- * (the screen reads the number out of it), and focusing the field selects its text.
+ * (the screen reads the number out of it), and focusing the field selects its text. Text that is
+ * not a plain decimal number marks the field with its error (the screen then has no result).
  */
 export function Field({
   label,
@@ -33,13 +36,17 @@ export function Field({
   placeholder,
   suffix,
   unitButton,
-  invalid,
-  message,
+  invalid: flagged,
+  message: warning,
   hint,
   inputMode = "decimal",
   testId,
   className = "",
 }: FieldProps) {
+  const { t } = useTranslation();
+  const notANumber = isInvalidDecimalText(value, { allowNegative: true });
+  const invalid = flagged || notANumber;
+  const message = notANumber ? t("common.notANumber") : warning;
   const id = useId();
   const messageId = `${id}-message`;
   const hintId = `${id}-hint`;

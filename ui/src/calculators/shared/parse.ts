@@ -1,14 +1,14 @@
-// How the calculator screens read what the user typed. A text is read for its leading decimal
-// number, with a comma accepted as the decimal point; anything that does not start with a number,
-// or whose number is too large to be finite, reads as no number at all.
+// How the calculator screens read what the user typed: the numeric fields' one rule (a plain
+// decimal number with a point or a comma; a leading minus is read too, the calculations refuse the
+// values they cannot take). Anything else reads as no number at all, and the field shows its error.
+import { parseDecimalText } from "../../shell/components/decimalText";
 
-/** The number a typed text starts with, or null. */
+/** The number a typed text holds, or null. */
 export function parseNumber(text: string): number | null {
-  const value = Number.parseFloat(text.trim().replace(",", "."));
-  return Number.isFinite(value) ? value : null;
+  return parseDecimalText(text, { allowNegative: true });
 }
 
-/** The whole number a typed text starts with (any fraction is dropped), or null. */
+/** The whole number a typed text holds (any fraction is dropped), or null. */
 export function parseInteger(text: string): number | null {
   const value = parseNumber(text);
   return value === null ? null : Math.trunc(value);
