@@ -167,6 +167,9 @@ export function EndPanel({ draft, dispatch, figure }: PanelProps & { figure: Dep
         </>
       ) : null}
       {figure ? <DepthFigures title={t("end.results")} figure={figure} testId="end-result" /> : null}
+      <p className="text-xs text-muted" data-testid="end-assumption">
+        {t(draft.endOxygenNarcotic ? "end.assumption.oxygenNarcotic" : "end.assumption.nitrogenOnly")}
+      </p>
     </Panel>
   );
 }

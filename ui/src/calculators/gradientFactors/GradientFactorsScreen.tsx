@@ -153,6 +153,9 @@ export function GradientFactorsScreen() {
           {t("gradientFactors.gfSettings", { low: draft.gfLow, high: draft.gfHigh })}
         </p>
         {limit ? <LimitResult limit={limit} /> : null}
+        <p className="text-xs text-muted" data-testid="ndl-definition">
+          {t("gradientFactors.limitDefinition", { gfHigh: draft.gfHigh })}
+        </p>
       </Panel>
       <NoteBox kind="warning" title={t("gradientFactors.warningTitle")}>
         <p>{t("gradientFactors.warningText")}</p>

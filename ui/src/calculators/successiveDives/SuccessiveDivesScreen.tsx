@@ -33,6 +33,9 @@ function ProfileSettings({ settings }: { settings: PlannerSettings }) {
         {item(t("successiveDives.activePpo2"), String(settings.activePpo2))}
         {item(t("successiveDives.decoPpo2"), String(settings.decoPpo2))}
       </dl>
+      <p className="mt-2 text-xs text-muted" data-testid="ndl-definition">
+        {t("successiveDives.limitDefinition", { gfHigh: settings.gfHigh })}
+      </p>
     </div>
   );
 }
