@@ -1,6 +1,8 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { MemoryRouter } from "react-router-dom";
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { defaultPlannerSettings } from "../../engine/engine";
+import { loadTestEngine } from "../../test/engine";
 import { AccountServiceClient } from "../client/AccountServiceClient";
 import { ServiceError } from "../client/errors";
 import type { AccountUser } from "../client/types";
@@ -16,6 +18,10 @@ const user: AccountUser = {
   accepted_responsibility: false,
 };
 const backup: SessionBackup = { read: async () => null, write: async () => undefined, clear: async () => undefined };
+
+beforeAll(async () => {
+  await loadTestEngine();
+});
 
 let client: AccountServiceClient;
 beforeEach(() => {
@@ -84,6 +90,31 @@ describe("sign-up wizard", () => {
     expect(client.verifyEmail).toHaveBeenCalledWith("ann@example.com", "123456");
     expect(client.updateDiverProfile).toHaveBeenCalledWith("tok", { measurement_system: "imperial" });
     expect(localStorage.getItem("authToken")).toBe("tok");
+  });
+
+  it("the profile step shows the values a new account gets, and sends only what was changed", async () => {
+    renderWizard();
+    fillStepsOneToThree();
+    const defaults = defaultPlannerSettings();
+    const field = (label: string) => (screen.getByLabelText(label) as HTMLInputElement).value;
+    const switchOn = (label: string) => screen.getByRole("switch", { name: label }).getAttribute("aria-checked");
+    expect([field("GF Low"), field("GF High")]).toEqual([String(defaults.gfLow), String(defaults.gfHigh)]);
+    expect([
+      switchOn("Switch deco gas at MOD"),
+      switchOn("Round stops to whole minutes"),
+      switchOn("Switch deco gas at first stop"),
+    ]).toEqual([
+      String(defaults.switchDecoGasOnMod),
+      String(defaults.roundStopsToMinutes),
+      String(defaults.switchDecoGasAtFirstStop),
+    ]);
+    expect(screen.getByRole("button", { name: "Metric" }).getAttribute("aria-pressed")).toBe("true");
+    type("GF Low", "35");
+    await act(async () => {
+      press("Create My Account");
+    });
+    await verifyWithCode();
+    expect(client.updateDiverProfile).toHaveBeenCalledWith("tok", { gf_low: 35 });
   });
 
   it('forgets chosen values when "Use Default Values" is pressed', async () => {

@@ -26,7 +26,7 @@ import { AvatarPicker, type PickedAvatar } from "./AvatarPicker";
 import {
   checkStep,
   collectProfileValues,
-  EMPTY_PROFILE_ENTRIES,
+  initialProfileEntries,
   signUpLanguage,
   type FieldError,
   type ProfileEntries,
@@ -78,7 +78,9 @@ export function SignUpWizard({ onSuccess, onSwitchToSignIn, client = accountServ
   const [password, setPassword] = useState("");
   const [confirmPassword, setConfirmPassword] = useState("");
   const [avatar, setAvatar] = useState<PickedAvatar | null>(null);
-  const [entries, setEntries] = useState<ProfileEntries>(EMPTY_PROFILE_ENTRIES);
+  // The profile step starts from what a new account gets (the engine's default planner settings).
+  const [defaults] = useState<ProfileEntries>(initialProfileEntries);
+  const [entries, setEntries] = useState<ProfileEntries>(defaults);
   const [pending, setPending] = useState<Partial<DiverProfile> | null>(null);
   const [code, setCode] = useState("");
   const [fieldError, setFieldError] = useState<FieldError | null>(null);
@@ -116,7 +118,7 @@ export function SignUpWizard({ onSuccess, onSwitchToSignIn, client = accountServ
   const createAccount = async (useDefaults: boolean) => {
     if (running.current) return;
     running.current = true;
-    const values = useDefaults ? null : collectProfileValues(entries);
+    const values = useDefaults ? null : collectProfileValues(entries, defaults);
     setPending(values);
     await run(async () => {
       await client.signUp({

@@ -1,6 +1,14 @@
 /** Sign-up rules without any drawing: step checks, the language sent, the profile values sent. */
 import type { DiverProfile } from "../client/types";
-import type { ProfileNumberField, ProfileSwitchField } from "../diverProfileFields";
+import { defaultPlannerSettings } from "../../engine/engine";
+import type { PlannerSettings } from "../../engine/types";
+import { parseDecimalText } from "../../shell/components/decimalText";
+import {
+  PROFILE_NUMBER_FIELDS,
+  PROFILE_SWITCH_FIELDS,
+  type ProfileNumberField,
+  type ProfileSwitchField,
+} from "../diverProfileFields";
 
 export type WizardField = "name" | "email" | "password" | "confirmPassword";
 
@@ -74,17 +82,48 @@ export interface ProfileEntries {
 
 export const EMPTY_PROFILE_ENTRIES: ProfileEntries = { numbers: {}, switches: {} };
 
-/** The diver-profile values to send: only those the user set, numbers as typed; null when none. */
-export function collectProfileValues(entries: ProfileEntries): Partial<DiverProfile> | null {
-  const values: Record<string, unknown> = {};
-  if (entries.measurement_system) values.measurement_system = entries.measurement_system;
-  for (const [field, text] of Object.entries(entries.numbers)) {
-    if (text === undefined || text.trim() === "") continue;
-    const number = Number(text.replace(",", "."));
-    if (Number.isFinite(number)) values[field] = number;
+/**
+ * The profile step as a new account gets it: metric units and the default planner settings (the
+ * engine's), so the step shows the values the account will have unless changed.
+ */
+export function defaultProfileEntries(settings: PlannerSettings): ProfileEntries {
+  const entries: ProfileEntries = { measurement_system: "metric", numbers: {}, switches: {} };
+  for (const spec of PROFILE_NUMBER_FIELDS) entries.numbers[spec.field] = String(settings[spec.setting]);
+  for (const spec of PROFILE_SWITCH_FIELDS) entries.switches[spec.field] = settings[spec.setting];
+  return entries;
+}
+
+/** The profile step's first values: the defaults, or empty fields when the engine did not load. */
+export function initialProfileEntries(): ProfileEntries {
+  try {
+    return defaultProfileEntries(defaultPlannerSettings());
+  } catch (error) {
+    console.error("Default planner settings unavailable:", error);
+    return EMPTY_PROFILE_ENTRIES;
   }
-  for (const [field, on] of Object.entries(entries.switches)) {
-    if (on !== undefined) values[field] = on;
+}
+
+/**
+ * The diver-profile values to send: those the user set to something other than `base` (the values
+ * shown at first), numbers as typed; null when none. A number field that is not a plain number is
+ * not sent.
+ */
+export function collectProfileValues(
+  entries: ProfileEntries,
+  base: ProfileEntries = EMPTY_PROFILE_ENTRIES,
+): Partial<DiverProfile> | null {
+  const values: Record<string, unknown> = {};
+  if (entries.measurement_system && entries.measurement_system !== base.measurement_system)
+    values.measurement_system = entries.measurement_system;
+  for (const [field, text] of Object.entries(entries.numbers) as [ProfileNumberField, string | undefined][]) {
+    if (text === undefined || text.trim() === "") continue;
+    const number = parseDecimalText(text);
+    const before = base.numbers[field];
+    if (number === null || (before !== undefined && parseDecimalText(before) === number)) continue;
+    values[field] = number;
+  }
+  for (const [field, on] of Object.entries(entries.switches) as [ProfileSwitchField, boolean | undefined][]) {
+    if (on !== undefined && on !== base.switches[field]) values[field] = on;
   }
   return Object.keys(values).length > 0 ? (values as Partial<DiverProfile>) : null;
 }
