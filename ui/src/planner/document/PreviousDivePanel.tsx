@@ -4,6 +4,7 @@ import { ChevronDown } from "lucide-react";
 import type { PlanListEntry } from "../../account/client/AccountServiceClient";
 import { useAuth } from "../../account/session/AuthSession";
 import { Card, Spinner, Switch } from "../../shell/components";
+import { parseDecimalText } from "../../shell/components/decimalText";
 import { useOutsideClose } from "../../shell/useOutsideClose";
 import { depthInUnit, depthUnitLabel, type DepthUnit } from "../display";
 import type { PreviousDiveState } from "../state/types";
@@ -16,10 +17,10 @@ export interface PreviousDivePanelProps {
   onChange: (changes: Partial<PreviousDiveState>) => void;
 }
 
-/** The whole number a typed interval field holds; anything that is not a number counts as 0. */
+/** The whole number a typed interval field holds; anything that is not a plain number counts as 0. */
 function wholeOrZero(text: string): number {
-  const n = parseInt(text, 10);
-  return Number.isFinite(n) ? n : 0;
+  const n = parseDecimalText(text, { allowNegative: true });
+  return n === null ? 0 : Math.trunc(n);
 }
 
 /** The interval after an edit of its hours field. */

@@ -38,6 +38,8 @@ describe("surface interval fields", () => {
     ["minutes", "75", 60, 119],
     ["minutes", "", 90, 60],
     ["minutes", "-5", 0, 0],
+    ["hours", "1e2", 30, 30],
+    ["hours", "2.5", 30, 150],
   ] as const)("%s field %j with %i min → %i min", (field, text, current, expected) => {
     const next = field === "hours" ? intervalFromHours(text, current) : intervalFromMinutes(text, current);
     expect(next).toBe(expected);
