@@ -191,7 +191,9 @@ describe("the planner workspace", () => {
     await addDecoGas(page);
     await page.getByTestId("depth-input").fill("40");
     await page.getByRole("button", { name: "Switch to feet" }).first().click();
-    assert.equal(await page.getByTestId("depth-input").inputValue(), "131");
+    // The unit shows the same 40 m in feet; a depth typed in feet is then read in feet.
+    assert.equal(await page.getByTestId("depth-input").inputValue(), "131.2");
+    await page.getByTestId("depth-input").fill("131");
     await page.getByTestId("time-input").fill("20");
     await page.getByTestId("schedule-table").waitFor();
     await assertSameAsCli(
