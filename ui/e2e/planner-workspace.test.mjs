@@ -271,7 +271,9 @@ describe("the planner workspace", () => {
       ["40,5", "20.9", "5000", true],
       ["", "", "", false],
       ["0", "0", "0", false],
-      ["99999", "99999", "1e9", true],
+      ["99999", "99999", "9000", true],
+      // Not a plain number: the altitude field shows its error and nothing is planned.
+      ["99999", "99999", "1e9", false],
       ["abc", "20", "-5", false],
       ["12", "1", "4000", true],
     ]) {
