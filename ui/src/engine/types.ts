@@ -51,6 +51,23 @@ export interface GasPreset {
 export interface NoDecoLimit {
   unlimited: boolean;
   minutes: number | null;
+  /** What the figure assumes (present on estimateNoDecoLimit results): state it beside the figure. */
+  basis?: NoDecoBasis;
+}
+
+/**
+ * Assumptions of a no-decompression figure. The gradient-factor tool: "closedForm", descent
+ * "notCounted", no water vapour. The successive-dives tool: "tissueModel" (ZH-L16C), descent
+ * "loadedBefore" (minutes left at depth after the descent) or "includedInTime", water vapour.
+ * Both use GF High only.
+ */
+export interface NoDecoBasis {
+  model: "closedForm" | "tissueModel";
+  descent: "notCounted" | "loadedBefore" | "includedInTime";
+  gradientFactor: number;
+  waterVapour: boolean;
+  /** m/min, when the descent is loaded. */
+  descentSpeed?: number;
 }
 
 export interface PlannerSettings {
@@ -105,13 +122,37 @@ export interface TankUsage {
   percentUsed: number;
   isAdequate: boolean;
   reserveGas: number;
+  /** Integer %, the tank's remaining content with the reserve counted as remaining; 0 when negative. */
+  percentRemaining: number;
+  /** Integer litres, max(0, remaining − reserve). */
+  remainingAboveReserve: number;
 }
+
+/** The named figures of a message (see the list of codes in engine/include/vodozor/messages.hpp). */
+export type MessageParams = Record<string, number | string>;
 
 export interface PlanMessage {
   type: "error" | "warning";
   code: string;
   message: string;
   details?: string;
+  /** Always present; {} when the message has no figures. Translate by code with these. */
+  params: MessageParams;
+}
+
+export type VerdictLevel = "fine" | "caution" | "danger";
+
+export interface VerdictReason {
+  code: string;
+  level: "caution" | "danger";
+  message: string;
+  params: MessageParams;
+}
+
+/** The engine's judgement of a finished plan: level of the worst reason ("fine" without any), reasons worst first. */
+export interface Verdict {
+  level: VerdictLevel;
+  reasons: VerdictReason[];
 }
 
 export type PlanPhase = "descent" | "bottom" | "ascent" | "deco_stop" | "safety_stop" | "gas_switch";
@@ -126,8 +167,14 @@ export interface PlanSegment {
   type: PlanPhase;
   gasConsumed: number;
   avgDepth: number;
+  /** Rebreather only: the set value (the loop may hold more, see ppo2). */
   setpoint?: number;
   equivalentO2?: number;
+  /** "gas_switch" only: the gas switched to (gasId/gasName are the gas breathed during the switch). */
+  toGasId?: string;
+  toGasName?: string;
+  /** Bar, highest ppO2 breathed during the segment (rebreather: the loop's real ppO2). */
+  ppo2: number;
 }
 
 export interface DecoStop {
@@ -154,6 +201,8 @@ export interface ProfilePoint {
   phase: PlanPhase;
   ceilingDepth: number;
   setpoint?: number;
+  /** Bar, ppO2 breathed at the point (rebreather: the loop's real ppO2). */
+  ppo2: number;
 }
 
 export interface EmergencySegment {
@@ -184,9 +233,18 @@ export interface EmergencyAnalysis {
   isEnabled: boolean;
   totalGasNeeded: number;
   segments: EmergencySegment[];
+  /** Minutes on shared bottom gas, up to the first gas switch. */
   emergencyAscentTime: number;
   tankStatus: EmergencyTankStatus[];
   isAdequate: boolean;
+  /** The overall state the panel shows. */
+  status: "adequate" | "marginal" | "insufficient";
+  /** Bar (integer); absent when the plan has no bottom tanks. */
+  turnPressure?: number | null;
+  /** false when turnPressure is at or above the bottom tanks' lowest fill pressure: "not reachable". */
+  turnPressureReachable: boolean;
+  /** Minutes, the whole emergency ascent (the sum of the segments' durations). */
+  ascentTime: number;
 }
 
 export interface SetpointConfig {
@@ -229,6 +287,8 @@ export interface BailoutGasRequirement {
 
 export interface BailoutResult {
   isAdequate: boolean;
+  /** "adequate" when adequate, otherwise "insufficient". */
+  status: "adequate" | "marginal" | "insufficient";
   ocPlanResult?: DivePlanResult;
   gasRequirements: BailoutGasRequirement[];
   warnings: PlanMessage[];
@@ -248,6 +308,9 @@ export interface DivePlanInput {
   bailoutConfig?: BailoutConfig;
   previousDiveTissues?: TissueState;
   surfaceIntervalMinutes?: number;
+  /** The previous dive's own CNS (%) and OTU, carried over surfaceIntervalMinutes. */
+  previousDiveCnsPercent?: number;
+  previousDiveOtu?: number;
   skipDescent?: boolean;
 }
 
@@ -260,14 +323,26 @@ export interface DivePlanResult {
   gasSwitches: GasSwitch[];
   profilePoints: ProfilePoint[];
   totalRuntime: number;
+  /** Stop minutes plus the switch minutes spent at stops. */
   totalDecoTime: number;
+  /** Minutes at stops alone (the sum of the table's stop rows). */
+  decoStopTime: number;
+  /** Switch minutes counted in totalDecoTime. */
+  decoSwitchTime: number;
   totalBottomTime: number;
   maxDepth: number;
   avgDepth: number;
   tankConsumption: TankUsage[];
   totalGasUsed: number;
+  /** This dive's own CNS (%) and OTU. */
   cnsOxygenPercent: number;
   otuUnits: number;
+  /** Carried from the previous dive (CNS decayed with a 90-minute half time; OTU the day's dose). */
+  residualCnsPercent: number;
+  residualOtu: number;
+  /** Residual plus this dive. */
+  totalCnsPercent: number;
+  totalOtu: number;
   maxPpo2: number;
   maxBottomPpo2: number;
   maxDecoPpo2: number;
@@ -279,6 +354,7 @@ export interface DivePlanResult {
   circuitType?: "closed";
   ccrMetrics?: CcrMetrics;
   bailoutResult?: BailoutResult;
+  verdict: Verdict;
 }
 
 // Rebreather loop.
@@ -450,6 +526,8 @@ export interface SuccessiveDivesAnalysis {
   errors: string[];
   warnings: string[];
   gfHighUsed: number;
+  /** What every dive's ndlAvailable assumes. */
+  ndlBasis: NoDecoBasis;
 }
 
 export interface SafetyMargin {
