@@ -111,11 +111,11 @@ describe("the planner workspace", () => {
     );
   }
 
-  async function keyFigure(page, name) {
-    return page.getByTestId("schedule-figures").evaluate((dl, label) => {
-      const dt = [...dl.querySelectorAll("dt")].find((d) => d.textContent.trim() === label);
-      return Number.parseFloat(dt?.nextElementSibling?.textContent ?? "NaN");
-    }, name);
+  async function keyFigure(page, key) {
+    return page.getByTestId("schedule-figures").evaluate((dl, figure) => {
+      const dd = dl.querySelector(`[data-figure="${figure}"] dd`);
+      return Number.parseFloat(dd?.textContent ?? "NaN");
+    }, key);
   }
 
   /** The screen's runtime table and totals against the command line's; depths only in metres. */
@@ -131,8 +131,8 @@ describe("the planner workspace", () => {
       rows = comparable(await screenRows(page));
     }
     assert.deepEqual(rows, expected.rows);
-    assert.equal(await keyFigure(page, "Total Runtime"), expected.runtime);
-    assert.equal(await keyFigure(page, "Deco Time"), expected.deco);
+    assert.equal(await keyFigure(page, "runtime"), expected.runtime);
+    assert.equal(await keyFigure(page, "deco"), expected.deco);
     return expected;
   }
 
@@ -154,10 +154,10 @@ describe("the planner workspace", () => {
     await errors.waitFor();
     assert.match(await errors.innerText(), /Insufficient gas in Back Gas \(2×12L\)/);
     assert.match(await errors.innerText(), new RegExp(`Missing ${missing[1]}L \\(reserve: ${missing[2]}L\\)`));
-    // An invalid plan shows only its messages.
-    assert.equal(await page.getByTestId("plan-summary").count(), 0);
-    assert.equal(await page.getByTestId("schedule-table").count(), 0);
-    assert.equal(await page.getByTestId("profile-chart").count(), 0);
+    // A plan short of gas still shows what the dive would need, marked not diveable.
+    await page.getByTestId("schedule-table").waitFor();
+    assert.equal(await page.getByTestId("plan-verdict").getAttribute("data-level"), "danger");
+    assert.equal(await page.getByTestId("plan-validity").getAttribute("data-level"), "danger");
     assert.equal(await page.getByRole("button", { name: "Save Plan" }).isDisabled(), true);
 
     // The same cylinders filled to 232 bar carry the dive on air alone.

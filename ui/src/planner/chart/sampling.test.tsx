@@ -10,15 +10,29 @@ beforeAll(async () => {
   await loadTestEngine();
 });
 
-const point = (time: number, depth: number, ceilingDepth = 0, gasId = "air", setpoint?: number): ProfilePoint => ({
+/** A point breathing air unless told otherwise: its ppO₂ is the engine's, given here. */
+const point = (
+  time: number,
+  depth: number,
+  ceilingDepth = 0,
+  gasId = "air",
+  setpoint?: number,
+  ppo2 = 0.21 * (depth / 10 + 1),
+): ProfilePoint => ({
   time,
   depth,
   ceilingDepth,
   gasId,
   phase: "bottom",
+  ppo2,
   ...(setpoint !== undefined ? { setpoint } : {}),
 });
-const segment = (type: PlanSegment["type"], startTime: number, endTime: number, extra: Partial<PlanSegment> = {}) => ({
+const segment = (
+  type: PlanSegment["type"],
+  startTime: number,
+  endTime: number,
+  extra: Partial<PlanSegment> = {},
+): PlanSegment => ({
   type,
   startTime,
   endTime,
@@ -28,6 +42,7 @@ const segment = (type: PlanSegment["type"], startTime: number, endTime: number, 
   gasName: "Air",
   gasConsumed: 0,
   avgDepth: 0,
+  ppo2: 0,
   ...extra,
 });
 
@@ -75,8 +90,12 @@ describe("profile sampling", () => {
     expect(sample).toMatchObject({ gasName: "Air", gasColor: "#6366f1", o2Percent: 21, phase: "bottom", ppo2: 0.42 });
   });
 
-  it("shows the loop setpoint as the gas of every closed-circuit sample", () => {
-    const points = [point(0, 0, 0, "dil", 0.7), point(3, 30, 0, "dil", 1.3), point(4.2, 30, 0, "dil", 1.3)];
+  it("shows the loop setpoint as the gas of every closed-circuit sample, and the loop's real ppO₂", () => {
+    const points = [
+      point(0, 0, 0, "dil", 0.7, 0.7),
+      point(3, 30, 0, "dil", 1.3, 1.3),
+      point(4.2, 30, 0, "dil", 1.3, 1.3),
+    ];
     const segments = [
       segment("descent", 0, 3, { setpoint: 0.7, equivalentO2: 40 }),
       segment("bottom", 3, 4, { setpoint: 1.3, equivalentO2: 32.5 }),
@@ -95,8 +114,16 @@ describe("profile sampling", () => {
       "SP 1.3",
     ]);
     expect(new Set(samples.map((s) => s.gasColor))).toEqual(new Set(["#6366f1"]));
-    expect(samples.at(-1)).toMatchObject({ time: 4.2, phase: "ascent", gasName: "SP 1.3", ppo2: 0.84 });
+    expect(samples.at(-1)).toMatchObject({ time: 4.2, phase: "ascent", gasName: "SP 1.3", ppo2: 1.3 });
     expect(samples[8]).toMatchObject({ ppo2: 1.3, setpoint: 1.3, equivalentO2: 32.5, o2Percent: 32.5 });
+    // A diluent richer than the setpoint at depth: the loop holds the diluent's ppO₂, not the set value.
+    const deep = sampleProfile(
+      [point(0, 60, 0, "dil", 1.3, 1.47), point(1, 60, 0, "dil", 1.3, 1.47)],
+      [segment("bottom", 0, 1, { setpoint: 1.3, equivalentO2: 21, ppo2: 1.47 })],
+      [],
+      "meters",
+    );
+    expect(deep[0]).toMatchObject({ gasName: "SP 1.3", ppo2: 1.47, setpoint: 1.3 });
   });
 
   it("makes no samples, and the default axes, without points or segments", () => {
@@ -114,6 +141,10 @@ describe("profile sampling", () => {
     expect(samples.at(-1)!.depth).toBe(0);
     expect(Math.max(...samples.map((s) => s.depth))).toBe(40);
     expect(chartAxes(samples)).toEqual({ timeMax: Math.ceil(samples.at(-1)!.time), depthMax: 45 });
+    // Read at the bottom, the chart gives the bottom row's ppO₂.
+    const bottom = result.segments.find((s) => s.type === "bottom")!;
+    const atBottom = samples.find((s) => s.time > bottom.startTime && s.time < bottom.endTime)!;
+    expect(atBottom.ppo2).toBe(Math.round(bottom.ppo2 * 100) / 100);
   });
 });
 

@@ -1,6 +1,7 @@
 // The profile chart's samples: the engine's profile points read on a fixed half-minute grid,
-// with the depth and ceiling in the display unit. Nothing here recomputes decompression; depths
-// between two points are read off the straight line joining them.
+// with the depth and ceiling in the display unit. Nothing here recomputes decompression or gas
+// figures; depths, ceilings and the ppO₂ of one gas between two points are read off the straight
+// line joining them (ppO₂ grows in proportion to the ambient pressure, so linearly with depth).
 import { formatFixed } from "../display";
 import type { DepthUnit } from "../display";
 import { gasColor, metersToFeet } from "../../engine/engine";
@@ -88,7 +89,14 @@ export function sampleProfile(
     return name;
   };
 
-  const sample = (time: number, depthMeters: number, ceilingMeters: number, gasId: string, fallbackPhase: string) => {
+  const sample = (
+    time: number,
+    depthMeters: number,
+    ceilingMeters: number,
+    gasId: string,
+    ppo2: number,
+    fallbackPhase: string,
+  ) => {
     const segment = segmentAt(segments, time);
     const gas = gases.get(gasId) ?? UNKNOWN_GAS;
     const segmentSetpoint = segment?.setpoint ?? undefined;
@@ -101,9 +109,7 @@ export function sampleProfile(
       gasName: setpointMode ? setpointName(segmentSetpoint ?? 1.3) : gas.name,
       gasColor: setpointMode ? LOOP_GAS_COLOR : gas.color,
       phase: segment?.type ?? fallbackPhase,
-      ppo2: hundredth(
-        setpointMode && segmentSetpoint !== undefined ? segmentSetpoint : (((depthMeters + 10) / 10) * gas.o2) / 100,
-      ),
+      ppo2: hundredth(ppo2),
       o2Percent: setpointMode && segment?.equivalentO2 !== undefined ? segment.equivalentO2 : gas.o2,
     };
     if (segmentSetpoint !== undefined) out.setpoint = segmentSetpoint;
@@ -121,21 +127,23 @@ export function sampleProfile(
     const paired = i < points.length - 1;
     const a = paired ? points[i] : points[0];
     const b = paired ? points[i + 1] : last;
-    let depth: number, ceiling: number, gasId: string;
+    let depth: number, ceiling: number, gasId: string, ppo2: number;
     if (t <= a.time) {
-      [depth, ceiling, gasId] = [a.depth, a.ceilingDepth, a.gasId];
+      [depth, ceiling, gasId, ppo2] = [a.depth, a.ceilingDepth, a.gasId, a.ppo2];
     } else if (t >= b.time) {
-      [depth, ceiling, gasId] = [b.depth, b.ceilingDepth, b.gasId];
+      [depth, ceiling, gasId, ppo2] = [b.depth, b.ceilingDepth, b.gasId, b.ppo2];
     } else {
       const f = (t - a.time) / (b.time - a.time);
       depth = a.depth + (b.depth - a.depth) * f;
       ceiling = a.ceilingDepth + (b.ceilingDepth - a.ceilingDepth) * f;
       gasId = b.gasId;
+      // Across a change of gas the later point's gas is shown, with its own ppO₂.
+      ppo2 = a.gasId === b.gasId ? a.ppo2 + (b.ppo2 - a.ppo2) * f : b.ppo2;
     }
-    samples.push(sample(t, depth, ceiling, gasId, "bottom"));
+    samples.push(sample(t, depth, ceiling, gasId, ppo2, "bottom"));
   }
   if (samples.length === 0 || samples[samples.length - 1].time < last.time) {
-    samples.push(sample(last.time, last.depth, last.ceilingDepth, last.gasId, "ascent"));
+    samples.push(sample(last.time, last.depth, last.ceilingDepth, last.gasId, last.ppo2, "ascent"));
   }
   return samples;
 }

@@ -9,6 +9,7 @@ import { ProfileChart } from "../chart/ProfileChart";
 import { formatDepth, formatTrimmed, translateTankName, type DepthUnit } from "../display";
 import { MessagesPanel } from "../results/MessagesPanel";
 import { ScheduleTable } from "../results/ScheduleTable";
+import { VERDICT_KEYS, VERDICT_TEXT, verdictOf } from "../results/verdict";
 import { AdequacyMark } from "../results/StatusBadges";
 import { variantLabel } from "./labels";
 
@@ -45,15 +46,24 @@ function VariantRow({
   const { t } = useTranslation();
   const s = variant.summary;
   const planned = variant.result.segments.length > 0;
+  const verdict = verdictOf(variant.result);
   const minutes = (value: number) => t("contingencies.minutes", { value: formatTrimmed(value, 1) });
   const label = variantLabel(variant, t);
   return (
     <tr className="border-t border-line align-top" data-testid="contingency-row" data-kind={variant.kind}>
       <th scope="row" className="py-2 pr-3 text-left font-medium text-fg">
         {label}
-        {!s.isValid ? (
+        {!planned ? (
           <span className="ml-2 text-xs font-semibold text-red-600 dark:text-red-400">
-            {t(planned ? "contingencies.notValid" : "contingencies.notPlannable")}
+            {t("contingencies.notPlannable")}
+          </span>
+        ) : verdict.level !== "fine" ? (
+          <span
+            className={`ml-2 text-xs font-semibold ${VERDICT_TEXT[verdict.level]}`}
+            data-testid="contingency-verdict"
+            data-level={verdict.level}
+          >
+            {t(VERDICT_KEYS[verdict.level])}
           </span>
         ) : null}
       </th>
@@ -137,15 +147,7 @@ function VariantDetail({
           }
         />
       ) : null}
-      {result.segments.length > 0 ? (
-        <ScheduleTable
-          segments={result.segments}
-          tanks={input.tanks}
-          gasSwitches={result.gasSwitches}
-          depthUnit={depthUnit}
-          heading={false}
-        />
-      ) : null}
+      {result.segments.length > 0 ? <ScheduleTable plan={result} depthUnit={depthUnit} heading={false} /> : null}
     </div>
   );
 }

@@ -4,6 +4,7 @@ import { calculateContingencies } from "../../engine/engine";
 import type { ContingencyResult, DivePlanInput } from "../../engine/types";
 import { formatDepth, formatTrimmed, type DepthUnit } from "../display";
 import { variantLabel } from "./labels";
+import { VERDICT_KEYS, verdictOf } from "../results/verdict";
 
 function compute(input: DivePlanInput | null): ContingencyResult | null {
   if (!input) return null;
@@ -50,11 +51,16 @@ export function ContingencyReport({ input, depthUnit }: { input: DivePlanInput |
               {rows.map((v, i) => {
                 const planned = v.result.segments.length > 0;
                 const s = v.summary;
+                const level = verdictOf(v.result).level;
                 return (
                   <tr key={i}>
                     <td className={cell}>
                       {variantLabel(v, t)}
-                      {!s.isValid ? ` (${t(planned ? "contingencies.notValid" : "contingencies.notPlannable")})` : ""}
+                      {!planned
+                        ? ` (${t("contingencies.notPlannable")})`
+                        : level !== "fine"
+                          ? ` (${t(VERDICT_KEYS[level])})`
+                          : ""}
                     </td>
                     <td className={cell}>{formatDepth(v.maxDepth, depthUnit)}</td>
                     <td className={cell}>{min(v.bottomTime)}</td>

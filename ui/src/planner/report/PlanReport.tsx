@@ -1,11 +1,18 @@
 import { forwardRef, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import type { DivePlanResult, GasSwitch, PlanSegment, Tank } from "../../engine/engine";
+import type { DivePlanResult } from "../../engine/engine";
 import { LogoArtwork } from "../../shell/Logo";
 import { ProfileChart } from "../chart/ProfileChart";
 import { formatDepth, formatFixed, formatTrimmed, translateTankName, type DepthUnit } from "../display";
 import type { PlannerInputs } from "../state/types";
-import { reportRows, sectionOn, type ReportPhase } from "./reportRows";
+import { sectionOn } from "./reportRows";
+import { scheduleRows, type PhaseText, type ScheduleFigures } from "../results/schedule";
+import { decoStopLabel, decoTimeLabel, decoTimeValue } from "../results/decoTime";
+import { bailoutState } from "../results/BailoutPanel";
+import { followsPreviousDive } from "../results/previousDive";
+import { VerdictBanner } from "../results/VerdictBanner";
+import { verdictOf } from "../results/verdict";
+import { tileLevel } from "../results/safety";
 import { ContingencyReport } from "../contingencies/ContingencyReport";
 import { buildPlanInput } from "../state/request";
 
@@ -121,14 +128,18 @@ export const PlanReport = forwardRef<HTMLDivElement, PlanReportProps>(function P
   const closed = inputs.circuitType === "closed";
   const closedResult = result.circuitType === "closed";
   const s = inputs.settings;
-  const min = (v: number) => `${v} min`;
+  const min = (v: number | string) => `${v} min`;
   const litres = (v: number) => `${Math.round(v)} L`;
   const trim = (v: number) => formatTrimmed(v, 2);
   const speed = (v: number) => (unit === "feet" ? `${Math.round(v * FEET_PER_METRE)} ft/min` : `${trim(v)} m/min`);
   const k = (key: string, values?: Record<string, unknown>) => t(`plans.report.${key}`, values);
   const metrics = result.ccrMetrics;
+  const verdict = verdictOf(result);
+  const previous =
+    followsPreviousDive(null, result) || (inputs.previousDive.enabled && Boolean(inputs.previousDive.tissues));
 
-  const phaseText = (p: ReportPhase): string => {
+  const tr = (key: string, values?: Record<string, unknown>) => t(key, values ?? {});
+  const phaseText = (p: PhaseText): string => {
     switch (p.kind) {
       case "descent":
         return k("phaseDescent");
@@ -151,16 +162,8 @@ export const PlanReport = forwardRef<HTMLDivElement, PlanReportProps>(function P
     }
   };
 
-  const planTable = (
-    segments: PlanSegment[],
-    switches: GasSwitch[],
-    tanks: Tank[],
-    ccrColumns: boolean,
-    decoTime: number,
-    runtime: number,
-    gasUsed?: number,
-  ) => {
-    const rows = reportRows(segments, tanks, switches);
+  const planTable = (plan: ScheduleFigures, ccrColumns: boolean, gasUsed?: number) => {
+    const rows = scheduleRows(plan.segments);
     const head = [k("phase"), k("depth"), k("duration"), k("runtime"), ccrColumns ? k("setpoint") : k("gas")];
     if (ccrColumns) head.push(k("eqO2"));
     head.push(k("ppo2"), ccrColumns ? k("o2") : k("gasUsed"));
@@ -176,7 +179,12 @@ export const PlanReport = forwardRef<HTMLDivElement, PlanReportProps>(function P
       cells.push(formatFixed(r.ppo2, 2), `${r.gasUsed} L`);
       return cells;
     });
-    const foot: ReactNode[] = [k("totals"), "", `${k("decoTime")}: ${min(decoTime)}`, min(runtime)];
+    const foot: ReactNode[] = [
+      k("totals"),
+      "",
+      `${decoStopLabel(tr)}: ${min(formatTrimmed(plan.decoStopTime, 1))}`,
+      min(plan.totalRuntime),
+    ];
     while (foot.length < head.length - 1) foot.push("");
     foot.push(gasUsed !== undefined ? `${Math.round(gasUsed)} L` : "");
     return <Table head={head} rows={body} foot={foot} />;
@@ -185,7 +193,7 @@ export const PlanReport = forwardRef<HTMLDivElement, PlanReportProps>(function P
   const parameters: [string, ReactNode, boolean?][] = [
     [k("maximumDepth"), depth(result.maxDepth)],
     [k("totalRuntime"), min(result.totalRuntime)],
-    [k("decoTime"), result.totalDecoTime > 0 ? min(result.totalDecoTime) : k("noDeco")],
+    [decoTimeLabel(result, tr), decoTimeValue(result, tr)],
     [k("avgDepth"), depth(result.avgDepth)],
     [k("waterType"), inputs.environment.waterType === "fresh" ? k("freshWater") : k("saltWater")],
     [k("gradientFactors"), `${s.gfLow}/${s.gfHigh}`],
@@ -225,6 +233,7 @@ export const PlanReport = forwardRef<HTMLDivElement, PlanReportProps>(function P
         </div>
       </section>
       <Section title={k("diveParameters")}>
+        <VerdictBanner result={result} print className="mb-2" />
         <Figures items={parameters} />
       </Section>
       <Section title={k("diveProfile")}>
@@ -237,23 +246,13 @@ export const PlanReport = forwardRef<HTMLDivElement, PlanReportProps>(function P
           variant="report"
         />
       </Section>
-      <Section title={k("divePlan")}>
-        {planTable(
-          result.segments,
-          result.gasSwitches,
-          inputs.tanks,
-          closedResult,
-          result.totalDecoTime,
-          result.totalRuntime,
-          result.totalGasUsed,
-        )}
-      </Section>
+      <Section title={k("divePlan")}>{planTable(result, closedResult, result.totalGasUsed)}</Section>
       {sectionOn(sections, "decoSchedule") && stops.length > 0 ? (
         <Section title={k("decoSchedule")}>
           <Table
-            head={[k("depth"), k("stopTime"), k("gas"), k("runtime")]}
+            head={[k("depth"), k("stopTime"), k("gas"), k("arrival")]}
             rows={stops.map((st) => [depth(st.depth), min(st.duration), st.gasName, min(Math.round(st.runTime))])}
-            foot={[k("totalDeco"), min(stops.reduce((sum, st) => sum + st.duration, 0)), "", ""]}
+            foot={[decoStopLabel(tr), min(formatTrimmed(result.decoStopTime, 1)), "", ""]}
           />
         </Section>
       ) : null}
@@ -276,16 +275,25 @@ export const PlanReport = forwardRef<HTMLDivElement, PlanReportProps>(function P
       {sectionOn(sections, "gasConsumption") ? (
         <Section title={k("gasConsumption")}>
           <Table
-            head={[k("tanks"), k("gas"), k("used"), k("remaining"), k("reserve"), k("total")]}
+            head={[
+              k("tanks"),
+              k("gas"),
+              k("used"),
+              t("planResults.remaining.aboveReserve"),
+              k("reserve"),
+              k("total"),
+              t("planResults.remaining.percentLeftColumn"),
+            ]}
             rows={result.tankConsumption.map((u) => [
               translateTankName(u.tankName, t, closed),
               u.gasName,
               litres(u.gasUsed),
-              litres(Math.max(0, u.remaining - u.reserveGas)),
+              litres(u.remainingAboveReserve),
               litres(u.reserveGas),
               litres(u.gasAvailable),
+              `${u.percentRemaining}%`,
             ])}
-            foot={[k("totalUsed"), "", litres(result.totalGasUsed), "", "", ""]}
+            foot={[k("totalUsed"), "", litres(result.totalGasUsed), "", "", "", ""]}
           />
         </Section>
       ) : null}
@@ -296,21 +304,37 @@ export const PlanReport = forwardRef<HTMLDivElement, PlanReportProps>(function P
               [
                 `${k("ppo2")} (${k("bottom")})`,
                 `${formatFixed(result.maxBottomPpo2, 2)} bar`,
-                result.maxBottomPpo2 > s.activePpo2,
+                tileLevel(verdict, "ppo2") !== "ok",
               ],
               ...(result.maxDecoPpo2 > 0
                 ? [
                     [
                       `${k("ppo2")} (${k("deco")})`,
                       `${formatFixed(result.maxDecoPpo2, 2)} bar`,
-                      result.maxDecoPpo2 > s.decoPpo2,
+                      tileLevel(verdict, "ppo2") !== "ok",
                     ] as [string, ReactNode, boolean],
                   ]
                 : []),
-              [k("cnsToxicity"), `${trim(result.cnsOxygenPercent)}%`, result.cnsOxygenPercent > 100],
-              [k("otu"), trim(result.otuUnits), result.otuUnits > 300],
-              [k("end"), depth(result.maxEnd), result.maxEnd > 40],
-              [k("gasDensity"), `${formatFixed(result.maxGasDensity, 1)} g/L`, result.maxGasDensity > 6.2],
+              [k("cnsToxicity"), `${result.cnsOxygenPercent}%`, tileLevel(verdict, "cns") === "danger"],
+              [k("otu"), String(result.otuUnits), tileLevel(verdict, "otu") === "danger"],
+              ...((previous
+                ? [
+                    [t("planResults.previousDive.residualCns"), `${result.residualCnsPercent}%`],
+                    [t("planResults.previousDive.totalCns"), `${result.totalCnsPercent}%`],
+                    [t("planResults.previousDive.residualOtu"), String(result.residualOtu)],
+                    [t("planResults.previousDive.totalOtu"), String(result.totalOtu)],
+                  ]
+                : []) as [string, ReactNode][]),
+              [
+                `${k("end")} (${t("common.endOxygenNotNarcotic")})`,
+                depth(result.maxEnd),
+                tileLevel(verdict, "end") === "danger",
+              ],
+              [
+                k("gasDensity"),
+                `${formatFixed(result.maxGasDensity, 1)} g/L`,
+                tileLevel(verdict, "density") === "danger",
+              ],
             ]}
           />
         </Section>
@@ -341,8 +365,15 @@ export const PlanReport = forwardRef<HTMLDivElement, PlanReportProps>(function P
       ) : null}
       {sectionOn(sections, "bailoutAnalysis") && closed && inputs.bailout.enabled && bailout ? (
         <Section title={k("bailoutAnalysis")} note={k("loopFailureAt", { depth: depth(result.maxDepth) })}>
-          <p className={`mb-2 text-sm font-bold ${bailout.isAdequate ? "text-green-700" : "text-red-600"}`}>
-            {bailout.isAdequate ? k("adequate") : k("insufficient")}
+          <p
+            className={`mb-2 text-sm font-bold ${
+              { adequate: "text-green-700", marginal: "text-amber-700", insufficient: "text-red-600" }[
+                bailoutState(bailout)
+              ]
+            }`}
+            data-testid="report-bailout-status"
+          >
+            {t(`planResults.bailout.${bailoutState(bailout)}`)}
           </p>
           <Figures
             items={[
@@ -363,16 +394,7 @@ export const PlanReport = forwardRef<HTMLDivElement, PlanReportProps>(function P
             />
           </div>
           {bailoutPlan && bailoutPlan.segments.length > 0 ? (
-            <div className="mt-2">
-              {planTable(
-                bailoutPlan.segments,
-                bailoutPlan.gasSwitches,
-                inputs.bailout.bailoutTanks,
-                false,
-                bailout.totalBailoutDecoTime,
-                bailout.totalBailoutRuntime,
-              )}
-            </div>
+            <div className="mt-2">{planTable(bailoutPlan, false)}</div>
           ) : null}
         </Section>
       ) : null}

@@ -21,10 +21,9 @@ export interface BailoutPanelProps {
   depthUnit: DepthUnit;
 }
 
+/** The badge of the bailout: the engine's own status (a result without one is not called adequate). */
 export function bailoutState(bailout: BailoutResult): AnalysisState {
-  if (bailout.isAdequate) return "adequate";
-  if (bailout.gasRequirements.every((r) => !r.isAdequate)) return "insufficient";
-  return "marginal";
+  return bailout.status ?? (bailout.isAdequate ? "adequate" : "insufficient");
 }
 
 /** Fill of a requirement's bar in percent: needed against available, full when nothing is available. */
@@ -132,13 +131,7 @@ export function BailoutPanel({ bailout, tanks, maxDepth, depthUnit }: BailoutPan
                 tanks={tanks}
                 depthUnit={depthUnit}
               />
-              <ScheduleTable
-                segments={oc.segments}
-                tanks={tanks}
-                gasSwitches={oc.gasSwitches}
-                depthUnit={depthUnit}
-                heading={false}
-              />
+              <ScheduleTable plan={oc} depthUnit={depthUnit} heading={false} />
             </div>
           ) : null}
         </div>

@@ -4,6 +4,7 @@ import { ModalDialog } from "../../shell/ModalDialog";
 import type { DecoStop } from "../../engine/types";
 import { gradientFactorAtDepth } from "../../engine/engine";
 import { formatTrimmed } from "../display";
+import { decoTimeLabel, decoTimeValue, type DecoFigures } from "./decoTime";
 
 export interface DecoExplanationDialogProps {
   open: boolean;
@@ -14,7 +15,8 @@ export interface DecoExplanationDialogProps {
   /** Metres. */
   maxDepth: number;
   bottomTime: number;
-  totalDecoTime: number;
+  /** The plan's deco figures, shown with the label they have everywhere. */
+  deco: DecoFigures;
 }
 
 /** The gradient factor in force at each stop, in whole percent: GF Low at the first stop, rising towards GF High. */
@@ -43,9 +45,10 @@ export function DecoExplanationDialog({
   gfHigh,
   maxDepth,
   bottomTime,
-  totalDecoTime,
+  deco,
 }: DecoExplanationDialogProps) {
   const { t } = useTranslation();
+  const tr = (key: string, values?: Record<string, unknown>) => t(key, values ?? {});
   const firstStop = stops.length > 0 ? stops[0].depth : 0;
   const gfs = gfAtStops(stops, gfLow, gfHigh);
   const min = t("planResults.units.min");
@@ -70,7 +73,7 @@ export function DecoExplanationDialog({
               [t("planResults.decoExplanation.maxDepth"), `${formatTrimmed(maxDepth, 1)}m`],
               [t("planResults.decoExplanation.bottomTime"), `${bottomTime} ${min}`],
               [t("planResults.decoExplanation.gfSettings"), `${gfLow}/${gfHigh}`],
-              [t("planResults.decoExplanation.totalDecoTime"), `${formatTrimmed(totalDecoTime)} ${min}`],
+              [decoTimeLabel(deco, tr), decoTimeValue(deco, tr)],
             ].map(([label, value]) => (
               <div key={label}>
                 <dt className="text-xs text-muted">{label}:</dt>

@@ -5,10 +5,9 @@ import { Button } from "../../shell/components/Button";
 import { Card } from "../../shell/components/Card";
 import { Select } from "../../shell/components/Select";
 import type { EmergencyAnalysis, Tank } from "../../engine/types";
-import { turnPressure } from "../../engine/engine";
 import { formatTrimmed, translateTankName } from "../display";
 import { clampPercent } from "./format";
-import { bottomTankFigures, emergencyBar, emergencyState, emergencyTankRows } from "./emergency";
+import { bottomFillPressure, emergencyBar, emergencyTankRows } from "./emergency";
 import { AdequacyMark, StateBadge, TankRoleBadge } from "./StatusBadges";
 
 export interface EmergencyPanelProps {
@@ -29,22 +28,54 @@ export const STRESS_FACTORS = [
 export function EmergencyPanel({ analysis, tanks, stressFactor, onStressFactorChange }: EmergencyPanelProps) {
   const { t } = useTranslation();
   const [details, setDetails] = useState(false);
-  const state = emergencyState(analysis);
-  const bottom = bottomTankFigures(tanks);
+  const state = analysis.status;
   const L = t("planResults.units.litres");
   const min = t("planResults.units.min");
+  const bar = t("planResults.units.bar");
   const rows = emergencyTankRows(analysis.tankStatus, tanks);
 
-  const figures: [string, string, string][] = [
-    [t("planResults.emergency.totalNeeded"), formatTrimmed(analysis.totalGasNeeded), L],
-    [t("planResults.emergency.emergencyTime"), formatTrimmed(analysis.emergencyAscentTime), min],
+  const figures: { key: string; label: string; value: string; unit: string; note?: string }[] = [
+    {
+      key: "total",
+      label: t("planResults.emergency.totalNeeded"),
+      value: formatTrimmed(analysis.totalGasNeeded),
+      unit: L,
+    },
+    {
+      key: "shared-ascent",
+      label: t("planResults.emergencyFigures.sharedAscentTime"),
+      value: formatTrimmed(analysis.emergencyAscentTime),
+      unit: min,
+      note: t("planResults.emergencyFigures.sharedAscentNote"),
+    },
+    {
+      key: "ascent",
+      label: t("planResults.emergencyFigures.ascentTime"),
+      value: formatTrimmed(analysis.ascentTime),
+      unit: min,
+      note: t("planResults.emergencyFigures.ascentNote"),
+    },
   ];
-  if (bottom) {
-    figures.push([
-      t("planResults.emergency.turnPressure"),
-      formatTrimmed(turnPressure(analysis.totalGasNeeded, bottom.volume, bottom.reserve)),
-      t("planResults.units.bar"),
-    ]);
+  if (analysis.turnPressure !== undefined && analysis.turnPressure !== null) {
+    figures.push(
+      analysis.turnPressureReachable
+        ? {
+            key: "turn-pressure",
+            label: t("planResults.emergency.turnPressure"),
+            value: formatTrimmed(analysis.turnPressure),
+            unit: bar,
+          }
+        : {
+            key: "turn-pressure",
+            label: t("planResults.emergency.turnPressure"),
+            value: t("planResults.emergencyFigures.notReachable"),
+            unit: "",
+            note: t("planResults.emergencyFigures.notReachableWhy", {
+              pressure: formatTrimmed(analysis.turnPressure),
+              fill: formatTrimmed(bottomFillPressure(tanks)),
+            }),
+          },
+    );
   }
 
   return (
@@ -56,16 +87,18 @@ export function EmergencyPanel({ analysis, tanks, stressFactor, onStressFactorCh
       <p className="-mt-2 mb-3 text-sm text-muted">{t("planResults.emergency.subtitle")}</p>
       <div className="@container flex flex-wrap items-end gap-3">
         <dl className="grid w-full grid-cols-2 gap-2 text-sm tabular-nums @2xl:w-auto @2xl:flex-1 @2xl:grid-cols-3">
-          {figures.map(([label, value, unit]) => (
+          {figures.map(({ key, label, value, unit, note }) => (
             <div
-              key={label}
+              key={key}
               className="rounded-md border border-line bg-surface-2 px-3 py-1.5"
               data-testid="emergency-figure"
+              data-figure={key}
             >
               <dt className="text-xs text-muted">{label}</dt>
               <dd className="text-base font-semibold text-fg">
-                {value} <span className="text-sm font-normal text-muted">{unit}</span>
+                {value} {unit ? <span className="text-sm font-normal text-muted">{unit}</span> : null}
               </dd>
+              {note ? <dd className="text-xs text-muted">{note}</dd> : null}
             </div>
           ))}
         </dl>
@@ -80,7 +113,7 @@ export function EmergencyPanel({ analysis, tanks, stressFactor, onStressFactorCh
 
       <div className="mt-3 grid gap-2 lg:grid-cols-2">
         {rows.map((status) => {
-          const bar = emergencyBar(status);
+          const parts = emergencyBar(status);
           return (
             <div
               key={status.tankId}
@@ -96,22 +129,22 @@ export function EmergencyPanel({ analysis, tanks, stressFactor, onStressFactorCh
               <div className="relative mt-2 h-2.5 overflow-hidden rounded-full bg-surface-3">
                 <div
                   className="absolute top-0 h-full bg-blue-500"
-                  style={{ left: 0, width: `${clampPercent(bar.normal)}%` }}
+                  style={{ left: 0, width: `${clampPercent(parts.normal)}%` }}
                 />
                 <div
                   className="absolute top-0 h-full bg-orange-500"
-                  style={{ left: `${clampPercent(bar.emergencyStart)}%`, width: `${clampPercent(bar.emergency)}%` }}
+                  style={{ left: `${clampPercent(parts.emergencyStart)}%`, width: `${clampPercent(parts.emergency)}%` }}
                 />
                 <div
                   className="absolute top-0 h-full bg-green-500"
                   style={{
-                    left: `${clampPercent(bar.remainingStart)}%`,
-                    width: `${clampPercent(Math.min(bar.remaining, 100 - bar.remainingStart))}%`,
+                    left: `${clampPercent(parts.remainingStart)}%`,
+                    width: `${clampPercent(Math.min(parts.remaining, 100 - parts.remainingStart))}%`,
                   }}
                 />
               </div>
               <p className="mt-1 text-xs tabular-nums text-muted">
-                {t("planResults.gas.percentRemaining", { percent: Math.round(bar.remaining) })}
+                {t("planResults.remaining.percentLeft", { percent: Math.max(0, status.margin) })}
               </p>
               <dl className="mt-2 grid grid-cols-4 gap-1 text-sm tabular-nums">
                 {(
@@ -185,7 +218,7 @@ export function EmergencyPanel({ analysis, tanks, stressFactor, onStressFactorCh
                     <tr>
                       <td className="px-2 py-1">{t("planResults.emergency.total")}</td>
                       <td className="px-2 py-1 text-right">
-                        {formatTrimmed(analysis.emergencyAscentTime)} {min}
+                        {formatTrimmed(analysis.ascentTime)} {min}
                       </td>
                       <td />
                       <td className="px-2 py-1 text-right">

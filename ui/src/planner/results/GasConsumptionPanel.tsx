@@ -16,10 +16,10 @@ function TankCard({ usage }: { usage: TankUsage }) {
   const L = t("planResults.units.litres");
   const usedPct = percentOf(usage.gasUsed, usage.gasAvailable);
   const reservePct = percentOf(usage.reserveGas, usage.gasAvailable);
-  const belowReserve = usage.remaining < usage.reserveGas;
+  const belowReserve = !usage.isAdequate;
   const rows: [string, number][] = [
     [t("planResults.gas.used"), Math.round(usage.gasUsed)],
-    [t("planResults.gas.remaining"), Math.round(Math.max(0, usage.remaining - usage.reserveGas))],
+    [t("planResults.remaining.aboveReserve"), usage.remainingAboveReserve],
     [t("planResults.gas.reserve"), Math.round(usage.reserveGas)],
     [t("planResults.gas.total"), Math.round(usage.gasAvailable)],
   ];
@@ -50,12 +50,13 @@ function TankCard({ usage }: { usage: TankUsage }) {
       </div>
       <p
         className={`mt-1 text-xs tabular-nums ${belowReserve ? "font-semibold text-red-600 dark:text-red-400" : "text-muted"}`}
+        data-testid="gas-percent-left"
       >
-        {t("planResults.gas.percentRemaining", { percent: Math.round(100 - usedPct) })}
+        {t("planResults.remaining.percentLeft", { percent: usage.percentRemaining })}
       </p>
       <dl className="mt-2 grid grid-cols-4 gap-1 text-sm tabular-nums">
         {rows.map(([label, value]) => (
-          <div key={label}>
+          <div key={label} data-testid="gas-figure">
             <dt className="text-xs text-muted">{label}</dt>
             <dd className="font-semibold text-fg">
               {formatTrimmed(value)} <span className="font-normal text-muted">{L}</span>

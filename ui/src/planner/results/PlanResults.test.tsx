@@ -2,8 +2,8 @@ import { beforeAll, describe, expect, it, vi } from "vitest";
 import { fireEvent, render, screen, within } from "@testing-library/react";
 import { loadTestEngine } from "../../test/engine";
 import {
-  calculateBailoutPlan,
   calculateDivePlan,
+  calculatePlanWithBailout,
   createGasMix,
   createTank,
   defaultPlannerSettings,
@@ -37,7 +37,7 @@ function show(input: DivePlanInput, depthUnit: "meters" | "feet" = "meters", onS
 }
 
 describe("PlanResults", () => {
-  it("shows only the messages of an invalid plan", () => {
+  it("shows a plan short of gas in full, marked not diveable by its verdict", () => {
     const input = openCircuit(false, 12);
     input.tanks = input.tanks.slice(0, 1);
     const result = show(input);
@@ -45,6 +45,19 @@ describe("PlanResults", () => {
     const errors = screen.getByTestId("plan-errors");
     expect(within(errors).getByText("Insufficient gas in Back Gas")).toBeTruthy();
     expect(within(errors).getByText(/^Missing \d+L \(reserve: 600L\)$/)).toBeTruthy();
+    const verdict = screen.getByTestId("plan-verdict");
+    expect(verdict.dataset.level).toBe("danger");
+    expect(within(verdict).getByTestId("verdict-title").textContent).toBe("Not diveable");
+    expect(within(verdict).getByTestId("verdict-reason").textContent).toBe("· Insufficient gas in Back Gas");
+    expect(screen.getAllByTestId("schedule-row")).toHaveLength(result.segments.length);
+    for (const id of ["plan-summary", "profile-card", "gas-consumption"]) expect(screen.getByTestId(id)).toBeTruthy();
+  });
+
+  it("shows only the messages of a plan without a schedule", () => {
+    const input = openCircuit(false, 12);
+    input.maxDepth = 0;
+    show(input);
+    expect(screen.getByTestId("plan-errors")).toBeTruthy();
     for (const id of ["plan-summary", "profile-card", "schedule-table", "gas-consumption", "emergency-panel"]) {
       expect(screen.queryByTestId(id)).toBeNull();
     }
@@ -66,9 +79,27 @@ describe("PlanResults", () => {
     expect(phases.at(-1)).toBe("Surface");
     expect(screen.getAllByTestId("schedule-ppo2")[0].textContent).toBe("1.05");
     expect(screen.getByTestId("deco-status").textContent).toContain(`Deco Required - ${result.decoStops.length} Stops`);
-    // 24 L of bottom gas with a 50 bar reserve and 1220 L of emergency gas: turn at 160 bar.
-    const figures = screen.getAllByTestId("emergency-figure").map((el) => el.textContent);
-    expect(figures).toContain("Suggested turn pressure160 bar");
+    // The summary's deco ppO₂ is the highest decompression row of the table (the switch to EAN50
+    // included), never a figure of its own.
+    const rows = screen.getAllByTestId("schedule-row");
+    const decoRows = rows.filter((r) => ["deco_stop", "gas_switch"].includes(r.dataset.type ?? ""));
+    const highest = Math.max(...decoRows.map((r) => Number(within(r).getByTestId("schedule-ppo2").textContent)));
+    expect(screen.getByTestId("tile-deco-ppo2").textContent).toBe(`Deco: ${highest.toFixed(2)}`);
+    // One deco figure under one label in the summary and under the table.
+    const summaryDeco = screen.getByTestId("summary-deco").textContent;
+    const tableDeco = screen.getByTestId("schedule-figures").querySelector('[data-figure="deco"]')?.textContent;
+    expect(summaryDeco).toBe(tableDeco);
+    expect(screen.getByTestId("schedule-stop-time").textContent).toBe(`${result.decoStopTime} min`);
+    // The turn pressure and both ascent times are the engine's, each labelled with what it covers.
+    const figure = (key: string) =>
+      screen.getAllByTestId("emergency-figure").find((el) => el.dataset.figure === key)?.textContent;
+    const analysis = result.emergencyAnalysis!;
+    expect(figure("turn-pressure")).toBe(`Suggested turn pressure${analysis.turnPressure} bar`);
+    expect(figure("shared-ascent")).toContain(`${analysis.emergencyAscentTime} min`);
+    expect(figure("ascent")).toContain(`${analysis.ascentTime} min`);
+    expect(
+      screen.getByTestId("emergency-panel").querySelector('[data-testid="analysis-state"]')?.getAttribute("data-state"),
+    ).toBe(analysis.status);
     fireEvent.change(screen.getByLabelText("Stress Factor"), { target: { value: "2.5" } });
     expect(onStress).toHaveBeenCalledWith(2.5);
   });
@@ -85,15 +116,25 @@ describe("PlanResults", () => {
     expect(gfs.at(-1)).not.toBe("30%");
   });
 
-  it("shows END in feet but judges it in metres", () => {
+  it("shows END in the display unit with its assumption, at the level of the verdict's END reason", () => {
     const input = openCircuit(true);
-    const result = { ...calculateDivePlan(input), maxEnd: 35 };
+    const plan = calculateDivePlan(input);
+    const result = {
+      ...plan,
+      maxEnd: 35,
+      verdict: {
+        level: "caution" as const,
+        reasons: [{ code: "END_HIGH", level: "caution" as const, message: "END", params: { end: 35 } }],
+      },
+    };
     render(
       <PlanResults input={input} result={result} depthUnit="feet" stressFactor={2} onStressFactorChange={vi.fn()} />,
     );
     const tile = screen.getByTestId("tile-end");
     expect(tile.textContent).toContain("115 ft");
+    expect(within(tile).getByTestId("end-assumption").textContent).toBe("Oxygen not counted as narcotic");
     expect(tile.dataset.level).toBe("warning");
+    expect(screen.getByTestId("tile-cns").dataset.level).toBe("ok");
   });
 
   it("shows a rebreather plan with its setpoint tile, loop consumption and bailout schedule", () => {
@@ -119,32 +160,35 @@ describe("PlanResults", () => {
       },
       bailoutConfig: { enabled: true, bailoutTanks, stressFactor: 2 },
     };
-    const result = calculateDivePlan(input);
-    result.bailoutResult = calculateBailoutPlan(result, input.bailoutConfig!, input.diverProfile, undefined);
+    const result = calculatePlanWithBailout(input);
     render(
       <PlanResults input={input} result={result} depthUnit="meters" stressFactor={2} onStressFactorChange={vi.fn()} />,
     );
     expect(screen.getByTestId("tile-setpoint").textContent).toContain("SP: 0.7 → 1.3");
+    expect(screen.getByTestId("tile-loop-ppo2").textContent).toBe(`Loop PPO₂ max: ${result.maxPpo2.toFixed(2)}`);
     expect(screen.queryByTestId("tile-ppo2")).toBeNull();
     expect(screen.getByTestId("ccr-consumption")).toBeTruthy();
     expect(screen.queryByTestId("emergency-panel")).toBeNull();
     const bailout = screen.getByTestId("bailout-panel");
     expect(within(bailout).getByText("Loop failure at 40 m")).toBeTruthy();
     expect(within(bailout).getByText("Insufficient bailout gas: Stage EAN50")).toBeTruthy();
-    expect(within(bailout).getByTestId("analysis-state").dataset.state).toBe("marginal");
+    // A short bailout tank makes the bailout insufficient, and the verdict says so too.
+    expect(within(bailout).getByTestId("analysis-state").dataset.state).toBe("insufficient");
+    expect(result.verdict.reasons.map((r) => r.code)).toContain("BAILOUT_GAS_INSUFFICIENT");
+    expect(screen.getByTestId("plan-verdict").dataset.level).toBe("danger");
     fireEvent.click(within(bailout).getByText("Show bailout schedule"));
     expect(within(bailout).getAllByTestId("schedule-row").length).toBe(
-      result.bailoutResult.ocPlanResult!.segments.length,
+      result.bailoutResult!.ocPlanResult!.segments.length,
     );
     expect(screen.getAllByText("Setpoint").length).toBeGreaterThan(0);
   });
 });
 
 describe("PlanKeyFigures", () => {
-  it("keeps the key figures of a valid plan and the reason of an invalid one", () => {
+  it("shows the engine's verdict with its worst reason, and the key figures whenever there is a schedule", () => {
     const valid = calculateDivePlan(openCircuit(true));
     const { unmount } = render(<PlanKeyFigures result={valid} depthUnit="feet" />);
-    expect(screen.getByTestId("plan-validity").textContent).toBe("Plan valid");
+    expect(screen.getByTestId("plan-validity").dataset.level).toBe(valid.verdict.level);
     expect(screen.getByTestId("key-runtime").textContent).toBe(`Runtime${valid.totalRuntime} min`);
     expect(screen.getByTestId("key-first-stop").textContent).toBe(
       `First stop${Math.round(valid.decoStops[0].depth * 3.28084)} ft`,
@@ -152,8 +196,11 @@ describe("PlanKeyFigures", () => {
     unmount();
     const input = openCircuit(false);
     input.tanks = input.tanks.slice(0, 1);
-    render(<PlanKeyFigures result={calculateDivePlan(input)} depthUnit="meters" />);
-    expect(screen.getByTestId("plan-validity").textContent).toBe("Plan invalid");
-    expect(screen.getByTestId("key-first-error").textContent).toBe("Insufficient gas in Back Gas");
+    const short = calculateDivePlan(input);
+    render(<PlanKeyFigures result={short} depthUnit="meters" />);
+    expect(screen.getByTestId("plan-validity").dataset.level).toBe("danger");
+    expect(screen.getByTestId("verdict-title").textContent).toBe("Not diveable");
+    expect(screen.getByTestId("verdict-reason").textContent).toMatch(/^· Insufficient gas in Back Gas/);
+    expect(screen.getByTestId("key-runtime").textContent).toBe(`Runtime${short.totalRuntime} min`);
   });
 });

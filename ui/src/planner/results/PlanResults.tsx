@@ -10,6 +10,7 @@ import { MessagesPanel } from "./MessagesPanel";
 import { PlanSummaryPanel } from "./PlanSummaryPanel";
 import { RebreatherConsumptionPanel } from "./RebreatherConsumptionPanel";
 import { ScheduleTable } from "./ScheduleTable";
+import { hasSchedule } from "./verdict";
 
 export interface PlanResultsProps {
   input: DivePlanInput;
@@ -20,9 +21,10 @@ export interface PlanResultsProps {
 }
 
 /**
- * Every result block of a computed plan, in their fixed order: messages, then for a valid plan the
- * summary, the profile chart, the runtime table, the consumption panel and the analysis panel.
- * An invalid plan shows only its messages.
+ * Every result block of a computed plan, in their fixed order: messages, then for a plan with a
+ * schedule the summary (which opens with the engine's verdict), the profile chart, the runtime table,
+ * the consumption panel and the analysis panel. A plan short of gas still shows what the dive would
+ * need, marked by its verdict; a plan without a schedule shows only its messages.
  */
 export function PlanResults({ input, result, depthUnit, stressFactor, onStressFactorChange }: PlanResultsProps) {
   const { t } = useTranslation();
@@ -30,7 +32,7 @@ export function PlanResults({ input, result, depthUnit, stressFactor, onStressFa
   return (
     <div className="space-y-4" data-testid="plan-results">
       <MessagesPanel errors={result.errors} warnings={result.warnings} closedCircuit={closed} />
-      {result.isValid ? (
+      {hasSchedule(result) ? (
         <>
           <PlanSummaryPanel input={input} result={result} depthUnit={depthUnit} />
           {result.profilePoints.length > 0 && result.segments.length > 0 ? (
@@ -49,12 +51,7 @@ export function PlanResults({ input, result, depthUnit, stressFactor, onStressFa
             </Card>
           ) : null}
           <Card>
-            <ScheduleTable
-              segments={result.segments}
-              tanks={input.tanks}
-              gasSwitches={result.gasSwitches}
-              depthUnit={depthUnit}
-            />
+            <ScheduleTable plan={result} depthUnit={depthUnit} />
           </Card>
           {closed ? (
             result.ccrMetrics ? (

@@ -7,9 +7,13 @@ import type { DivePlanInput, DivePlanResult } from "../../engine/types";
 import { defaultPlannerSettings } from "../../engine/engine";
 import { formatDepth, formatFixed, formatTrimmed, type DepthUnit } from "../display";
 import type { Level } from "./format";
-import { cnsTileLevel, densityTileLevel, endTileLevel, otuTileLevel, ppo2TileLevel } from "./safety";
+import { tileLevel } from "./safety";
 import { DecoExplanationDialog } from "./DecoExplanationDialog";
 import { InfoTip } from "../../shell/components/InfoTip";
+import { decoTimeLabel, decoTimeValue } from "./decoTime";
+import { VerdictBanner } from "./VerdictBanner";
+import { verdictOf } from "./verdict";
+import { followsPreviousDive } from "./previousDive";
 
 export interface PlanSummaryPanelProps {
   input: DivePlanInput;
@@ -100,6 +104,24 @@ function SafetyTile({
   );
 }
 
+/** This dive's own oxygen figure, the one carried from the previous dive and the day's total. */
+function ExposureLines({ own, residual, total }: { own: string; residual: string; total: string }) {
+  const { t } = useTranslation();
+  return (
+    <div className="space-y-0.5" data-testid="exposure-lines">
+      <div>
+        <span className="font-normal text-muted">{t("planResults.previousDive.thisDive")}:</span> {own}
+      </div>
+      <div>
+        <span className="font-normal text-muted">{t("planResults.previousDive.residual")}:</span> {residual}
+      </div>
+      <div>
+        <span className="font-normal text-muted">{t("planResults.previousDive.total")}:</span> {total}
+      </div>
+    </div>
+  );
+}
+
 /** The summary cards, the safety tiles and the decompression status line of a valid plan. */
 export function PlanSummaryPanel({ input, result, depthUnit }: PlanSummaryPanelProps) {
   const { t } = useTranslation();
@@ -107,13 +129,15 @@ export function PlanSummaryPanel({ input, result, depthUnit }: PlanSummaryPanelP
   const min = t("planResults.units.min");
   const closed = result.circuitType === "closed";
   const defaults = defaultPlannerSettings();
-  const activeLimit = input.diverProfile.activePpo2 ?? defaults.activePpo2;
-  const decoLimit = input.diverProfile.decoPpo2 ?? defaults.decoPpo2;
   const metrics = result.ccrMetrics;
   const stops = result.decoStops.length;
+  const tr = (key: string, values?: Record<string, unknown>) => t(key, values ?? {});
+  const previous = followsPreviousDive(input, result);
+  const verdict = verdictOf(result);
 
   return (
     <Card title={t("planResults.summary.title")} data-testid="plan-summary">
+      <VerdictBanner result={result} className="mb-3" />
       <div className="grid grid-cols-2 gap-2 md:grid-cols-4">
         <SummaryCard
           label={t("planResults.summary.totalRuntime")}
@@ -128,11 +152,9 @@ export function PlanSummaryPanel({ input, result, depthUnit }: PlanSummaryPanelP
           testId="summary-max-depth"
         />
         <SummaryCard
-          label={t("planResults.summary.decoTime")}
-          tip={t("planResults.summary.decoTimeTip")}
-          value={
-            result.totalDecoTime > 0 ? `${formatTrimmed(result.totalDecoTime)} ${min}` : t("planResults.summary.noDeco")
-          }
+          label={decoTimeLabel(result, tr)}
+          tip={t("planResults.deco.tip")}
+          value={decoTimeValue(result, tr)}
           tone={result.totalDecoTime > 0 ? "deco" : "clear"}
           testId="summary-deco"
         />
@@ -150,7 +172,7 @@ export function PlanSummaryPanel({ input, result, depthUnit }: PlanSummaryPanelP
           <SafetyTile
             label={t("planResults.summary.setpoint")}
             tip={t("planResults.summary.setpointTip")}
-            level="ok"
+            level={tileLevel(verdict, "ppo2")}
             testId="tile-setpoint"
           >
             <div>
@@ -158,6 +180,9 @@ export function PlanSummaryPanel({ input, result, depthUnit }: PlanSummaryPanelP
               {metrics
                 ? `${formatTrimmed(metrics.lowSetpoint)} → ${formatTrimmed(metrics.highSetpoint)}`
                 : formatFixed(result.maxBottomPpo2, 2)}
+            </div>
+            <div data-testid="tile-loop-ppo2">
+              {t("planResults.loop.maxPpo2")}: {formatFixed(result.maxPpo2, 2)}
             </div>
             {metrics ? (
               <div>
@@ -169,14 +194,14 @@ export function PlanSummaryPanel({ input, result, depthUnit }: PlanSummaryPanelP
           <SafetyTile
             label={t("planResults.summary.maxPpo2")}
             tip={t("planResults.summary.ppo2Tip")}
-            level={ppo2TileLevel(result.maxBottomPpo2, result.maxDecoPpo2, activeLimit, decoLimit)}
+            level={tileLevel(verdict, "ppo2")}
             testId="tile-ppo2"
           >
             <div>
               {t("planResults.summary.bottom")}: {formatFixed(result.maxBottomPpo2, 2)}
             </div>
             {result.maxDecoPpo2 > 0 ? (
-              <div>
+              <div data-testid="tile-deco-ppo2">
                 {t("planResults.summary.deco")}: {formatFixed(result.maxDecoPpo2, 2)}
               </div>
             ) : null}
@@ -185,31 +210,50 @@ export function PlanSummaryPanel({ input, result, depthUnit }: PlanSummaryPanelP
         <SafetyTile
           label={t("planResults.summary.cns")}
           tip={t("planResults.summary.cnsTip")}
-          level={cnsTileLevel(result.cnsOxygenPercent)}
+          level={tileLevel(verdict, "cns")}
           testId="tile-cns"
         >
-          {formatTrimmed(result.cnsOxygenPercent)}%
+          {previous ? (
+            <ExposureLines
+              own={`${result.cnsOxygenPercent}%`}
+              residual={`${result.residualCnsPercent}%`}
+              total={`${result.totalCnsPercent}%`}
+            />
+          ) : (
+            `${result.cnsOxygenPercent}%`
+          )}
         </SafetyTile>
         <SafetyTile
           label={t("planResults.summary.otu")}
           tip={t("planResults.summary.otuTip")}
-          level={otuTileLevel(result.otuUnits)}
+          level={tileLevel(verdict, "otu")}
           testId="tile-otu"
         >
-          {formatTrimmed(result.otuUnits)}
+          {previous ? (
+            <ExposureLines
+              own={String(result.otuUnits)}
+              residual={String(result.residualOtu)}
+              total={String(result.totalOtu)}
+            />
+          ) : (
+            String(result.otuUnits)
+          )}
         </SafetyTile>
         <SafetyTile
           label={t("planResults.summary.end")}
           tip={t("planResults.summary.endTip")}
-          level={endTileLevel(result.maxEnd)}
+          level={tileLevel(verdict, "end")}
           testId="tile-end"
         >
           {formatDepth(result.maxEnd, depthUnit)}
+          <div className="text-xs font-normal text-muted" data-testid="end-assumption">
+            {t("common.endOxygenNotNarcotic")}
+          </div>
         </SafetyTile>
         <SafetyTile
           label={t("planResults.summary.gasDensity")}
           tip={t("planResults.summary.gasDensityTip")}
-          level={densityTileLevel(result.maxGasDensity)}
+          level={tileLevel(verdict, "density")}
           testId="tile-density"
         >
           {formatFixed(result.maxGasDensity, 1)} {t("planResults.units.gramsPerLitre")}
@@ -249,7 +293,7 @@ export function PlanSummaryPanel({ input, result, depthUnit }: PlanSummaryPanelP
           gfHigh={input.diverProfile.gfHigh ?? defaults.gfHigh}
           maxDepth={result.maxDepth}
           bottomTime={input.bottomTime}
-          totalDecoTime={result.totalDecoTime}
+          deco={result}
         />
       ) : null}
     </Card>

@@ -1,17 +1,22 @@
 import { ArrowDown, ArrowUp, Circle, Clock, Repeat } from "lucide-react";
 import { useMemo, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import type { GasSwitch, PlanSegment, Tank } from "../../engine/types";
 import { formatDepth, formatFixed, formatTrimmed, type DepthUnit } from "../display";
+import { decoStopLabel, decoTimeLabel, decoTimeValue } from "./decoTime";
 import { LEVEL_TEXT, gasPillColor, phaseColor, ppo2Level } from "./format";
-import { isSetpointMode, scheduleRows, scheduleTotals, type PhaseText, type ScheduleRow } from "./schedule";
+import {
+  isSetpointMode,
+  scheduleRows,
+  scheduleTotals,
+  type PhaseText,
+  type ScheduleFigures,
+  type ScheduleRow,
+} from "./schedule";
 import { InfoTip } from "../../shell/components/InfoTip";
 
 export interface ScheduleTableProps {
-  segments: readonly PlanSegment[];
-  /** Tanks whose gases the segments breathe (for each segment's oxygen fraction). */
-  tanks: readonly Tank[];
-  gasSwitches: readonly GasSwitch[];
+  /** The plan whose segments the rows show, with the engine's totals. */
+  plan: ScheduleFigures;
   depthUnit: DepthUnit;
   /** Shown above the table; the bailout schedule leaves it out. */
   heading?: boolean;
@@ -57,10 +62,11 @@ function Header({ label, tip, align = "right" }: { label: string; tip: string; a
 }
 
 /** The runtime table: one row per phase of the plan, with totals; the diver's wet-slate schedule. */
-export function ScheduleTable({ segments, tanks, gasSwitches, depthUnit, heading = true }: ScheduleTableProps) {
+export function ScheduleTable({ plan, depthUnit, heading = true }: ScheduleTableProps) {
   const { t } = useTranslation();
-  const rows = useMemo(() => scheduleRows(segments, tanks, gasSwitches), [segments, tanks, gasSwitches]);
-  const totals = scheduleTotals(rows);
+  const segments = plan.segments;
+  const rows = useMemo(() => scheduleRows(segments), [segments]);
+  const totals = scheduleTotals(plan, rows);
   const setpointMode = isSetpointMode(segments);
   const min = t("planResults.units.min");
   const L = t("planResults.units.litres");
@@ -84,8 +90,8 @@ export function ScheduleTable({ segments, tanks, gasSwitches, depthUnit, heading
         return `${phase.from} → ${phase.to}`;
       case "gasSwitch":
         return t("planChart.phase.gas_switch");
-      default:
-        return "";
+      case "raw":
+        return phase.type;
     }
   };
 
@@ -183,8 +189,10 @@ export function ScheduleTable({ segments, tanks, gasSwitches, depthUnit, heading
             <tr className="border-t border-line" data-testid="schedule-totals">
               <td className="px-1 py-1.5 @2xl:px-2 text-left">{t("planResults.schedule.totals")}</td>
               <td className="px-1 py-1.5 @2xl:px-2 text-right" colSpan={2}>
-                <span className="font-normal text-muted">{t("planResults.schedule.decoTime")}:</span> {totals.decoTime}{" "}
-                {min}
+                <span className="font-normal text-muted">{decoStopLabel(t)}:</span>{" "}
+                <span data-testid="schedule-stop-time">
+                  {formatTrimmed(totals.decoStopTime, 1)} {min}
+                </span>
               </td>
               <td className="px-1 py-1.5 @2xl:px-2 text-right">
                 {totals.runtime} {min}
@@ -199,16 +207,14 @@ export function ScheduleTable({ segments, tanks, gasSwitches, depthUnit, heading
       </div>
       <dl className="mt-3 grid grid-cols-2 gap-2 text-sm tabular-nums sm:grid-cols-4" data-testid="schedule-figures">
         {[
-          [t("planResults.schedule.descent"), formatTrimmed(totals.descent, 1)],
-          [t("planResults.schedule.bottom"), formatTrimmed(totals.bottom, 1)],
-          [t("planResults.schedule.decoTime"), String(totals.decoTime)],
-          [t("planResults.schedule.totalRuntime"), String(totals.runtime)],
-        ].map(([label, value]) => (
-          <div key={label} className="rounded-md border border-line bg-surface-2 px-3 py-1.5">
+          [t("planResults.schedule.descent"), `${formatTrimmed(totals.descent, 1)} ${min}`, "descent"],
+          [t("planResults.schedule.bottom"), `${formatTrimmed(totals.bottom, 1)} ${min}`, "bottom"],
+          [decoTimeLabel(plan, t), decoTimeValue(plan, t), "deco"],
+          [t("planResults.schedule.totalRuntime"), `${totals.runtime} ${min}`, "runtime"],
+        ].map(([label, value, key]) => (
+          <div key={key} className="rounded-md border border-line bg-surface-2 px-3 py-1.5" data-figure={key}>
             <dt className="text-xs text-muted">{label}</dt>
-            <dd className="font-semibold text-fg">
-              {value} {min}
-            </dd>
+            <dd className="font-semibold text-fg">{value}</dd>
           </div>
         ))}
       </dl>

@@ -1,15 +1,9 @@
-// What the emergency panel derives from the engine's analysis: its overall state, the order of
-// its tank rows and the parts of each row's bar.
-import type { EmergencyAnalysis, EmergencyTankStatus, Tank } from "../../engine/types";
+// How the emergency panel lays out the engine's analysis: the order of its tank rows and the parts
+// of each row's bar. The overall state, the turn pressure and the times are the engine's.
+import type { EmergencyTankStatus, Tank } from "../../engine/types";
 import { percentOf } from "./format";
 
 export type AnalysisState = "adequate" | "marginal" | "insufficient";
-
-export function emergencyState(analysis: EmergencyAnalysis): AnalysisState {
-  if (!analysis.isAdequate) return "insufficient";
-  if (analysis.tankStatus.some((s) => s.status === "marginal")) return "marginal";
-  return "adequate";
-}
 
 export const COMBINED_BOTTOM_ID = "bottom-gas-combined";
 
@@ -50,11 +44,8 @@ export function emergencyBar(status: EmergencyTankStatus): EmergencyBar {
   };
 }
 
-/** The bottom tanks' summed volume and lowest reserve pressure, for the turn pressure; null without bottom tanks. */
-export function bottomTankFigures(tanks: readonly Tank[]): { volume: number; reserve: number } | null {
+/** The lowest fill pressure among the bottom tanks (bar), named when a turn pressure cannot be reached. */
+export function bottomFillPressure(tanks: readonly Tank[]): number {
   const bottom = tanks.filter((tank) => tank.gas.isBottomGas);
-  if (bottom.length === 0) return null;
-  const volume = bottom.reduce((sum, tank) => sum + tank.volume, 0);
-  if (!(volume > 0)) return null;
-  return { volume, reserve: Math.min(...bottom.map((tank) => tank.reservePressure)) };
+  return bottom.length > 0 ? Math.min(...bottom.map((tank) => tank.startPressure)) : 0;
 }

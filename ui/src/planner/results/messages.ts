@@ -1,8 +1,9 @@
-// Plan messages in the interface language. The engine writes them in English with a stable code;
-// a known code is shown with the catalogue's text, and numbers are carried over from the engine's
-// details only when those have their fixed form. An unknown code shows the engine's own text.
+// Plan messages in the interface language. The engine gives every message a stable code and the
+// figures of its text as named parameters; a known code is shown with the catalogue's text filled
+// with those parameters. A code without a catalogue text, or a message that lacks a parameter its
+// text needs, shows the engine's own English text.
 import type { PlanMessage } from "../../engine/types";
-import { translateTankName } from "../display";
+import { formatFixed, formatTrimmed, translateTankName } from "../display";
 
 type Translate = (key: string, values?: Record<string, unknown>) => string;
 
@@ -12,92 +13,114 @@ export interface ShownMessage {
   details?: string;
 }
 
-/** How a message's details are rewritten: a fixed English form and the catalogue text it becomes. */
-interface DetailsRule {
-  pattern: RegExp;
-  key: string;
-  names: string[];
-}
-
-const NUMBER = "(-?\\d+(?:\\.\\d+)?)";
-
-const DETAILS = {
-  insufficientGas: {
-    pattern: new RegExp(`^Missing ${NUMBER}L \\(reserve: ${NUMBER}L\\)$`),
-    key: "planResults.messages.insufficientGasDetails",
-    names: ["missing", "reserve"],
-  },
-  cns: { pattern: new RegExp(`^CNS = ${NUMBER}%$`), key: "planResults.messages.cnsDetails", names: ["value"] },
-  ppo2: {
-    pattern: /^Max PPO2 = (-?\d+\.\d+) bar$/,
-    key: "planResults.messages.ppo2Details",
-    names: ["value"],
-  },
-  bailoutGas: {
-    pattern: new RegExp(`^Need ${NUMBER}L, have ${NUMBER}L$`),
-    key: "planResults.messages.bailoutGasDetails",
-    names: ["needed", "available"],
-  },
-} satisfies Record<string, DetailsRule>;
+/** What the message panel needs of a message: its code, the engine's text and its parameters. */
+export type CodedMessage = Pick<PlanMessage, "code" | "message"> & {
+  details?: string;
+  params?: Record<string, string | number>;
+};
 
 interface MessageRule {
   key: string;
-  /** The tank name is the message text after the first occurrence of this marker. */
-  tankName?: string;
-  details?: DetailsRule;
+  /** Catalogue text of the second line, filled with the same parameters. */
+  detailsKey?: string;
+  /** Parameters both texts need; a message without one of them keeps the engine's text. */
+  needs: readonly string[];
 }
 
+const M = "planResults.messages";
+const R = "planResults.reasons";
+
+const rule = (key: string, needs: readonly string[] = [], detailsKey?: string): MessageRule => ({
+  key,
+  detailsKey,
+  needs,
+});
+
 const MESSAGE_RULES: Record<string, MessageRule> = {
-  INSUFFICIENT_GAS: {
-    key: "planResults.messages.insufficientGas",
-    tankName: "in ",
-    details: DETAILS.insufficientGas,
-  },
-  CNS_EXCEEDED: { key: "planResults.messages.cnsExceeded", details: DETAILS.cns },
-  CNS_HIGH: { key: "planResults.messages.cnsHigh", details: DETAILS.cns },
-  CNS_WARNING: { key: "planResults.messages.cnsHigh", details: DETAILS.cns },
-  PPO2_EXCEEDED: { key: "planResults.messages.ppo2Exceeded", details: DETAILS.ppo2 },
-  ccr_setpoint_too_high: { key: "planResults.messages.ccrSetpointTooHigh" },
-  ccr_setpoint_too_low: { key: "planResults.messages.ccrSetpointTooLow" },
-  ccr_diluent_hypoxic_at_surface: { key: "planResults.messages.ccrDiluentHypoxic" },
-  ccr_o2_supply_insufficient: { key: "planResults.messages.ccrO2Insufficient" },
-  ccr_diluent_insufficient: { key: "planResults.messages.ccrDiluentInsufficient" },
-  NO_BOTTOM_GAS: { key: "planResults.messages.noBottomGas" },
-  NO_TANKS: { key: "planResults.messages.noTanks" },
-  NO_DILUENT: { key: "planResults.messages.noDiluent" },
-  INVALID_DEPTH: { key: "planResults.messages.invalidDepth" },
-  INVALID_TIME: { key: "planResults.messages.invalidTime" },
-  BAILOUT_INSUFFICIENT_GAS: {
-    key: "planResults.messages.bailoutInsufficientGas",
-    tankName: ": ",
-    details: DETAILS.bailoutGas,
-  },
+  INSUFFICIENT_GAS: rule(`${M}.insufficientGas`, ["tankName", "missing", "reserve"], `${M}.insufficientGasDetails`),
+  CNS_EXCEEDED: rule(`${M}.cnsExceeded`, ["cns"], `${R}.cnsDetails`),
+  CNS_HIGH: rule(`${M}.cnsHigh`, ["cns"], `${R}.cnsDetails`),
+  CNS_WARNING: rule(`${M}.cnsHigh`, ["cns"], `${R}.cnsDetails`),
+  PPO2_EXCEEDED: rule(`${M}.ppo2Exceeded`, ["maxPpo2"], `${R}.ppo2Details`),
+  ccr_setpoint_too_high: rule(`${M}.ccrSetpointTooHigh`),
+  ccr_setpoint_too_low: rule(`${M}.ccrSetpointTooLow`),
+  ccr_diluent_hypoxic_at_surface: rule(`${M}.ccrDiluentHypoxic`),
+  ccr_o2_supply_insufficient: rule(`${M}.ccrO2Insufficient`),
+  ccr_diluent_insufficient: rule(`${M}.ccrDiluentInsufficient`),
+  NO_BOTTOM_GAS: rule(`${M}.noBottomGas`),
+  NO_TANKS: rule(`${M}.noTanks`),
+  NO_DILUENT: rule(`${M}.noDiluent`),
+  INVALID_DEPTH: rule(`${M}.invalidDepth`),
+  INVALID_TIME: rule(`${M}.invalidTime`),
+  BAILOUT_INSUFFICIENT_GAS: rule(
+    `${M}.bailoutInsufficientGas`,
+    ["tankName", "needed", "available"],
+    `${M}.bailoutGasDetails`,
+  ),
+  // Reasons of the plan's verdict.
+  EMERGENCY_GAS_INSUFFICIENT: rule(`${R}.emergencyGasInsufficient`, ["tankName", "totalNeeded", "available"]),
+  EMERGENCY_GAS_MARGINAL: rule(`${R}.emergencyGasMarginal`, ["tankName", "margin"]),
+  BAILOUT_GAS_INSUFFICIENT: rule(
+    `${M}.bailoutInsufficientGas`,
+    ["tankName", "needed", "available"],
+    `${M}.bailoutGasDetails`,
+  ),
+  BAILOUT_NOT_PLANNABLE: rule(`${R}.bailoutNotPlannable`),
+  CNS_TOTAL_EXCEEDED: rule(`${R}.cnsTotalExceeded`, ["cns", "residualCns"]),
+  CNS_TOTAL_HIGH: rule(`${R}.cnsTotalHigh`, ["cns", "residualCns"]),
+  OTU_EXCEEDED: rule(`${R}.otuExceeded`, ["otu"]),
+  OTU_HIGH: rule(`${R}.otuHigh`, ["otu"]),
+  PPO2_ABOVE_LIMIT: rule(`${R}.ppo2AboveLimit`, ["ppo2", "limit", "phase"]),
+  END_HIGH: rule(`${R}.endHigh`, ["end"]),
+  GAS_DENSITY_HIGH: rule(`${R}.gasDensityHigh`, ["density"]),
+  DILUENT_HYPEROXIC: rule(`${R}.diluentHyperoxic`, ["diluentName", "ppo2", "depth", "setpoint"]),
+  DILUENT_PPO2_EXCEEDED: rule(`${R}.diluentPpo2Exceeded`, ["diluentName", "ppo2", "depth"]),
 };
 
-/** Details in the interface language when they have the rule's form; otherwise as the engine wrote them. */
-export function rewriteDetails(details: string | undefined, rule: DetailsRule | undefined, t: Translate) {
-  if (details === undefined || details === "" || !rule) return details || undefined;
-  const match = rule.pattern.exec(details);
-  if (!match) return details;
-  const values = Object.fromEntries(rule.names.map((name, i) => [name, match[i + 1]]));
-  return t(rule.key, values);
+/** Parameters holding a fixed English word, shown with the catalogue's word. */
+const WORD_PARAMS: Record<string, Record<string, string>> = {
+  phase: { bottom: "planResults.summary.bottom", deco: "planResults.summary.deco" },
+};
+
+/** Parameters shown with two decimals (partial pressures and densities as the panels show them). */
+const TWO_DECIMALS = new Set(["ppo2", "maxPpo2", "limit", "setpoint", "density"]);
+
+/** Whether a code has a catalogue text (the others show the engine's English text). */
+export const hasCatalogueText = (code: string) => Object.hasOwn(MESSAGE_RULES, code);
+
+/** Every code with a catalogue text. */
+export const CATALOGUED_CODES: readonly string[] = Object.keys(MESSAGE_RULES);
+
+/** The parameters as the texts show them: numbers in their shortest form, tank names translated. */
+function shownParams(params: Record<string, string | number>, t: Translate, closedCircuit: boolean) {
+  const out: Record<string, string> = {};
+  for (const [name, value] of Object.entries(params)) {
+    if (typeof value === "number") {
+      out[name] = TWO_DECIMALS.has(name) ? formatFixed(value, 2) : formatTrimmed(value, 1);
+    } else if (name === "tankName") {
+      out[name] = translateTankName(value, t, closedCircuit);
+    } else {
+      const word = WORD_PARAMS[name]?.[value];
+      out[name] = word ? t(word) : String(value);
+    }
+  }
+  return out;
 }
 
 /**
  * A plan message as shown. `closedCircuit` also translates the word "Bailout" inside tank names.
  * Codes without a catalogue text keep the engine's message and details.
  */
-export function showMessage(message: PlanMessage, t: Translate, closedCircuit = false): ShownMessage {
-  const rule = Object.hasOwn(MESSAGE_RULES, message.code) ? MESSAGE_RULES[message.code] : undefined;
-  if (!rule) return { code: message.code, text: message.message, details: message.details || undefined };
-  let text: string;
-  if (rule.tankName) {
-    const at = message.message.indexOf(rule.tankName);
-    if (at < 0) return { code: message.code, text: message.message, details: message.details || undefined };
-    const tankName = translateTankName(message.message.slice(at + rule.tankName.length), t, closedCircuit);
-    text = t(rule.key, { tankName });
-  } else {
-    text = t(rule.key);
-  }
-  return { code: message.code, text, details: rewriteDetails(message.details, rule.details, t) };
+export function showMessage(message: CodedMessage, t: Translate, closedCircuit = false): ShownMessage {
+  const english: ShownMessage = { code: message.code, text: message.message, details: message.details || undefined };
+  const found = hasCatalogueText(message.code) ? MESSAGE_RULES[message.code] : undefined;
+  if (!found) return english;
+  const params = message.params ?? {};
+  if (!found.needs.every((name) => Object.hasOwn(params, name))) return english;
+  const values = shownParams(params, t, closedCircuit);
+  return {
+    code: message.code,
+    text: t(found.key, values),
+    details: found.detailsKey ? t(found.detailsKey, values) : english.details,
+  };
 }

@@ -2,49 +2,50 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { loadTestEngine } from "../../test/engine";
 import i18next from "../../i18n";
 import { createGasMix, createTank } from "../../engine/engine";
-import type { EmergencyAnalysis, EmergencyTankStatus, PlanMessage, PlanSegment } from "../../engine/types";
+import type { BailoutResult, EmergencyTankStatus, PlanMessage, PlanSegment, VerdictReason } from "../../engine/types";
 import { gfAtStops } from "./DecoExplanationDialog";
-import { bottomTankFigures, emergencyBar, emergencyState, emergencyTankRows } from "./emergency";
+import { bottomFillPressure, emergencyBar, emergencyTankRows } from "./emergency";
 import { gasPillColor } from "./format";
-import { showMessage } from "./messages";
-import { cnsTileLevel, densityTileLevel, endTileLevel, otuTileLevel, ppo2TileLevel } from "./safety";
+import { CATALOGUED_CODES, showMessage } from "./messages";
+import { tileLevel } from "./safety";
 import { scheduleRows, scheduleTotals } from "./schedule";
-import { turnPressure } from "../../engine/engine";
 import { bailoutState, requirementFill } from "./BailoutPanel";
+import { decoTimeLabel, decoTimeValue } from "./decoTime";
+import { showVerdict, verdictOf } from "./verdict";
 
 beforeAll(async () => {
   await loadTestEngine();
 });
 
 const t = (key: string, values?: Record<string, unknown>) => i18next.t(key, values ?? {});
-const msg = (code: string, message: string, details?: string): PlanMessage => ({
+const msg = (code: string, message: string, params: PlanMessage["params"] = {}, details?: string): PlanMessage => ({
   type: "error",
   code,
   message,
   details,
+  params,
 });
 
-describe("plan messages", () => {
+describe("plan messages, translated by code with their parameters", () => {
   it.each([
     [
-      msg("INSUFFICIENT_GAS", "Insufficient gas in Back Gas (2×12L)", "Missing 312L (reserve: 1200L)"),
+      msg("INSUFFICIENT_GAS", "Insufficient gas in Back Gas (2×12L)", {
+        tankName: "Back Gas (2×12L)",
+        missing: 312,
+        reserve: 1200,
+      }),
       "Insufficient gas in Back Gas (2×12L)",
       "Missing 312L (reserve: 1200L)",
     ],
     [
-      msg("CNS_EXCEEDED", "CNS oxygen toxicity limit exceeded", "CNS = 104%"),
+      msg("CNS_EXCEEDED", "CNS oxygen toxicity at 104% exceeds 100% limit", { cns: 104 }),
       "CNS oxygen toxicity limit exceeded",
       "CNS = 104%",
     ],
     [
-      msg("CNS_WARNING", "CNS oxygen toxicity at 85% is approaching 100% limit"),
-      "CNS oxygen toxicity is high",
-      undefined,
-    ],
-    [
-      msg("PPO2_EXCEEDED", "Maximum PPO2 exceeded safe limits", "Max PPO2 = 1.62 bar"),
+      msg("PPO2_EXCEEDED", "Maximum PPO2 exceeded safe limits", { maxPpo2: 1.6 }, "Max PPO2 = 1.60 bar"),
       "Maximum PPO2 exceeded safe limits",
-      "Max PPO2 = 1.62 bar",
+      "Max PPO2 = 1.60 bar",
     ],
     [
       msg("ccr_setpoint_too_high", "High setpoint 1.7 exceeds maximum safe PPO2 of 1.6"),
@@ -52,100 +53,173 @@ describe("plan messages", () => {
       undefined,
     ],
     [
-      msg("UNSAFE_BOTTOM_GAS", "Bottom gas EAN32 is not safe at 40m", "Oxygen toxicity risk: PPO2 = 1.60 bar (> 1.4)"),
-      "Bottom gas EAN32 is not safe at 40m",
-      "Oxygen toxicity risk: PPO2 = 1.60 bar (> 1.4)",
-    ],
-    [
-      msg("BAILOUT_INSUFFICIENT_GAS", "Insufficient bailout gas: Stage EAN50", "Need 1978L, have 1050L"),
+      msg("BAILOUT_INSUFFICIENT_GAS", "Insufficient bailout gas: Stage EAN50", {
+        tankName: "Stage EAN50",
+        needed: 1978,
+        available: 1050,
+      }),
       "Insufficient bailout gas: Stage EAN50",
       "Need 1978L, have 1050L",
     ],
-  ])("%# shows the catalogue text in English as the engine words it", (message, text, details) => {
+    [
+      msg("PPO2_ABOVE_LIMIT", "Decompression PPO2 1.65 bar is above the 1.60 bar limit", {
+        ppo2: 1.65,
+        limit: 1.6,
+        phase: "deco",
+      }),
+      "Deco PPO₂ 1.65 bar is above the 1.60 bar limit",
+      undefined,
+    ],
+    [
+      msg("EMERGENCY_GAS_MARGINAL", "Marginal gas in Back Gas", { tankName: "Back Gas", margin: 18 }),
+      "Marginal gas in Back Gas for a shared-gas emergency ascent (18% left)",
+      undefined,
+    ],
+  ])("%# shows the catalogue text in English", (message, text, details) => {
     expect(showMessage(message, t)).toEqual({ code: message.code, text, details });
   });
 
-  it("translates the text by code, the tank words and the details, keeping the engine's digits", async () => {
+  it("translates the text, the tank words and the fixed words of the parameters in another language", async () => {
     await i18next.changeLanguage("de");
-    const shown = showMessage(
-      msg("INSUFFICIENT_GAS", "Insufficient gas in Back Gas (2×12L)", "Missing 312L (reserve: 1200L)"),
-      t,
-    );
-    expect(shown.text).toBe("Zu wenig Gas in Rückengas (2×12L)");
-    expect(shown.details).toBe("Es fehlen 312 L (Reserve: 1200 L)");
-    const ppo2 = showMessage(msg("PPO2_EXCEEDED", "Maximum PPO2 exceeded safe limits", "Max PPO2 = 1.75 bar"), t);
-    expect(ppo2.details).toBe("Max. PPO2 = 1.75 bar");
-    const bailout = showMessage(
-      msg("BAILOUT_INSUFFICIENT_GAS", "Insufficient bailout gas: Bailout Stage", "Need 1978L, have 1050L"),
-      t,
-      true,
-    );
-    expect(bailout.text).toBe("Zu wenig Bailout-Gas: Bailout Stage");
-    await i18next.changeLanguage("en");
+    try {
+      const shown = showMessage(
+        msg("INSUFFICIENT_GAS", "Insufficient gas in Back Gas (2×12L)", {
+          tankName: "Back Gas (2×12L)",
+          missing: 312,
+          reserve: 1200,
+        }),
+        t,
+      );
+      expect(shown).toMatchObject({
+        text: "Zu wenig Gas in Rückengas (2×12L)",
+        details: "Es fehlen 312 L (Reserve: 1200 L)",
+      });
+      const bailout = showMessage(
+        msg("BAILOUT_GAS_INSUFFICIENT", "Insufficient bailout gas: Bailout EAN50", {
+          tankName: "Bailout EAN50",
+          needed: 2500,
+          available: 1194,
+        }),
+        t,
+        true,
+      );
+      expect(bailout.text).toBe("Zu wenig Bailout-Gas: Bailout EAN50");
+      const ppo2 = showMessage(
+        msg("PPO2_ABOVE_LIMIT", "Bottom PPO2 ...", { ppo2: 1.45, limit: 1.4, phase: "bottom" }),
+        t,
+      );
+      expect(ppo2.text).toBe("PPO₂ (Grund) von 1.45 bar liegt über der Grenze von 1.40 bar");
+    } finally {
+      await i18next.changeLanguage("en");
+    }
   });
 
   it.each([
-    ["INSUFFICIENT_GAS", "Missing about 300 litres"],
-    ["INSUFFICIENT_GAS", "Missing 312L (reserve: 1200L) extra"],
-    ["CNS_HIGH", "CNS=85%"],
-    ["PPO2_EXCEEDED", "Max PPO2 = 2 bar"],
-    ["BAILOUT_INSUFFICIENT_GAS", "Need 1978 L, have 1050 L"],
-  ])("%s details of another form (%s) are shown unchanged, also in another language", async (code, details) => {
+    ["an unknown code", msg("SOMETHING_NEW", "Something new happened", { value: 3 }, "Details as written")],
+    [
+      "a message without the parameters its text needs",
+      msg("INSUFFICIENT_GAS", "Insufficient gas in X", {}, "Missing 1L"),
+    ],
+  ])("%s keeps the engine's English text and details", async (_, message) => {
     await i18next.changeLanguage("fr");
-    expect(showMessage(msg(code, "Insufficient gas in X: Y", details), t).details).toBe(details);
+    try {
+      expect(showMessage(message, t)).toEqual({ code: message.code, text: message.message, details: message.details });
+    } finally {
+      await i18next.changeLanguage("en");
+    }
+  });
+
+  it("has a text, never a raw key, for every catalogued code in every language", async () => {
+    const params = {
+      tankName: "T",
+      missing: 1,
+      reserve: 2,
+      cns: 3,
+      maxPpo2: 1.7,
+      needed: 4,
+      available: 5,
+      totalNeeded: 6,
+    };
+    const all = { ...params, margin: 7, residualCns: 8, otu: 9, ppo2: 1.5, limit: 1.4, phase: "bottom", end: 31 };
+    const every = { ...all, density: 5.5, diluentName: "Air", depth: 60, setpoint: 1.3 };
+    for (const language of ["en", "fr", "de", "it", "es", "ru", "pl"]) {
+      await i18next.changeLanguage(language);
+      for (const code of CATALOGUED_CODES) {
+        const shown = showMessage(msg(code, "ENGINE TEXT", every), t);
+        expect(shown.text, `${language} ${code}`).not.toMatch(/^planResults\.|ENGINE TEXT|\{\{/);
+        expect(shown.details ?? "", `${language} ${code}`).not.toMatch(/^planResults\.|\{\{/);
+      }
+    }
     await i18next.changeLanguage("en");
   });
+});
 
-  it("keeps the engine's text when a tank message lacks the expected wording", () => {
-    expect(showMessage(msg("INSUFFICIENT_GAS", "Gas short", "Missing 1L (reserve: 2L)"), t).text).toBe("Gas short");
+describe("the verdict as the panels show it", () => {
+  const reason = (
+    code: string,
+    level: VerdictReason["level"],
+    params: VerdictReason["params"] = {},
+  ): VerdictReason => ({
+    code,
+    level,
+    message: `engine: ${code}`,
+    params,
+  });
+
+  it("names the level and the worst reason, and counts the others", () => {
+    const shown = showVerdict(
+      {
+        level: "danger",
+        reasons: [
+          reason("EMERGENCY_GAS_INSUFFICIENT", "danger", {
+            tankName: "Back Gas (2×12L)",
+            totalNeeded: 9000,
+            available: 5568,
+          }),
+          reason("END_HIGH", "caution", { end: 33 }),
+        ],
+      },
+      t,
+    );
+    expect(shown).toMatchObject({ level: "danger", title: "Not diveable", more: 1 });
+    expect(shown.worst?.text).toBe(
+      "Not enough gas in Back Gas (2×12L) for a shared-gas emergency ascent (9000 L needed, 5568 L available)",
+    );
+    expect(showVerdict({ level: "fine", reasons: [] }, t)).toMatchObject({ title: "Plan OK", worst: null, more: 0 });
+  });
+
+  it("never calls a result without a verdict fine", () => {
+    expect(verdictOf({ isValid: true } as never).level).toBe("caution");
+    expect(verdictOf({ isValid: false } as never).level).toBe("danger");
+  });
+
+  it.each([
+    [[], "ppo2", "ok"],
+    [[reason("PPO2_ABOVE_LIMIT", "caution")], "ppo2", "warning"],
+    [[reason("PPO2_ABOVE_LIMIT", "caution"), reason("DILUENT_PPO2_EXCEEDED", "danger")], "ppo2", "danger"],
+    [[reason("CNS_TOTAL_HIGH", "caution")], "cns", "warning"],
+    [[reason("CNS_EXCEEDED", "danger")], "cns", "danger"],
+    [[reason("OTU_HIGH", "caution")], "otu", "warning"],
+    [[reason("END_HIGH", "danger")], "end", "danger"],
+    [[reason("GAS_DENSITY_HIGH", "caution")], "density", "warning"],
+    [[reason("END_HIGH", "danger")], "density", "ok"],
+  ] as const)("%# a tile takes the worst of its verdict reasons", (reasons, tile, level) => {
+    expect(tileLevel({ level: "caution", reasons: [...reasons] }, tile)).toBe(level);
   });
 });
 
-describe("safety tile levels (strict comparisons)", () => {
+describe("deco time, one figure with one label", () => {
   it.each([
-    [80, "ok"],
-    [81, "warning"],
-    [100, "warning"],
-    [101, "danger"],
-  ])("CNS %s%% is %s", (value, level) => expect(cnsTileLevel(value)).toBe(level));
-
-  it.each([
-    [240, "ok"],
-    [241, "warning"],
-    [300, "warning"],
-    [301, "danger"],
-  ])("OTU %s is %s", (value, level) => expect(otuTileLevel(value)).toBe(level));
-
-  it.each([
-    [30, "ok"],
-    [30.01, "warning"],
-    [35, "warning"],
-    [40, "warning"],
-    [40.01, "danger"],
-  ])("END %s m is %s", (value, level) => expect(endTileLevel(value)).toBe(level));
-
-  it.each([
-    [5.2, "ok"],
-    [5.21, "warning"],
-    [6.2, "warning"],
-    [6.21, "danger"],
-  ])("gas density %s g/L is %s", (value, level) => expect(densityTileLevel(value)).toBe(level));
-
-  it.each([
-    [1.4, 0, "ok"],
-    [1.45, 0, "warning"],
-    [1.6, 0, "warning"],
-    [1.61, 0, "danger"],
-    [1.05, 1.6, "ok"],
-    [1.05, 1.61, "warning"],
-    [1.05, 1.8, "warning"],
-    [1.05, 1.81, "danger"],
-  ])("ppO₂ bottom %s, deco %s against 1.4/1.6 is %s", (bottom, deco, level) =>
-    expect(ppo2TileLevel(bottom, deco, 1.4, 1.6)).toBe(level),
-  );
+    [{ totalDecoTime: 46, decoStopTime: 44, decoSwitchTime: 2 }, "Deco Time (incl. 2 min gas switches)", "46 min"],
+    [{ totalDecoTime: 12.5, decoStopTime: 12.5, decoSwitchTime: 0 }, "Deco Time", "12.5 min"],
+    [{ totalDecoTime: 0, decoStopTime: 0, decoSwitchTime: 0 }, "Deco Time", "No Deco"],
+  ])("%j reads %s: %s", (plan, label, value) => {
+    expect(decoTimeLabel(plan, t)).toBe(label);
+    expect(decoTimeValue(plan, t)).toBe(value);
+  });
 });
 
-describe("runtime table rows", () => {
+describe("schedule rows, shared by the runtime table, the report and the shared view", () => {
   const segment = (s: Partial<PlanSegment>): PlanSegment => ({
     startTime: 0,
     endTime: 1,
@@ -156,37 +230,49 @@ describe("runtime table rows", () => {
     type: "bottom",
     gasConsumed: 0,
     avgDepth: 0,
+    ppo2: 0,
     ...s,
   });
 
-  it("computes the quick ppO₂, phase texts, durations and totals", () => {
-    const air = createTank({ ...createGasMix(21, 0, true, false), id: "air" }, 12, 200, 50, "Back Gas");
-    const ean50 = createTank({ ...createGasMix(50, 0, false, true), id: "ean50" }, 7, 200, 50, "Stage");
-    const switches = [
-      { depth: 21, time: 26, fromGasId: "air", fromGasName: "Air", toGasId: "ean50", toGasName: "EAN50" },
+  it("names the gas switched to from the switch itself and shows the engine's ppO₂ of each row", () => {
+    const segments = [
+      segment({ type: "descent", startTime: 0, endTime: 2.2222, endDepth: 40, gasConsumed: 180.4, ppo2: 1.05 }),
+      segment({
+        type: "bottom",
+        startTime: 2.2222,
+        endTime: 20,
+        startDepth: 40,
+        endDepth: 40,
+        gasConsumed: 2000.5,
+        ppo2: 1.05,
+      }),
+      segment({ type: "ascent", startTime: 20, endTime: 22.1, startDepth: 40, endDepth: 21, ppo2: 1.05 }),
+      // The switch names its new gas; its ppO₂ is that gas's at the switch depth.
+      segment({
+        type: "gas_switch",
+        startTime: 26.6,
+        endTime: 27.6,
+        startDepth: 21,
+        endDepth: 21,
+        toGasId: "ean50",
+        toGasName: "EAN50",
+        ppo2: 1.55,
+      }),
+      segment({ type: "gas_switch", startTime: 40, endTime: 41, startDepth: 6, endDepth: 6, ppo2: 0.8 }),
+      segment({
+        type: "deco_stop",
+        startTime: 30,
+        endTime: 35.45,
+        startDepth: 6,
+        endDepth: 6,
+        gasName: "EAN50",
+        ppo2: 0.8,
+      }),
+      segment({ type: "deco_stop", startTime: 35.45, endTime: 38, startDepth: 3, endDepth: 3, ppo2: 0.65 }),
+      segment({ type: "ascent", startTime: 38, endTime: 39, startDepth: 3, endDepth: 0, ppo2: 0.65 }),
+      segment({ type: "level_change" as PlanSegment["type"], startTime: 39, endTime: 39, ppo2: 0.21 }),
     ];
-    const rows = scheduleRows(
-      [
-        segment({ type: "descent", startTime: 0, endTime: 2.2222, endDepth: 40, gasConsumed: 180.4 }),
-        segment({ type: "bottom", startTime: 2.2222, endTime: 20, startDepth: 40, endDepth: 40, gasConsumed: 2000.5 }),
-        segment({ type: "ascent", startTime: 20, endTime: 22.1, startDepth: 40, endDepth: 21 }),
-        segment({ type: "gas_switch", startTime: 26.6, endTime: 27.6, startDepth: 21.8, endDepth: 21.8 }),
-        segment({ type: "gas_switch", startTime: 40, endTime: 41, startDepth: 6, endDepth: 6 }),
-        segment({
-          type: "deco_stop",
-          startTime: 30,
-          endTime: 35.45,
-          startDepth: 6,
-          endDepth: 6,
-          gasId: "ean50",
-          gasName: "EAN50",
-        }),
-        segment({ type: "deco_stop", startTime: 35.45, endTime: 38, startDepth: 3, endDepth: 3, gasId: "gone" }),
-        segment({ type: "ascent", startTime: 38, endTime: 39, startDepth: 3, endDepth: 0, gasId: "ean50" }),
-      ],
-      [air, ean50],
-      switches,
-    );
+    const rows = scheduleRows(segments);
     expect(rows.map((r) => r.phase)).toEqual([
       { kind: "descent" },
       { kind: "bottom" },
@@ -196,18 +282,28 @@ describe("runtime table rows", () => {
       { kind: "stopAt", depth: 6 },
       { kind: "stopAt", depth: 3 },
       { kind: "surface" },
+      { kind: "raw", type: "level_change" },
     ]);
-    // Descent at its end depth, other types at their start depth; an unknown gas counts as 21 %.
-    expect(rows.map((r) => r.ppo2)).toEqual([1.05, 1.05, 1.05, 0.67, 0.34, 0.8, 0.27, 0.65]);
-    expect(rows.map((r) => r.duration)).toEqual([2.2, 17.8, 2.1, 1, 1, 5.5, 2.5, 1]);
-    expect(rows.map((r) => [r.fromDepth, r.toDepth])[0]).toEqual([0, 40]);
-    expect(rows[1].toDepth).toBeNull();
-    expect(scheduleTotals(rows)).toEqual({ decoTime: 8, runtime: 39, gasUsed: 2181, descent: 2.2, bottom: 17.8 });
+    expect(rows.map((r) => r.ppo2)).toEqual(segments.map((s) => s.ppo2));
+    expect(rows.map((r) => r.duration)).toEqual([2.2, 17.8, 2.1, 1, 1, 5.5, 2.5, 1, 0]);
+    // The run time of a row is the end of it, as in every table of the plan.
+    expect(rows.map((r) => r.runtime)).toEqual([2, 20, 22, 28, 41, 35, 38, 39, 39]);
+    expect([rows[0].fromDepth, rows[0].toDepth, rows[1].toDepth]).toEqual([0, 40, null]);
+    const plan = { segments, totalRuntime: 40, totalDecoTime: 9, decoStopTime: 8, decoSwitchTime: 1 };
+    expect(scheduleTotals(plan, rows)).toEqual({
+      decoStopTime: 8,
+      runtime: 40,
+      gasUsed: 2181,
+      descent: 2.2,
+      bottom: 17.8,
+    });
   });
 
-  it("takes the setpoint as ppO₂ and the equivalent O₂ in setpoint mode", () => {
-    const [row] = scheduleRows([segment({ startDepth: 30, setpoint: 1.3, equivalentO2: 32.5 })], [], []);
-    expect(row).toMatchObject({ ppo2: 1.3, o2Percent: 32.5, setpoint: 1.3 });
+  it("shows a rebreather loop's real ppO₂, not its setpoint", () => {
+    const [row] = scheduleRows([
+      segment({ startDepth: 60, endDepth: 60, setpoint: 1.3, equivalentO2: 21, ppo2: 1.47 }),
+    ]);
+    expect(row).toMatchObject({ ppo2: 1.47, setpoint: 1.3, equivalentO2: 21 });
   });
 
   it.each([
@@ -245,17 +341,15 @@ describe("emergency analysis figures", () => {
     ...s,
   });
 
-  it("suggests the turn pressure from the bottom tanks' volume and lowest reserve", () => {
+  it("names the lowest fill of the bottom tanks when the turn pressure cannot be reached", () => {
     const air = createGasMix(21, 0, true, false);
     const tanks = [
-      createTank(air, 12, 200, 50),
+      createTank(air, 12, 232, 50),
       createTank(air, 12, 200, 60),
-      createTank(createGasMix(50, 0, false, true), 7, 200, 40),
+      createTank(createGasMix(50, 0, false, true), 7, 150, 40),
     ];
-    const bottom = bottomTankFigures(tanks);
-    expect(bottom).toEqual({ volume: 24, reserve: 50 });
-    expect(turnPressure(1200, bottom!.volume, bottom!.reserve)).toBe(150);
-    expect(bottomTankFigures([tanks[2]])).toBeNull();
+    expect(bottomFillPressure(tanks)).toBe(200);
+    expect(bottomFillPressure([tanks[2]])).toBe(0);
   });
 
   it("orders used tanks as the plan lists them, the combined bottom entry first", () => {
@@ -287,22 +381,6 @@ describe("emergency analysis figures", () => {
       remaining: 0,
     });
   });
-
-  it.each([
-    [false, ["adequate"], "insufficient"],
-    [true, ["adequate", "marginal"], "marginal"],
-    [true, ["adequate"], "adequate"],
-  ] as const)("adequate %s with statuses %j is %s", (isAdequate, statuses, state) => {
-    const analysis: EmergencyAnalysis = {
-      isEnabled: true,
-      isAdequate,
-      totalGasNeeded: 0,
-      emergencyAscentTime: 0,
-      segments: [],
-      tankStatus: statuses.map((s) => status({ status: s })),
-    };
-    expect(emergencyState(analysis)).toBe(state);
-  });
 });
 
 describe("bailout figures", () => {
@@ -314,8 +392,9 @@ describe("bailout figures", () => {
     litersAvailable: 2,
     isAdequate,
   });
-  const result = (isAdequate: boolean, reqs: boolean[]) => ({
+  const result = (isAdequate: boolean, reqs: boolean[], status?: BailoutResult["status"]): BailoutResult => ({
     isAdequate,
+    status: status as BailoutResult["status"],
     gasRequirements: reqs.map(req),
     warnings: [],
     totalBailoutRuntime: 0,
@@ -323,12 +402,13 @@ describe("bailout figures", () => {
   });
 
   it.each([
-    [true, [true], "adequate"],
-    [false, [false, false], "insufficient"],
-    [false, [], "insufficient"],
-    [false, [true, false], "marginal"],
-  ])("adequate %s with requirements %j is %s", (isAdequate, reqs, state) => {
-    expect(bailoutState(result(isAdequate, reqs))).toBe(state);
+    [true, [true], "adequate", "adequate"],
+    // One tank short is not "marginal": the badge is the engine's status, which agrees with its messages.
+    [false, [true, false], "insufficient", "insufficient"],
+    [false, [], "insufficient", "insufficient"],
+    [false, [false], undefined, "insufficient"],
+  ] as const)("adequate %s with requirements %j and status %s shows %s", (isAdequate, reqs, status, state) => {
+    expect(bailoutState(result(isAdequate, [...reqs], status))).toBe(state);
   });
 
   it.each([

@@ -1,27 +1,34 @@
-// Warning and danger states of the summary's safety tiles. Every comparison is strict: a value
-// exactly at a limit is still within it.
+// Warning and danger states of the summary's safety tiles. The engine judges the plan, every
+// threshold included; a tile takes the worst level among the verdict's reasons about its figure,
+// so no tile is ever worse (or calmer) than the verdict itself.
 import type { Level } from "./format";
+import type { PlanVerdict } from "./verdict";
 
-function level(value: number, warningAbove: number, dangerAbove: number): Level {
-  if (value > dangerAbove) return "danger";
-  if (value > warningAbove) return "warning";
-  return "ok";
+export type SafetyTile = "ppo2" | "cns" | "otu" | "end" | "density";
+
+/** The verdict reason codes each tile answers to. */
+export const TILE_CODES: Record<SafetyTile, readonly string[]> = {
+  ppo2: [
+    "PPO2_ABOVE_LIMIT",
+    "PPO2_EXCEEDED",
+    "UNSAFE_BOTTOM_GAS",
+    "DECO_GAS_PPO2_EXCEEDED",
+    "DILUENT_HYPEROXIC",
+    "DILUENT_PPO2_EXCEEDED",
+  ],
+  cns: ["CNS_EXCEEDED", "CNS_HIGH", "CNS_WARNING", "CNS_TOTAL_EXCEEDED", "CNS_TOTAL_HIGH"],
+  otu: ["OTU_EXCEEDED", "OTU_HIGH"],
+  end: ["END_HIGH"],
+  density: ["GAS_DENSITY_HIGH"],
+};
+
+export function tileLevel(verdict: PlanVerdict, tile: SafetyTile): Level {
+  const codes = TILE_CODES[tile];
+  let level: Level = "ok";
+  for (const reason of verdict.reasons) {
+    if (!codes.includes(reason.code)) continue;
+    if (reason.level === "danger") return "danger";
+    level = "warning";
+  }
+  return level;
 }
-
-/** A limit plus the margin after which exceeding it is dangerous, on the 0.01 bar grid of the limits. */
-function withMargin(limit: number, margin: number): number {
-  return Math.round((limit + margin) * 100) / 100;
-}
-
-/** Open-circuit ppO₂: against the active limit at the bottom and the deco limit in decompression. */
-export function ppo2TileLevel(bottom: number, deco: number, activeLimit: number, decoLimit: number): Level {
-  if (bottom > withMargin(activeLimit, 0.2) || deco > withMargin(decoLimit, 0.2)) return "danger";
-  if (bottom > activeLimit || deco > decoLimit) return "warning";
-  return "ok";
-}
-
-export const cnsTileLevel = (cnsPercent: number) => level(cnsPercent, 80, 100);
-export const otuTileLevel = (otu: number) => level(otu, 240, 300);
-/** END in metres, whatever the display unit. */
-export const endTileLevel = (endMeters: number) => level(endMeters, 30, 40);
-export const densityTileLevel = (gramsPerLitre: number) => level(gramsPerLitre, 5.2, 6.2);

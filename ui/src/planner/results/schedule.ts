@@ -1,8 +1,8 @@
-// Rows of the runtime table, built from a plan's segments. The ppO₂ shown here is the table's own
-// quick figure (a fixed 10 m per bar, independent of water and altitude), as divers read it off a
-// slate; the plan's limits themselves are checked by the engine.
-import type { GasSwitch, PlanSegment, Tank } from "../../engine/types";
-import { shownPpo2 } from "./format";
+// Rows of a plan's schedule, built from its segments: the one row builder of the runtime table on
+// screen, the printed report and the shared view. Every figure of a row is the engine's: the gas
+// switched to is named by the switch segment itself, the ppO₂ is the segment's own (the highest the
+// diver breathes during it, the loop's real value on a rebreather).
+import type { DivePlanResult, PlanSegment } from "../../engine/types";
 
 export type PhaseText =
   | { kind: "descent" }
@@ -13,7 +13,7 @@ export type PhaseText =
   | { kind: "safetyStop" }
   | { kind: "switch"; from: string; to: string }
   | { kind: "gasSwitch" }
-  | { kind: "none" };
+  | { kind: "raw"; type: string };
 
 export interface ScheduleRow {
   type: string;
@@ -23,20 +23,26 @@ export interface ScheduleRow {
   toDepth: number | null;
   /** Minutes, rounded to 0.1. */
   duration: number;
-  /** Whole minutes. */
+  /** Run time at the end of the row, whole minutes. */
   runtime: number;
   gasName: string;
   setpoint: number | null;
   equivalentO2: number | null;
-  o2Percent: number;
-  /** Rounded to two decimals. */
+  /** Bar, the segment's highest ppO₂ as the engine gives it. */
   ppo2: number;
   /** Whole litres. */
   gasUsed: number;
 }
 
+/** The plan figures a schedule's totals show, all from the engine. */
+export type ScheduleFigures = Pick<
+  DivePlanResult,
+  "segments" | "totalRuntime" | "totalDecoTime" | "decoStopTime" | "decoSwitchTime"
+>;
+
 export interface ScheduleTotals {
-  decoTime: number;
+  /** Minutes at stops alone: the sum the stop rows show. */
+  decoStopTime: number;
   runtime: number;
   gasUsed: number;
   descent: number;
@@ -45,7 +51,7 @@ export interface ScheduleTotals {
 
 const tenth = (value: number) => Math.round(value * 10) / 10;
 
-function phaseText(segment: PlanSegment, switches: readonly GasSwitch[]): PhaseText {
+function phaseText(segment: PlanSegment): PhaseText {
   switch (segment.type) {
     case "descent":
       return { kind: "descent" };
@@ -57,14 +63,12 @@ function phaseText(segment: PlanSegment, switches: readonly GasSwitch[]): PhaseT
       return { kind: "stopAt", depth: segment.startDepth };
     case "safety_stop":
       return { kind: "safetyStop" };
-    case "gas_switch": {
-      const match = switches.find(
-        (s) => Math.abs(s.time - segment.startTime) <= 1 && Math.abs(s.depth - segment.startDepth) <= 1,
-      );
-      return match ? { kind: "switch", from: match.fromGasName, to: match.toGasName } : { kind: "gasSwitch" };
-    }
+    case "gas_switch":
+      return segment.toGasName
+        ? { kind: "switch", from: segment.gasName, to: segment.toGasName }
+        : { kind: "gasSwitch" };
     default:
-      return { kind: "none" };
+      return { kind: "raw", type: String(segment.type) };
   }
 }
 
@@ -73,42 +77,34 @@ export function isSetpointMode(segments: readonly PlanSegment[]): boolean {
   return segments.some((s) => s.setpoint !== undefined && s.setpoint !== null);
 }
 
-export function scheduleRows(
-  segments: readonly PlanSegment[],
-  tanks: readonly Tank[],
-  switches: readonly GasSwitch[],
-): ScheduleRow[] {
+export function scheduleRows(segments: readonly PlanSegment[]): ScheduleRow[] {
   return segments.map((segment) => {
-    const setpoint = segment.setpoint ?? null;
-    const o2Percent =
-      setpoint !== null
-        ? (segment.equivalentO2 ?? 21)
-        : (tanks.find((tank) => tank.gas.id === segment.gasId)?.gas.o2 ?? 21);
-    const depth = segment.type === "descent" ? segment.endDepth : segment.startDepth;
-    const ppo2 = setpoint !== null ? setpoint : (((depth + 10) / 10) * o2Percent) / 100;
     const isRange = segment.type === "descent" || segment.type === "ascent";
     return {
       type: segment.type,
-      phase: phaseText(segment, switches),
+      phase: phaseText(segment),
       fromDepth: segment.startDepth,
       toDepth: isRange ? segment.endDepth : null,
       duration: tenth(segment.endTime - segment.startTime),
       runtime: Math.round(segment.endTime),
       gasName: segment.gasName,
-      setpoint,
-      equivalentO2: segment.equivalentO2 ?? null,
-      o2Percent,
-      ppo2: shownPpo2(ppo2),
+      setpoint: typeof segment.setpoint === "number" ? segment.setpoint : null,
+      equivalentO2: typeof segment.equivalentO2 === "number" ? segment.equivalentO2 : null,
+      ppo2: segment.ppo2,
       gasUsed: Math.round(segment.gasConsumed ?? 0),
     };
   });
 }
 
-export function scheduleTotals(rows: readonly ScheduleRow[]): ScheduleTotals {
+/**
+ * The totals under a schedule: the time at stops and the run time from the engine, the descent and
+ * bottom minutes and the litres as the rows show them.
+ */
+export function scheduleTotals(plan: ScheduleFigures, rows: readonly ScheduleRow[]): ScheduleTotals {
   const sum = (type: string) => rows.filter((r) => r.type === type).reduce((total, r) => total + r.duration, 0);
   return {
-    decoTime: Math.round(sum("deco_stop")),
-    runtime: rows.length > 0 ? rows[rows.length - 1].runtime : 0,
+    decoStopTime: plan.decoStopTime,
+    runtime: plan.totalRuntime,
     gasUsed: rows.reduce((total, r) => total + r.gasUsed, 0),
     descent: tenth(sum("descent")),
     bottom: tenth(sum("bottom")),

@@ -1,17 +1,23 @@
-import { useEffect, useState, type ReactNode } from "react";
+import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Link, Navigate } from "react-router-dom";
 import { useAuth } from "../../account/session/AuthSession";
 import { Logo } from "../../shell/Logo";
 import { ThemeToggle } from "../../shell/ThemeToggle";
 import { Spinner } from "../../shell/components";
-import { formatFixed, formatTrimmed } from "../display";
+import { calculatePlanWithBailout } from "../../engine/engine";
+import type { DivePlanInput, DivePlanResult } from "../../engine/types";
+import { formatDepth, formatFixed, formatTrimmed, translateTankName, type DepthUnit } from "../display";
+import { documentPlanInput } from "../document/planDocument";
 import { planClient } from "../document/planService";
+import { decoStopLabel, decoTimeLabel, decoTimeValue } from "../results/decoTime";
+import { followsPreviousDive } from "../results/previousDive";
+import { scheduleRows, type PhaseText } from "../results/schedule";
+import { VerdictBanner } from "../results/VerdictBanner";
 
 type Json = Record<string, unknown>;
 const isObject = (v: unknown): v is Json => typeof v === "object" && v !== null && !Array.isArray(v);
 const n = (v: unknown): number => (typeof v === "number" && Number.isFinite(v) ? v : 0);
-const list = (v: unknown): Json[] => (Array.isArray(v) ? v.filter(isObject) : []);
 const FEET_PER_METRE = 3.28084;
 
 export interface SharedPlanViewProps {
@@ -29,9 +35,19 @@ export function sharedDate(value: unknown): string {
     : d.toLocaleDateString(undefined, { day: "2-digit", month: "2-digit", year: "numeric" });
 }
 
-/** A depth of the shared document in its own unit: whole feet or whole metres. */
-export function sharedDepth(metres: number, imperial: boolean): string {
-  return imperial ? `${Math.round(metres * FEET_PER_METRE)} ft` : `${Math.round(metres)} m`;
+/**
+ * The shared plan planned again from the engine request it holds (an older share: the request its
+ * fields rebuild), with its bailout; null when it describes no dive the engine can plan.
+ */
+export function planSharedDocument(doc: unknown): { input: DivePlanInput; result: DivePlanResult } | null {
+  try {
+    const input = documentPlanInput(doc);
+    if (!input) return null;
+    return { input, result: calculatePlanWithBailout(input) };
+  } catch (error) {
+    console.error("Failed to plan the shared dive:", error);
+    return null;
+  }
 }
 
 function Block({ title, children }: { title: string; children: ReactNode }) {
@@ -122,6 +138,8 @@ export function SharedPlanView({ token, languageSwitcher }: SharedPlanViewProps)
     };
   }, [token, status]);
 
+  const planned = useMemo(() => (doc ? planSharedDocument(doc) : null), [doc]);
+
   if (status === "signedIn" && token) {
     return <Navigate to={`/dive-planner?loadSharedPlan=${encodeURIComponent(token)}`} replace />;
   }
@@ -158,56 +176,76 @@ export function SharedPlanView({ token, languageSwitcher }: SharedPlanViewProps)
         <Spinner />
       </div>
     );
+  } else if (!planned) {
+    body = (
+      <div className="flex flex-col items-center gap-4 py-16 text-center" data-testid="shared-plan-unplannable">
+        <h1 className="text-xl font-semibold text-fg">{v("unplannable")}</h1>
+        <Link to="/" className="text-accent underline focus-ring">
+          {v("back")}
+        </Link>
+      </div>
+    );
   } else {
+    const { input, result } = planned;
     const profile = isObject(doc.diver_profile) ? doc.diver_profile : {};
-    const imperial = profile.use_imperial === true;
-    const depth = (m: unknown) => sharedDepth(n(m), imperial);
-    const min = (m: number) => `${m} min`;
-    const speed = (s: unknown) =>
-      imperial ? `${Math.round(n(s) * FEET_PER_METRE)} ft/min` : `${formatTrimmed(n(s), 2)} m/min`;
-    const env = isObject(doc.environment) ? doc.environment : {};
-    const ccr = isObject(doc.ccr_config) ? doc.ccr_config : null;
+    const unit: DepthUnit = profile.use_imperial === true ? "feet" : "meters";
+    const depth = (m: number) => formatDepth(m, unit);
+    const min = (m: number | string) => `${m} min`;
+    const tr = (key: string, values?: Record<string, unknown>) => t(key, values ?? {});
+    const settings = input.diverProfile;
+    const speed = (value: number | undefined) =>
+      unit === "feet" ? `${Math.round(n(value) * FEET_PER_METRE)} ft/min` : `${formatTrimmed(n(value), 2)} m/min`;
     const sharedBy = typeof doc.shared_by_name === "string" && doc.shared_by_name !== "" ? doc.shared_by_name : null;
     const name = typeof doc.name === "string" && doc.name.trim() !== "" ? doc.name : null;
-    const decoTime = Math.round(n(doc.total_deco_time));
-    const runtime = Math.round(n(doc.total_runtime));
+    const closed = result.circuitType === "closed";
+    const previous = followsPreviousDive(input, result);
 
     const parameters: [string, ReactNode][] = [
-      [k("maximumDepth"), depth(doc.max_depth)],
-      [k("totalRuntime"), min(runtime)],
-      [k("decoTime"), decoTime > 0 ? min(decoTime) : k("noDeco")],
-      [k("avgDepth"), depth(doc.avg_depth)],
-      [k("waterType"), env.water_type === "salt" ? k("saltWater") : k("freshWater")],
-      [k("gradientFactors"), `${formatTrimmed(n(profile.gf_low), 2)}/${formatTrimmed(n(profile.gf_high), 2)}`],
+      [k("maximumDepth"), depth(result.maxDepth)],
+      [k("totalRuntime"), min(result.totalRuntime)],
+      [decoTimeLabel(result, tr), decoTimeValue(result, tr)],
+      [k("avgDepth"), depth(result.avgDepth)],
+      [k("waterType"), input.environment?.waterType === "fresh" ? k("freshWater") : k("saltWater")],
+      [k("gradientFactors"), `${formatTrimmed(n(settings.gfLow), 2)}/${formatTrimmed(n(settings.gfHigh), 2)}`],
     ];
-    if (doc.circuit_type === "closed") {
+    if (closed) {
       parameters.push([k("closedCircuit"), k("ccr")]);
+      const ccr = input.ccrConfig;
       if (ccr) {
-        const sp = isObject(ccr.setpoint) ? ccr.setpoint : {};
-        const dil = isObject(ccr.diluent) ? ccr.diluent : {};
         parameters.push(
-          [k("setpoint"), `SP ${formatTrimmed(n(sp.lowSetpoint), 2)} → ${formatTrimmed(n(sp.highSetpoint), 2)}`],
-          [k("diluent"), typeof dil.name === "string" && dil.name !== "" ? dil.name : v("air")],
+          [
+            k("setpoint"),
+            `SP ${formatTrimmed(ccr.setpoint.lowSetpoint, 2)} → ${formatTrimmed(ccr.setpoint.highSetpoint, 2)}`,
+          ],
+          [k("diluent"), result.ccrMetrics?.diluentName || ccr.diluent?.name || v("air")],
         );
       }
     }
 
-    const phase = (s: Json): string => {
-      const type = String(s.type ?? "");
-      if (type === "descent") return k("phaseDescent");
-      if (type === "bottom") return k("phaseBottom");
-      if (type === "ascent")
-        return n(s.end_depth) === 0 ? k("phaseSurface") : k("phaseAscentTo", { depth: depth(s.end_depth) });
-      if (type === "deco_stop") return k("phaseStopAt", { depth: depth(s.start_depth) });
-      if (type === "safety_stop") return k("phaseSafetyStop");
-      if (type === "gas_switch") return k("phaseGasSwitch");
-      return type;
+    const phase = (p: PhaseText): string => {
+      switch (p.kind) {
+        case "descent":
+          return k("phaseDescent");
+        case "bottom":
+          return k("phaseBottom");
+        case "surface":
+          return k("phaseSurface");
+        case "ascentTo":
+          return k("phaseAscentTo", { depth: depth(p.depth) });
+        case "stopAt":
+          return k("phaseStopAt", { depth: depth(p.depth) });
+        case "safetyStop":
+          return k("phaseSafetyStop");
+        case "switch":
+          return `${p.from} → ${p.to}`;
+        case "gasSwitch":
+          return k("phaseGasSwitch");
+        case "raw":
+          return p.type;
+      }
     };
-    const segments = list(doc.segments);
-    const stops = list(doc.deco_stops);
-    const tanks = list(doc.tanks);
-    const usage = list(doc.tank_consumption);
-    const decoPpo2 = n(doc.max_deco_ppo2);
+    const rows = scheduleRows(result.segments);
+    const stops = result.decoStops;
 
     body = (
       <div className="flex flex-col gap-4" data-testid="shared-plan">
@@ -219,87 +257,106 @@ export function SharedPlanView({ token, languageSwitcher }: SharedPlanViewProps)
           </Link>{" "}
           {v("createAccountSuffix")}
         </p>
+        <VerdictBanner result={result} />
         <Block title={k("diveParameters")}>
           <Grid items={parameters} />
         </Block>
         <Block title={k("divePlan")}>
           <Table
-            head={[k("phase"), k("depth"), k("duration"), k("runtime"), k("gas")]}
-            rows={segments.map((s) => [
-              phase(s),
-              s.type === "descent" || s.type === "ascent"
-                ? `${depth(s.start_depth)} → ${depth(s.end_depth)}`
-                : depth(s.start_depth),
-              min(Math.round(n(s.duration) * 10) / 10),
-              min(Math.round(n(s.run_time))),
-              String(s.gas_name ?? ""),
+            head={[k("phase"), k("depth"), k("duration"), k("runtime"), k("gas"), k("ppo2")]}
+            rows={rows.map((r) => [
+              phase(r.phase),
+              r.toDepth !== null ? `${depth(r.fromDepth)} → ${depth(r.toDepth)}` : depth(r.fromDepth),
+              min(formatFixed(r.duration, 1)),
+              min(r.runtime),
+              closed && r.setpoint !== null ? `SP ${formatTrimmed(r.setpoint, 2)}` : r.gasName,
+              formatFixed(r.ppo2, 2),
             ])}
-            foot={[k("totals"), "", `${k("decoTime")}: ${min(decoTime)}`, min(runtime), ""]}
+            foot={[
+              k("totals"),
+              "",
+              `${decoStopLabel(tr)}: ${min(formatTrimmed(result.decoStopTime, 1))}`,
+              min(result.totalRuntime),
+              "",
+              "",
+            ]}
           />
         </Block>
         {stops.length > 0 ? (
           <Block title={k("decoSchedule")}>
             <Table
-              head={[k("depth"), k("stopTime"), k("gas"), k("runtime")]}
-              rows={stops.map((s) => [
-                depth(s.depth),
-                min(Math.round(n(s.duration))),
-                String(s.gas_name ?? ""),
-                min(Math.round(n(s.run_time))),
+              head={[k("depth"), k("stopTime"), k("gas"), k("arrival")]}
+              rows={stops.map((st) => [
+                depth(st.depth),
+                min(formatTrimmed(st.duration, 1)),
+                st.gasName,
+                min(Math.round(st.runTime)),
               ])}
-              foot={[k("totalDeco"), min(stops.reduce((sum, s) => sum + n(s.duration), 0)), "", ""]}
+              foot={[decoStopLabel(tr), min(formatTrimmed(result.decoStopTime, 1)), "", ""]}
             />
           </Block>
         ) : null}
-        <Block title={k("tanks")}>
-          <Table
-            head={[k("tank"), k("gas"), k("volume"), k("start"), k("reserve")]}
-            rows={tanks.map((tank) => {
-              const gas = isObject(tank.gas) ? tank.gas : {};
-              return [
-                String(tank.name ?? ""),
-                String(gas.name ?? ""),
-                `${formatTrimmed(n(tank.volume), 2)} L`,
-                `${formatTrimmed(n(tank.start_pressure), 2)} bar`,
-                `${formatTrimmed(n(tank.reserve_pressure), 2)} bar`,
-              ];
-            })}
-          />
-        </Block>
+        {!closed ? (
+          <Block title={k("tanks")}>
+            <Table
+              head={[k("tank"), k("gas"), k("volume"), k("start"), k("reserve")]}
+              rows={input.tanks.map((tank) => [
+                translateTankName(tank.name, t),
+                tank.gas.name,
+                `${formatTrimmed(tank.volume, 2)} L`,
+                `${formatTrimmed(tank.startPressure, 2)} bar`,
+                `${formatTrimmed(tank.reservePressure, 2)} bar`,
+              ])}
+            />
+          </Block>
+        ) : null}
         <Block title={k("gasConsumption")}>
           <Table
-            head={[k("tanks"), k("used"), k("remaining"), "%"]}
-            rows={usage.map((u) => [
-              String(u.tank_name ?? ""),
-              `${Math.round(n(u.gas_used))} L`,
-              `${Math.round(n(u.remaining_pressure))} L`,
-              `${Math.round(n(u.percent_used))}%`,
+            head={[
+              k("tanks"),
+              k("used"),
+              t("planResults.remaining.aboveReserve"),
+              t("planResults.remaining.percentLeftColumn"),
+            ]}
+            rows={result.tankConsumption.map((u) => [
+              translateTankName(u.tankName, t, closed),
+              `${u.gasUsed} L`,
+              `${u.remainingAboveReserve} L`,
+              `${u.percentRemaining}%`,
             ])}
-            foot={[k("totalUsed"), `${Math.round(n(doc.total_gas_used))} L`, "", ""]}
+            foot={[k("totalUsed"), `${result.totalGasUsed} L`, "", ""]}
           />
         </Block>
         <Block title={k("safetyMetrics")}>
           <Grid
             items={[
-              [`${k("ppo2")} (${k("bottom")})`, `${formatFixed(n(doc.max_bottom_ppo2), 2)} bar`],
-              ...(decoPpo2 > 0
-                ? [[`${k("ppo2")} (${k("deco")})`, `${formatFixed(decoPpo2, 2)} bar`] as [string, ReactNode]]
+              [`${k("ppo2")} (${k("bottom")})`, `${formatFixed(result.maxBottomPpo2, 2)} bar`],
+              ...(result.maxDecoPpo2 > 0
+                ? [[`${k("ppo2")} (${k("deco")})`, `${formatFixed(result.maxDecoPpo2, 2)} bar`] as [string, ReactNode]]
                 : []),
-              [k("cnsToxicity"), `${Math.round(n(doc.cns_oxygen_percent))}%`],
-              [k("otu"), String(Math.round(n(doc.otu_units)))],
-              [k("end"), depth(doc.max_end)],
+              [previous ? t("planResults.previousDive.cnsThisDive") : k("cnsToxicity"), `${result.cnsOxygenPercent}%`],
+              [previous ? t("planResults.previousDive.otuThisDive") : k("otu"), String(result.otuUnits)],
+              ...((previous
+                ? [
+                    [t("planResults.previousDive.residualCns"), `${result.residualCnsPercent}%`],
+                    [t("planResults.previousDive.totalCns"), `${result.totalCnsPercent}%`],
+                    [t("planResults.previousDive.residualOtu"), String(result.residualOtu)],
+                    [t("planResults.previousDive.totalOtu"), String(result.totalOtu)],
+                  ]
+                : []) as [string, ReactNode][]),
+              [`${k("end")} (${t("common.endOxygenNotNarcotic")})`, depth(result.maxEnd)],
             ]}
           />
         </Block>
         <Block title={k("planSettings")}>
           <Grid
             items={[
-              [k("sacRate"), `${formatTrimmed(n(profile.sac_rate), 2)} L/min`],
-              [k("decoSacRate"), `${formatTrimmed(n(profile.deco_sac_rate), 2)} L/min`],
-              [k("descentSpeed"), speed(profile.descent_speed)],
-              [k("ascentSpeed"), speed(profile.ascent_speed)],
-              [k("activePpo2"), `${formatTrimmed(n(profile.active_ppo2), 2)} bar`],
-              [k("decoPpo2"), `${formatTrimmed(n(profile.deco_ppo2), 2)} bar`],
+              [k("sacRate"), `${formatTrimmed(n(settings.sacRate), 2)} L/min`],
+              [k("decoSacRate"), `${formatTrimmed(n(settings.decoSacRate), 2)} L/min`],
+              [k("descentSpeed"), speed(settings.descentSpeed)],
+              [k("ascentSpeed"), speed(settings.ascentSpeed)],
+              [k("activePpo2"), `${formatTrimmed(n(settings.activePpo2), 2)} bar`],
+              [k("decoPpo2"), `${formatTrimmed(n(settings.decoPpo2), 2)} bar`],
             ]}
           />
         </Block>
