@@ -243,6 +243,41 @@ describe("the engine request", () => {
     expect(input.bailoutConfig).toBeUndefined(); // no bailout tank yet
   });
 
+  it("one engine call gives a rebreather plan with its bailout; a linked dive carries its CNS and OTU", () => {
+    let s = run(
+      initialPlannerState(false),
+      { type: "setCircuitType", circuitType: "closed" },
+      { type: "setDepthText", text: "45" },
+      { type: "setBottomTimeText", text: "25" },
+      { type: "setDiluent", diluent: createGasMix(18, 45, true, false) },
+    );
+    expect(computePlan(s)!.result.bailoutResult).toBeUndefined();
+    const bailoutTanks = [
+      createTank(createGasMix(18, 45, true, false), 11.1, 200, 50, "Tx18/45"),
+      createTank(createGasMix(50, 0, false, true, 1.6), 11.1, 200, 50, "EAN50"),
+    ];
+    s = run(s, { type: "updateBailout", changes: { enabled: true, bailoutTanks } });
+    const { input, result } = computePlan(s)!;
+    expect(input.bailoutConfig?.bailoutTanks).toEqual(bailoutTanks);
+    expect(result.bailoutResult?.gasRequirements.length).toBeGreaterThan(0);
+
+    const tissues = result.finalTissueState!;
+    const linked = run(s, {
+      type: "updatePreviousDive",
+      changes: { enabled: true, tissues, surfaceIntervalMinutes: 90, cnsPercent: 40, otu: 60 },
+    });
+    expect(buildPlanInput(linked)).toMatchObject({
+      previousDiveTissues: tissues,
+      surfaceIntervalMinutes: 90,
+      previousDiveCnsPercent: 40,
+      previousDiveOtu: 60,
+    });
+    const unknown = run(linked, { type: "updatePreviousDive", changes: { cnsPercent: null, otu: null } });
+    expect("previousDiveCnsPercent" in buildPlanInput(unknown)).toBe(false);
+    const off = run(linked, { type: "updatePreviousDive", changes: { enabled: false } });
+    expect(buildPlanInput(off).previousDiveTissues).toBeUndefined();
+  });
+
   it("profile seeding replaces every setting; absent values keep the current one", () => {
     const current = initialPlannerState(false).settings;
     const seeded = settingsFromProfile(
