@@ -70,6 +70,7 @@ describe("DivePlanner", { timeout: 20000 }, () => {
       await settle(350);
       expect(screen.queryByTestId("plan-results")).toBeNull();
       expect(screen.getByTestId("depth-input-error").textContent).toContain("plain number");
+      expect(screen.getByTestId("plan-missing").textContent).toContain("Nothing is planned until it is corrected");
     }
     await typeInto("depth-input", "40");
     await userEvent.click(screen.getByRole("button", { name: /Plan Settings/ }));

@@ -65,18 +65,20 @@ function CircuitSwitch({ value, onChange }: { value: CircuitType; onChange: (c: 
 }
 
 /** What is missing before a plan can be computed, in one line. */
-function MissingInput({ state }: { state: PlannerState }) {
+function MissingInput({ state, invalid = false }: { state: PlannerState; invalid?: boolean }) {
   const { t } = useTranslation();
   const noGas = state.circuitType === "open" && !state.tanks.some((tank) => tank.gas.isBottomGas);
-  const key = state.multiLevel
-    ? state.levels.length === 0
-      ? "planner.empty.needLevel"
-      : "planner.empty.needGas"
-    : noGas && state.depthText && state.bottomTimeText
-      ? "planner.empty.needGas"
-      : noGas
-        ? "planner.empty.needAll"
-        : "planner.empty.needDepth";
+  const key = invalid
+    ? "planner.empty.invalidInput"
+    : state.multiLevel
+      ? state.levels.length === 0
+        ? "planner.empty.needLevel"
+        : "planner.empty.needGas"
+      : noGas && state.depthText && state.bottomTimeText
+        ? "planner.empty.needGas"
+        : noGas
+          ? "planner.empty.needAll"
+          : "planner.empty.needDepth";
   return (
     <Card className="flex items-center gap-3" data-testid="plan-missing">
       <Info size={18} className="shrink-0 text-[var(--vz-accent-text)]" aria-hidden="true" />
@@ -196,8 +198,8 @@ export function PlannerWorkspace({
             />
             <PlanContingencies input={computed.input} result={computed.result} depthUnit={state.depthUnit} />
           </ResultsBoundary>
-        ) : !isComputable(state) ? (
-          <MissingInput state={state} />
+        ) : planner.inputInvalid || !isComputable(state) ? (
+          <MissingInput state={state} invalid={planner.inputInvalid} />
         ) : null}
       </section>
       <div className="grid gap-4 md:grid-cols-2">

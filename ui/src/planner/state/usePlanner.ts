@@ -4,7 +4,7 @@ import { useAuth } from "../../account/session/AuthSession";
 import { useMeasurementPreference, type PressureUnit } from "../../account/session/MeasurementPreference";
 import { initialPlannerState, plannerReducer, type PlannerAction } from "./reducer";
 import { settingsFromProfile } from "./profileSeed";
-import { computePlan, deriveInputs, isComputable, type DerivedInputs } from "./request";
+import { computePlan, deriveInputs, inputErrors, isComputable, type DerivedInputs } from "./request";
 import type { ComputedPlan, PlannerInputs, PlannerState } from "./types";
 
 /** Quiet period after the last change before the plan is computed. */
@@ -40,6 +40,8 @@ export interface PlannerController {
   pressureUnit: PressureUnit;
   /** Save and Share / Export are offered only for a valid result without errors. */
   canSave: boolean;
+  /** A field holds text that is not a plain number: nothing is computed until it is corrected. */
+  inputInvalid: boolean;
   /** The signed-in token, for the planner's service calls. */
   token: string | null;
 }
@@ -118,5 +120,6 @@ export function usePlanner({
   const derived = deriveInputs(state);
   const result = state.computed?.result;
   const canSave = !blocked && !!result && result.isValid && result.errors.length === 0;
-  return { state, dispatch: useCallback(dispatch, []), derived, pressureUnit, canSave, token };
+  const inputInvalid = blocked || Object.values(inputErrors(state)).some(Boolean);
+  return { state, dispatch: useCallback(dispatch, []), derived, pressureUnit, canSave, inputInvalid, token };
 }
