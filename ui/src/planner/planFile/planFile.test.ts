@@ -43,6 +43,12 @@ describe("plan files", () => {
     const imported = inputsFromPlanDocument(reading.document, initialPlannerInputs(false));
     expect(schedule(imported)).toEqual(schedule(inputs));
 
+    // A file whose document predates the kept request loads from the file's own request.
+    const { plan_input: _kept, ...olderDocument } = file!.document;
+    const older = readPlanFileText(JSON.stringify({ ...file, document: olderDocument }));
+    if (!("document" in older)) throw new Error(`refused: ${older.problem}`);
+    expect(older.document.plan_input).toEqual(JSON.parse(JSON.stringify(computed!.input)));
+
     // What vodozor-cli plans from the same file.
     const read = readPlanFile(JSON.parse(text));
     expect(JSON.stringify(calculateDivePlan(read.input!))).toBe(JSON.stringify(computed!.result));

@@ -34,7 +34,10 @@ export function planFileName(name: string): string {
 
 export type PlanFileReading = { document: Record<string, unknown> } | { problem: PlanFileProblem | "no_document" };
 
-/** The plan document of a file's text, or why the file cannot be imported. */
+/**
+ * The plan document of a file's text (with the file's engine request as its `plan_input` when the
+ * document itself has none), or why the file cannot be imported.
+ */
 export function readPlanFileText(text: string): PlanFileReading {
   let parsed: unknown;
   try {
@@ -49,5 +52,10 @@ export function readPlanFileText(text: string): PlanFileReading {
   if (typeof document !== "object" || document === null || Array.isArray(document)) {
     return { problem: "no_document" };
   }
-  return { document: document as Record<string, unknown> };
+  // A file written before documents kept their engine request still holds it beside the document.
+  const doc = document as Record<string, unknown>;
+  const input = (parsed as Record<string, unknown>).input;
+  if (!("plan_input" in doc) && typeof input === "object" && input !== null)
+    return { document: { ...doc, plan_input: input } };
+  return { document: doc };
 }
