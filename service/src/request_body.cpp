@@ -52,7 +52,7 @@ Shape shapeOf(const std::string& text) {
 
 }  // namespace
 
-Json jsonObject(const httplib::Request& req) {
+Json jsonObject(const Request& req) {
   constexpr int kMaxDepth = 64;
   constexpr std::size_t kMaxValues = 200'000;
   const auto shape = shapeOf(req.body);
@@ -65,11 +65,11 @@ Json jsonObject(const httplib::Request& req) {
   return body;
 }
 
-Json formOrJson(const httplib::Request& req) {
+Json formOrJson(const Request& req) {
   if (!req.is_multipart_form_data()) return jsonObject(req);
   Json body = Json::object();
-  for (const auto& [key, part] : req.files) {
-    if (part.filename.empty()) body[key] = part.content;
+  for (const auto& part : req.parts) {
+    if (part.filename.empty()) body[part.name] = part.content;
   }
   return body;
 }

@@ -1,11 +1,11 @@
 // Reading request bodies: failures become ApiError values that answer 4xx with a `detail` code.
 #pragma once
 
-#include <httplib.h>
-
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+
+#include "http.hpp"
 
 namespace vodozor::service {
 
@@ -18,9 +18,9 @@ struct ApiError {
 using Json = nlohmann::json;
 
 // The body as a JSON object (400 invalid_json / invalid_body otherwise).
-Json jsonObject(const httplib::Request& req);
+Json jsonObject(const Request& req);
 // A JSON body or, for multipart/form-data, its text parts as strings.
-Json formOrJson(const httplib::Request& req);
+Json formOrJson(const Request& req);
 
 std::string requiredString(const Json& body, const std::string& key);
 std::optional<std::string> optionalString(const Json& body, const std::string& key);

@@ -4,12 +4,15 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
+#include "http_server.hpp"
 #include "routes/profile.hpp"
 #include "routes/sessions.hpp"
-#include "transport.hpp"
 
 namespace vodozor::service {
 
@@ -20,25 +23,30 @@ namespace detail {
 class Service final : public Server {
  public:
   explicit Service(ServerOptions options)
-      : c_(std::move(options)), http_(TransportLimits{c_.opt.connections, c_.opt.maxBodyBytes}) {}
+      : c_(std::move(options)),
+        http_(HttpLimits{c_.opt.connections, c_.opt.maxBodyBytes},
+              HttpHandlers{[this](const Request& req, Response& res) { return head(req, res); },
+                           [this](Request& req, Response& res) { handle(req, res); }}) {}
   ~Service() override { stop(); }
 
   bool open(std::string& error);
   int port() const override { return c_.port; }
-  void stop() override {
-    http_.stopServing();
-    if (thread_.joinable()) thread_.join();
-  }
+  void stop() override { http_.stop(); }
 
  private:
   void routes();
-  // Checks made on a request's head, before its body is read.
-  void screen(const Request& req);
+  // Checks made on a request's head, before its body is read: the most body bytes it may send.
+  std::size_t screen(const Request& req);
+  // The head's checks and CORS; nullopt when `res` already holds the reply.
+  std::optional<std::size_t> head(const Request& req, Response& res);
+  void handle(Request& req, Response& res);
+  // A file of the interface, or its index.html for the paths of its screens.
+  bool serveInterface(const Request& req, Response& res) const;
 
   Context c_;
-  Transport http_;
-  std::thread thread_;
+  Router router_;
   std::set<std::string> allowedHosts_;  // Host names served; empty: any
+  HttpServer http_;
 };
 
 bool Service::open(std::string& error) {
@@ -74,13 +82,12 @@ bool Service::open(std::string& error) {
   // Unknown accounts are checked against this hash so a login takes as long either way.
   c_.dummyHash = hashPassword(randomToken(), c_.cost()).value_or("");
   routes();
-  http_.set_payload_max_length(c_.opt.maxBodyBytes);
   c_.port = http_.bindTo(c_.opt.host, c_.opt.port);
   if (c_.port <= 0) {
     error = "cannot listen on " + c_.opt.host + ":" + std::to_string(c_.opt.port);
     return false;
   }
-  thread_ = std::thread([this] { http_.serve(); });
+  http_.start();
   return true;
 }
 
@@ -127,17 +134,16 @@ std::optional<std::size_t> contentLength(const Request& req) {
 
 }  // namespace
 
-void Service::screen(const Request& req) {
+std::size_t Service::screen(const Request& req) {
   if (!allowedHosts_.empty() && !allowedHosts_.contains(hostName(req.get_header_value("Host")))) {
     throw ApiError{421, "invalid_host"};
   }
   const auto length = contentLength(req);
-  if (!req.has_header("Transfer-Encoding") && length.value_or(0) == 0) return;
+  if (!req.has_header("Transfer-Encoding") && length.value_or(0) == 0) return 0;
   if (!req.path.starts_with("/api/")) {
     // The interface's files take no bodies.
     if (length && *length > c_.opt.maxPublicBodyBytes) throw ApiError{413, "payload_too_large"};
-    RequestLimits::limitBody(c_.opt.maxPublicBodyBytes);
-    return;
+    return c_.opt.maxPublicBodyBytes;
   }
   const auto type = lowercase(req.get_header_value("Content-Type"));
   const bool json = type.starts_with("application/json");
@@ -154,12 +160,105 @@ void Service::screen(const Request& req) {
     authenticate(c_, req);
   }
   if (length && *length > limit) throw ApiError{413, "payload_too_large"};
-  RequestLimits::limitBody(limit);
-  // Large bodies take memory while they are read and parsed: only a few at once.
-  if ((!length || *length > c_.opt.connections.largeBodyBytes) &&
-      !RequestLimits::admitLargeBody(c_.opt.connections.largeBodyWait)) {
-    throw ApiError{503, "service_busy", 1};
+  return std::min(limit, c_.opt.maxBodyBytes);
+}
+
+std::optional<std::size_t> Service::head(const Request& req, Response& res) {
+  if (c_.opt.logRequests) std::cerr << req.method << " " << req.path << "\n";
+  const auto origin = req.get_header_value("Origin");
+  const bool allowed =
+      !origin.empty() && std::find(c_.opt.allowedOrigins.begin(), c_.opt.allowedOrigins.end(),
+                                   origin) != c_.opt.allowedOrigins.end();
+  res.set_header("Vary", "Origin");
+  if (allowed) res.set_header("Access-Control-Allow-Origin", origin);
+  std::size_t limit = 0;
+  try {
+    limit = screen(req);
+  } catch (const ApiError& e) {
+    if (e.retryAfter > 0) res.set_header("Retry-After", std::to_string(e.retryAfter));
+    reply(res, e.status, {{"detail", e.detail}});
+    return std::nullopt;
+  } catch (const DatabaseBusy&) {
+    res.set_header("Retry-After", "1");
+    reply(res, 503, {{"detail", "service_busy"}});
+    return std::nullopt;
   }
+  if (req.method != "OPTIONS") return limit;
+  if (!allowed) {
+    reply(res, 403, {{"detail", "origin_not_allowed"}});
+  } else {
+    res.status = 204;
+    res.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, DELETE, OPTIONS");
+    res.set_header("Access-Control-Allow-Headers", "Content-Type, Authorization, X-App-Platform");
+    res.set_header("Access-Control-Max-Age", "600");
+  }
+  return std::nullopt;
+}
+
+void Service::handle(Request& req, Response& res) {
+  if (serveInterface(req, res)) return;
+  try {
+    if (router_.dispatch(req, res)) return;
+  } catch (...) {
+    reply(res, 500, {{"detail", "internal_error"}});
+    return;
+  }
+  reply(res, 404, {{"detail", "not_found"}});
+}
+
+namespace {
+
+// The media types of the files the interface is built into.
+std::string mediaType(const std::filesystem::path& file) {
+  static const std::map<std::string, std::string> types = {
+      {".html", "text/html"},        {".js", "text/javascript"},
+      {".mjs", "text/javascript"},   {".css", "text/css"},
+      {".json", "application/json"}, {".map", "application/json"},
+      {".wasm", "application/wasm"}, {".svg", "image/svg+xml"},
+      {".png", "image/png"},         {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},       {".webp", "image/webp"},
+      {".gif", "image/gif"},         {".ico", "image/x-icon"},
+      {".woff", "font/woff"},        {".woff2", "font/woff2"},
+      {".ttf", "font/ttf"},          {".otf", "font/otf"},
+      {".txt", "text/plain"},        {".webmanifest", "application/manifest+json"},
+      {".pdf", "application/pdf"}};
+  const auto it = types.find(lowercase(file.extension().string()));
+  return it == types.end() ? "application/octet-stream" : it->second;
+}
+
+}  // namespace
+
+bool Service::serveInterface(const Request& req, Response& res) const {
+  if (c_.opt.uiDir.empty() || (req.method != "GET" && req.method != "HEAD") ||
+      req.path.starts_with("/api/")) {
+    return false;
+  }
+  // Only plain names below the interface's folder: no "..", no hidden files.
+  std::filesystem::path file = c_.opt.uiDir;
+  bool plain = true;
+  std::size_t start = 1;
+  while (start <= req.path.size()) {
+    auto end = req.path.find('/', start);
+    if (end == std::string::npos) end = req.path.size();
+    const auto segment = req.path.substr(start, end - start);
+    if (segment.starts_with(".") || segment.find('\\') != std::string::npos) plain = false;
+    if (!segment.empty()) file /= segment;
+    start = end + 1;
+  }
+  std::error_code ec;
+  if (plain && std::filesystem::is_directory(file, ec)) file /= "index.html";
+  if (!plain || !std::filesystem::is_regular_file(file, ec)) {
+    // Paths of the single-page interface fall back to its index.html.
+    file = c_.opt.uiDir / "index.html";
+    if (!std::filesystem::is_regular_file(file, ec)) {
+      reply(res, 404, {{"detail", "not_found"}});
+      return true;
+    }
+  }
+  res.status = 200;
+  res.set_header("Content-Type", mediaType(file));
+  res.file = file;
+  return true;
 }
 
 void Service::routes() {
@@ -169,84 +268,14 @@ void Service::routes() {
     if (!c_.opt.publicUrl.empty()) allowedHosts_.insert(hostName(c_.opt.publicUrl));
     for (const auto& host : c_.opt.allowedHosts) allowedHosts_.insert(hostName(host));
   }
-  http_.set_pre_routing_handler([this](const Request& req, Response& res) {
-    if (c_.opt.logRequests) std::cerr << req.method << " " << req.path << "\n";
-    const auto origin = req.get_header_value("Origin");
-    const bool allowed =
-        !origin.empty() && std::find(c_.opt.allowedOrigins.begin(), c_.opt.allowedOrigins.end(),
-                                     origin) != c_.opt.allowedOrigins.end();
-    res.set_header("Vary", "Origin");
-    if (allowed) res.set_header("Access-Control-Allow-Origin", origin);
-    try {
-      screen(req);
-    } catch (const ApiError& e) {
-      // The body stays unread: the connection ends with this reply.
-      RequestLimits::closeAfterReply();
-      if (e.retryAfter > 0) res.set_header("Retry-After", std::to_string(e.retryAfter));
-      reply(res, e.status, {{"detail", e.detail}});
-      return httplib::Server::HandlerResponse::Handled;
-    } catch (const DatabaseBusy&) {
-      RequestLimits::closeAfterReply();
-      res.set_header("Retry-After", "1");
-      reply(res, 503, {{"detail", "service_busy"}});
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    if (req.method != "OPTIONS") return httplib::Server::HandlerResponse::Unhandled;
-    if (!allowed) {
-      reply(res, 403, {{"detail", "origin_not_allowed"}});
-    } else {
-      res.status = 204;
-      res.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, DELETE, OPTIONS");
-      res.set_header("Access-Control-Allow-Headers", "Content-Type, Authorization, X-App-Platform");
-      res.set_header("Access-Control-Max-Age", "600");
-    }
-    return httplib::Server::HandlerResponse::Handled;
-  });
-  http_.set_error_handler([](const Request&, Response& res) {
-    if (const int status = RequestLimits::failureStatus(); status != 0) {
-      res.status = status;
-      res.body.clear();
-    }
-    if (res.status == 413 || res.status == 408 || res.status == 431) {
-      RequestLimits::closeAfterReply();
-    }
-    if (!res.body.empty()) return;
-    const std::string detail = res.status == 404   ? "not_found"
-                               : res.status == 413 ? "payload_too_large"
-                               : res.status == 431 ? "headers_too_large"
-                               : res.status == 408 ? "request_timeout"
-                               : res.status == 405 ? "method_not_allowed"
-                               : res.status < 500  ? "bad_request"
-                                                   : "internal_error";
-    reply(res, res.status, {{"detail", detail}});
-  });
-  http_.set_exception_handler([](const Request&, Response& res, std::exception_ptr) {
-    reply(res, 500, {{"detail", "internal_error"}});
-  });
-
-  contactRoutes(c_, http_);
-  authRoutes(c_, http_);
-  accountRoutes(c_, http_);
-  profileRoutes(c_, http_);
-  tankRoutes(c_, http_);
-  planRoutes(c_, http_);
-  shareRoutes(c_, http_);
-  adminRoutes(c_, http_);
-
-  if (!c_.opt.uiDir.empty()) {
-    http_.set_mount_point("/", c_.opt.uiDir.string());
-    // Paths of the single-page interface fall back to its index.html.
-    http_.Get(R"(/(?!api/).*)", [this](const Request&, Response& res) {
-      std::ifstream in(c_.opt.uiDir / "index.html", std::ios::binary);
-      if (!in) {
-        reply(res, 404, {{"detail", "not_found"}});
-        return;
-      }
-      std::stringstream bytes;
-      bytes << in.rdbuf();
-      res.set_content(bytes.str(), "text/html");
-    });
-  }
+  contactRoutes(c_, router_);
+  authRoutes(c_, router_);
+  accountRoutes(c_, router_);
+  profileRoutes(c_, router_);
+  tankRoutes(c_, router_);
+  planRoutes(c_, router_);
+  shareRoutes(c_, router_);
+  adminRoutes(c_, router_);
 }
 
 }  // namespace detail

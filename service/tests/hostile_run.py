@@ -29,12 +29,20 @@ class Run:
     def __init__(self, server):
         self.work = tempfile.mkdtemp(prefix="vodozor-hostile-")
         self.log = open(os.path.join(self.work, "server.log"), "w+")
+        # An interface of one large script, as the built one is.
+        ui = os.path.join(self.work, "ui")
+        os.makedirs(os.path.join(ui, "assets"))
+        with open(os.path.join(ui, "index.html"), "w") as index:
+            index.write("<!doctype html><title>Vodozor</title>")
+        self.script_bytes = 1 << 20
+        with open(os.path.join(ui, "assets", "app.js"), "wb") as script:
+            script.write(b"x" * self.script_bytes)
         self.proc = subprocess.Popen(
             [server, "--listen", "127.0.0.1:0", "--data-dir", os.path.join(self.work, "data"),
              "--password-cost", "min", "--limit", "signups=1000", "--limit", "login-address=100000",
              "--limit", "code-checks=100000",
              # Decodes run one at a time; on a busy machine eight of them outlast the usual wait.
-             "--cap", "avatar-decode-wait-ms=120000"],
+             "--cap", "avatar-decode-wait-ms=120000", "--serve-ui", ui],
             stdout=subprocess.DEVNULL, stderr=self.log)
         self.port = None
         for _ in range(100):
@@ -202,6 +210,46 @@ def main():
                                      pieces=(b"h" * (1 << 20) for _ in range(200)))
             run.expect("200 MB header line", status, {431, 0})
 
+        # Where a request ends: ranges, heads, lengths and bodies left unread.
+        many = "bytes=0-" + ",0-" * 4000
+        for path in ("/assets/app.js", "/api/auth/me"):
+            for _ in range(4):
+                status, content = run.request("GET", path, token=token,
+                                              extra=f"Range: {many}\r\n")
+                run.expect(f"4001 ranges of {path}", status, {200})
+                if len(content) > run.script_bytes:
+                    run.fail(f"4001 ranges of {path}: {len(content)} bytes in reply")
+        lines = b"".join(b"X-Pad-%d: %s\r\n" % (i, b"p" * 60) for i in range(100000))
+        for _ in range(4):
+            status, _ = run.exchange(b"GET /api/auth/me HTTP/1.1\r\nHost: 127.0.0.1\n\n", lines)
+            run.expect("a head ended by bare line feeds, then 6 MB of header lines", status,
+                       {400, 431, 0})
+        login = json.dumps({"email": "diver@example.org", "password": "hostile run 1"}).encode()
+        status, _ = run.exchange(b"POST /api/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                 b"Connection: close\r\nContent-Type: text/plain\r\n\r\n", login)
+        run.expect("a text/plain login without a length", status, {411})
+        smuggled = (f"GET /api/auth/me HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                    f"Authorization: Bearer {token}\r\n\r\n").encode()
+        for method, path, kind, expected in (("POST", "/api/auth/forgot-password", "text/plain", 415),
+                                             ("GET", "/api/dive-plans", "application/json", 200)):
+            status, content = run.exchange(
+                f"{method} {path} HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: {kind}\r\n"
+                f"Authorization: Bearer {token}\r\n"
+                f"Content-Length: {len(smuggled)}\r\n\r\n".encode(), smuggled, timeout=3)
+            run.expect(f"a body carrying a request ({method} {path})", status, {expected})
+            if b"HTTP/1.1" in content:
+                run.fail(f"a body carrying a request ({method} {path}) was answered as a request")
+        for length in ("1%30", "+10", "10, 11"):
+            status, _ = run.exchange(
+                b"POST /api/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                b"application/json\r\nContent-Length: " + length.encode() + b"\r\n\r\n" + login)
+            run.expect(f"Content-Length: {length}", status, {400})
+        status, _ = run.exchange(
+            b"POST /api/dive-plans HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json"
+            b"\r\nAuthorization: Bearer " + token.encode() + b"\r\nContent-Length: 2\r\n"
+            b"Transfer-Encoding: chunked\r\n\r\n", pieces=[b"%x\r\n" % 65536 + b" " * 65536 + b"\r\n"] * 8)
+        run.expect("chunks beside a small length", status, {400})
+
         # Deeply nested and quadratic-shaped JSON.
         deep = b"[" * 60000 + b"]" * 60000
         for body in (deep[:60000], b'{"email":"a@example.org","password":' + deep[:30000] + b"}"):
@@ -232,9 +280,9 @@ def main():
         for thread in threads:
             thread.join()
 
-        # Slow clients: heads and bodies dribbled from two other addresses while a diver works.
+        # Slow clients: 32 heads and bodies dribbled from two other addresses while a diver works.
         slow = []
-        for i in range(10):
+        for i in range(16):
             slow.append(threading.Thread(target=run.exchange, kwargs=dict(
                 head=b"GET /api/auth/me HTTP/1.1\r\n", source="127.0.0.2",
                 pieces=[b"X-Slow: 1\r\n"] * 5, pause=0.8, timeout=2)))

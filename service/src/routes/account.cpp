@@ -100,7 +100,7 @@ void confirmEmailChange(Context& c, const Request& req, Response& res) {
   reply(res, 200, {{"new_email", newEmail}});
 }
 
-void accountRoutes(Context& c, httplib::Server& http) {
+void accountRoutes(Context& c, Router& http) {
   http.Put("/api/auth/profile/password", c.wrap(changePassword));
   http.Post("/api/auth/profile/email/request-change", c.wrap(requestEmailChange));
   http.Post("/api/auth/profile/email/confirm-change", c.wrap(confirmEmailChange));

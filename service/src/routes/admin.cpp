@@ -55,7 +55,7 @@ Json paged(Json items, std::int64_t total) {
 
 }  // namespace
 
-void adminRoutes(Context& c, httplib::Server& http) {
+void adminRoutes(Context& c, Router& http) {
   http.Get("/api/admin/users", c.wrap([&c](const Request& req, Response& res) {
     const auto page = pageOf(req);
     const auto search = trim(req.get_param_value("search"));

@@ -177,7 +177,7 @@ void resetPassword(Context& c, const Request& req, Response& res) {
   reply(res, 200, {{"status", "password_reset"}});
 }
 
-void authRoutes(Context& c, httplib::Server& http) {
+void authRoutes(Context& c, Router& http) {
   http.Post("/api/auth/signup", c.wrap(signup));
   http.Post("/api/auth/login", c.wrap(login));
   http.Post("/api/auth/verify-email", c.wrap(verifyEmail));

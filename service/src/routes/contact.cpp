@@ -25,8 +25,6 @@ void contact(Context& c, const Request& req, Response& res) {
   reply(res, 200, {{"status", "received"}});
 }
 
-void contactRoutes(Context& c, httplib::Server& http) {
-  http.Post("/api/contact/?", c.wrap(contact));
-}
+void contactRoutes(Context& c, Router& http) { http.Post("/api/contact/?", c.wrap(contact)); }
 
 }  // namespace vodozor::service::detail

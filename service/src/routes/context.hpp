@@ -4,8 +4,6 @@
 // service.cpp starts, stops and wires them.
 #pragma once
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "../database.hpp"
+#include "../http.hpp"
 #include "../mailer.hpp"
 #include "../rate_limiter.hpp"
 #include "../request_body.hpp"
@@ -25,10 +24,7 @@
 
 namespace vodozor::service::detail {
 
-using httplib::Request;
-using httplib::Response;
 using Clock = std::chrono::system_clock;
-using Handler = httplib::Server::Handler;
 
 constexpr int kPageSize = 20;
 constexpr std::size_t kMaxNameLength = 150;
@@ -113,16 +109,16 @@ Handler Context::wrap(F handler) {
 }
 
 // The routes of each resource.
-void authRoutes(Context& c, httplib::Server& http);
-void accountRoutes(Context& c, httplib::Server& http);
-void profileRoutes(Context& c, httplib::Server& http);
-void tankRoutes(Context& c, httplib::Server& http);
-void planRoutes(Context& c, httplib::Server& http);
-void shareRoutes(Context& c, httplib::Server& http);
-void adminRoutes(Context& c, httplib::Server& http);
-void contactRoutes(Context& c, httplib::Server& http);
+void authRoutes(Context& c, Router& http);
+void accountRoutes(Context& c, Router& http);
+void profileRoutes(Context& c, Router& http);
+void tankRoutes(Context& c, Router& http);
+void planRoutes(Context& c, Router& http);
+void shareRoutes(Context& c, Router& http);
+void adminRoutes(Context& c, Router& http);
+void contactRoutes(Context& c, Router& http);
 // Folders of `itemTable` rows, kept in `table`, under `path`.
-void folderRoutes(Context& c, httplib::Server& http, const std::string& path, const char* table,
+void folderRoutes(Context& c, Router& http, const std::string& path, const char* table,
                   const char* itemTable);
 
 }  // namespace vodozor::service::detail

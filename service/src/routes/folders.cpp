@@ -4,7 +4,7 @@
 
 namespace vodozor::service::detail {
 
-void folderRoutes(Context& c, httplib::Server& http, const std::string& path, const char* table,
+void folderRoutes(Context& c, Router& http, const std::string& path, const char* table,
                   const char* itemTable) {
   const std::string t = table;
   const std::string items = itemTable;

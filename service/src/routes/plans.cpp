@@ -43,7 +43,7 @@ Json columnValue(const Statement& st, int column) {
 
 }  // namespace
 
-void planRoutes(Context& c, httplib::Server& http) {
+void planRoutes(Context& c, Router& http) {
   http.Get("/api/dive-plans", c.wrap([&c](const Request& req, Response& res) {
     auto lease = c.db->read();
     const auto auth = authenticate(c, req);

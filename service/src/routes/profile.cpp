@@ -87,7 +87,7 @@ void updateDiverProfile(Context& c, const Request& req, Response& res) {
   reply(res, 200, profile);
 }
 
-void profileRoutes(Context& c, httplib::Server& http) {
+void profileRoutes(Context& c, Router& http) {
   http.Get("/api/auth/profile/diver", c.wrap([&c](const Request& req, Response& res) {
     auto lease = c.db->read();
     reply(res, 200, profileOf(c, authenticate(c, req).userId));

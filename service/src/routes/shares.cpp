@@ -4,7 +4,7 @@
 
 namespace vodozor::service::detail {
 
-void shareRoutes(Context& c, httplib::Server& http) {
+void shareRoutes(Context& c, Router& http) {
   http.Post("/api/shared-plans", c.wrap([&c](const Request& req, Response& res) {
     Json body = jsonObject(req);
     body.erase("id");

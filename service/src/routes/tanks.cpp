@@ -42,7 +42,7 @@ TankFields readTank(const Json& body) {
 
 }  // namespace
 
-void tankRoutes(Context& c, httplib::Server& http) {
+void tankRoutes(Context& c, Router& http) {
   auto tankJson = [](const Statement& st) {
     Json tank = Json::parse(st.text(2));
     tank["id"] = st.integer(0);
