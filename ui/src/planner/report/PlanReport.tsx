@@ -162,7 +162,7 @@ export const PlanReport = forwardRef<HTMLDivElement, PlanReportProps>(function P
     }
   };
 
-  const planTable = (plan: ScheduleFigures, ccrColumns: boolean, gasUsed?: number) => {
+  const planTable = (plan: ScheduleFigures, ccrColumns: boolean) => {
     const rows = scheduleRows(plan.segments);
     const head = [k("phase"), k("depth"), k("duration"), k("runtime"), ccrColumns ? k("setpoint") : k("gas")];
     if (ccrColumns) head.push(k("eqO2"));
@@ -186,7 +186,7 @@ export const PlanReport = forwardRef<HTMLDivElement, PlanReportProps>(function P
       min(plan.totalRuntime),
     ];
     while (foot.length < head.length - 1) foot.push("");
-    foot.push(gasUsed !== undefined ? `${Math.round(gasUsed)} L` : "");
+    foot.push(`${plan.totalGasUsed} L`);
     return <Table head={head} rows={body} foot={foot} />;
   };
 
@@ -246,7 +246,7 @@ export const PlanReport = forwardRef<HTMLDivElement, PlanReportProps>(function P
           variant="report"
         />
       </Section>
-      <Section title={k("divePlan")}>{planTable(result, closedResult, result.totalGasUsed)}</Section>
+      <Section title={k("divePlan")}>{planTable(result, closedResult)}</Section>
       {sectionOn(sections, "decoSchedule") && stops.length > 0 ? (
         <Section title={k("decoSchedule")}>
           <Table

@@ -104,6 +104,34 @@ describe("PlanResults", () => {
     expect(onStress).toHaveBeenCalledWith(2.5);
   });
 
+  it("shows the oxygen carried from a previous dive beside this dive's own, in the summary and the status bar", () => {
+    const input: DivePlanInput = {
+      ...openCircuit(true),
+      previousDiveCnsPercent: 40,
+      previousDiveOtu: 100,
+      surfaceIntervalMinutes: 90,
+    };
+    const result = show(input);
+    // 40 % decays over one 90-minute half time; the day's OTU is carried whole.
+    expect([result.residualCnsPercent, result.residualOtu]).toEqual([20, 100]);
+    const lines = (id: string) =>
+      [...screen.getByTestId(id).querySelectorAll('[data-testid="exposure-lines"] > div')].map((el) => el.textContent);
+    expect(lines("tile-cns")).toEqual([
+      `This dive: ${result.cnsOxygenPercent}%`,
+      "From previous dive: 20%",
+      `Total: ${result.totalCnsPercent}%`,
+    ]);
+    expect(lines("tile-otu")).toEqual([
+      `This dive: ${result.otuUnits}`,
+      "From previous dive: 100",
+      `Total: ${result.totalOtu}`,
+    ]);
+    render(<PlanKeyFigures result={result} depthUnit="meters" />);
+    expect(screen.getByTestId("key-cns").textContent).toBe(
+      `CNS${result.cnsOxygenPercent}% (total ${result.totalCnsPercent}%)`,
+    );
+  });
+
   it("explains the stops with the gradient factor in force at each", () => {
     show(openCircuit(true));
     fireEvent.click(screen.getByText("Learn more about these stops"));

@@ -289,11 +289,20 @@ describe("schedule rows, shared by the runtime table, the report and the shared 
     // The run time of a row is the end of it, as in every table of the plan.
     expect(rows.map((r) => r.runtime)).toEqual([2, 20, 22, 28, 41, 35, 38, 39, 39]);
     expect([rows[0].fromDepth, rows[0].toDepth, rows[1].toDepth]).toEqual([0, 40, null]);
-    const plan = { segments, totalRuntime: 40, totalDecoTime: 9, decoStopTime: 8, decoSwitchTime: 1 };
+    // The rows round their litres one by one (180 + 2001 = 2181); the total is the engine's, rounded once.
+    const plan = {
+      segments,
+      totalRuntime: 40,
+      totalDecoTime: 9,
+      decoStopTime: 8,
+      decoSwitchTime: 1,
+      totalGasUsed: 2180,
+    };
+    expect(rows.reduce((sum, r) => sum + r.gasUsed, 0)).toBe(2181);
     expect(scheduleTotals(plan, rows)).toEqual({
       decoStopTime: 8,
       runtime: 40,
-      gasUsed: 2181,
+      gasUsed: 2180,
       descent: 2.2,
       bottom: 17.8,
     });

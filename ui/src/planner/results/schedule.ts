@@ -37,7 +37,7 @@ export interface ScheduleRow {
 /** The plan figures a schedule's totals show, all from the engine. */
 export type ScheduleFigures = Pick<
   DivePlanResult,
-  "segments" | "totalRuntime" | "totalDecoTime" | "decoStopTime" | "decoSwitchTime"
+  "segments" | "totalRuntime" | "totalDecoTime" | "decoStopTime" | "decoSwitchTime" | "totalGasUsed"
 >;
 
 export interface ScheduleTotals {
@@ -97,15 +97,16 @@ export function scheduleRows(segments: readonly PlanSegment[]): ScheduleRow[] {
 }
 
 /**
- * The totals under a schedule: the time at stops and the run time from the engine, the descent and
- * bottom minutes and the litres as the rows show them.
+ * The totals under a schedule: the time at stops, the run time and the litres from the engine (the
+ * litres are rounded once over the whole plan, not row by row), the descent and bottom minutes as
+ * the rows show them.
  */
 export function scheduleTotals(plan: ScheduleFigures, rows: readonly ScheduleRow[]): ScheduleTotals {
   const sum = (type: string) => rows.filter((r) => r.type === type).reduce((total, r) => total + r.duration, 0);
   return {
     decoStopTime: plan.decoStopTime,
     runtime: plan.totalRuntime,
-    gasUsed: rows.reduce((total, r) => total + r.gasUsed, 0),
+    gasUsed: plan.totalGasUsed,
     descent: tenth(sum("descent")),
     bottom: tenth(sum("bottom")),
   };
