@@ -55,7 +55,8 @@ describe("reading typed numbers", () => {
   it.each([
     ["", null],
     ["15", 21],
-    ["x", 21],
+    ["x", null],
+    ["3O", null],
     ["32.9", 32],
     ["120", 100],
   ])("the no-decompression tool reads O₂ %j as %j", (text, o2) => {
@@ -64,7 +65,7 @@ describe("reading typed numbers", () => {
 });
 
 describe("empty fields", () => {
-  it("a conversion card: clearing clears the partner, a lone minus leaves it, the last edit wins", () => {
+  it("a conversion card: clearing or text that is no number clears the partner, a lone minus leaves it, the last edit wins", () => {
     const edit = (state: ReturnType<typeof initialConversions>, side: "metric" | "imperial", text: string) =>
       conversionsReducer(state, { quantity: "temperature", side, text });
     let state = edit(initialConversions(), "metric", "20");
@@ -75,13 +76,17 @@ describe("empty fields", () => {
     expect(state.temperature).toEqual({ metric: "-40.00", imperial: "-40" });
     state = edit(state, "metric", "");
     expect(state.temperature).toEqual({ metric: "", imperial: "" });
+    state = edit(edit(state, "metric", "20"), "metric", "2O");
+    expect(state.temperature).toEqual({ metric: "2O", imperial: "" });
   });
 
-  it("a blend waits for all four fields; unreadable ones count as the floor", () => {
+  it("a blend waits for all four fields; text that is no number gives none; values below the floor count as it", () => {
     const full = { currentPressure: "0", currentO2: "21", targetPressure: "200", targetO2: "32" };
     expect(nitroxBlendOf({ ...full, targetO2: "" })).toBeNull();
     expect(nitroxBlendOf(EMPTY_NITROX)).toBeNull();
-    expect(nitroxBlendOf({ ...full, currentPressure: "abc", currentO2: "-3" })).toMatchObject({
+    expect(nitroxBlendOf({ ...full, currentPressure: "abc" })).toBeNull();
+    expect(nitroxBlendOf({ ...full, targetO2: "3.2.1" })).toBeNull();
+    expect(nitroxBlendOf({ ...full, currentPressure: "-5", currentO2: "-3" })).toMatchObject({
       isValid: true,
       o2ToAdd: 27.8,
     });
@@ -113,13 +118,23 @@ describe("successive-dive suggestions", () => {
   }
   const settings = () => defaultPlannerSettings();
 
-  it("no analysis until the first dive has a depth and a time; text that is no depth keeps the last one", () => {
+  it("no analysis until the first dive has a depth and a time; text that is no depth or time gives none", () => {
     let draft = day([{ type: "depth", index: 0, text: "18" }]);
     expect(analysisOf(draft, settings())).toBeNull();
-    draft = successiveDivesReducer(draft, { type: "depth", index: 0, text: "-3" });
-    expect(draft.dives[0].depth).toBe(18);
-    draft = successiveDivesReducer(draft, { type: "duration", index: 0, text: "12.5" });
-    expect(draft.dives[0].duration).toBeNull();
+    draft = successiveDivesReducer(draft, { type: "duration", index: 0, text: "30" });
+    expect(analysisOf(draft, settings())).not.toBeNull();
+    for (const text of ["-3", "1e1", "18m"]) {
+      const bad = successiveDivesReducer(draft, { type: "depth", index: 0, text });
+      expect([bad.dives[0].depthText, bad.dives[0].depth]).toEqual([text, null]);
+    }
+    for (const text of ["12.5", "3O"]) {
+      expect(successiveDivesReducer(draft, { type: "duration", index: 0, text }).dives[0].duration).toBeNull();
+    }
+    // A later dive's or an interval's text that is no number stops the whole analysis.
+    expect(analysisOf(successiveDivesReducer(draft, { type: "depth", index: 1, text: "2O" }), settings())).toBeNull();
+    expect(
+      analysisOf(successiveDivesReducer(draft, { type: "intervalHours", index: 0, text: "1e1" }), settings()),
+    ).toBeNull();
   });
 
   it.each([

@@ -9,18 +9,20 @@ import { orNoResult } from "../shared/engineCall";
 import { isBlank, parseNumber } from "../shared/parse";
 import { convertPressureText, type PressureUnit } from "../shared/units";
 
-/** A pressure text in its own unit: null when empty; no number or a negative one reads as 0. */
+/** A pressure text in its own unit: null when empty or not a plain number; a negative one reads as 0. */
 export function readPressure(text: string): number | null {
   if (isBlank(text)) return null;
   const value = parseNumber(text);
-  return value === null || value < 0 ? 0 : value;
+  if (value === null) return null;
+  return value < 0 ? 0 : value;
 }
 
-/** A percentage text kept to [min, 100]: null when empty; no number or one below min reads as min. */
+/** A percentage text kept to [min, 100]: null when empty or not a plain number; below min reads as min. */
 export function readPercent(text: string, min: number): number | null {
   if (isBlank(text)) return null;
   const value = parseNumber(text);
-  if (value === null || value < min) return min;
+  if (value === null) return null;
+  if (value < min) return min;
   return Math.min(100, value);
 }
 

@@ -1,6 +1,7 @@
 import { useReducer } from "react";
 import { convertUnit, type ConversionQuantity } from "../../engine/engine";
 import { orNoResult } from "../shared/engineCall";
+import { isInvalidDecimalText } from "../../shell/components/decimalText";
 import { isBlank, parseNumber } from "../shared/parse";
 
 export type ConversionSide = "metric" | "imperial";
@@ -85,7 +86,9 @@ export function conversionsReducer(
   const other: ConversionSide = side === "metric" ? "imperial" : "metric";
   const card = state[quantity];
   let partner = card[other];
-  if (isBlank(text)) {
+  if (isBlank(text) || (isInvalidDecimalText(text, { allowNegative: true }) && text.trim() !== "-")) {
+    // Nothing, or text that is not a number: the other side shows nothing either (a lone minus,
+    // the start of a negative number, leaves it).
     partner = "";
   } else {
     const value = parseNumber(text);

@@ -58,11 +58,15 @@ export function initialGradientFactors(system: MeasurementSystem): GradientFacto
   };
 }
 
-/** The oxygen percentage used for a typed text: null when empty, else its whole number kept to 21..100. */
+/**
+ * The oxygen percentage used for a typed text: its whole number kept to 21..100; null when empty or
+ * not a plain number (no result then, and the field shows its error).
+ */
 export function o2InUse(text: string): number | null {
   if (isBlank(text)) return null;
   const value = parseInteger(text);
-  if (value === null || value < O2_MIN) return O2_MIN;
+  if (value === null) return null;
+  if (value < O2_MIN) return O2_MIN;
   return Math.min(O2_MAX, value);
 }
 
@@ -88,7 +92,7 @@ export function gradientFactorsReducer(
       return { ...state, o2Text: action.text };
     case "o2Left": {
       const used = o2InUse(state.o2Text);
-      return { ...state, o2Text: used === null ? "" : String(used) };
+      return used === null ? state : { ...state, o2Text: String(used) };
     }
     // Each factor pushes the other along so that GF Low never exceeds GF High.
     case "gfLow":

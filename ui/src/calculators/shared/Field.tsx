@@ -44,7 +44,8 @@ export function Field({
   className = "",
 }: FieldProps) {
   const { t } = useTranslation();
-  const notANumber = isInvalidDecimalText(value, { allowNegative: true });
+  // A lone minus is a negative number being typed, not yet an error.
+  const notANumber = isInvalidDecimalText(value, { allowNegative: true }) && value.trim() !== "-";
   const invalid = flagged || notANumber;
   const message = notANumber ? t("common.notANumber") : warning;
   const id = useId();

@@ -17,6 +17,7 @@ import {
 import { orNoResult } from "../shared/engineCall";
 import { DEFAULT_ENVIRONMENT } from "../shared/EnvironmentSettings";
 import { useDiverProfile, useMeasurementSystemChange } from "../shared/hooks";
+import { isInvalidDecimalText } from "../../shell/components/decimalText";
 import { isBlank, parseInteger, parseNumber } from "../shared/parse";
 import { depthUnitFor, type DepthUnit } from "../shared/units";
 
@@ -137,16 +138,17 @@ export function successiveDivesReducer(
       return updateDive(state, action.index, (dive) => {
         if (isBlank(action.text)) return { ...dive, depthText: action.text, depth: null };
         const value = parseNumber(action.text);
-        // Anything but a depth of 0 or more leaves the depth as it was.
-        if (value === null || value < 0) return { ...dive, depthText: action.text };
+        // Anything but a depth of 0 or more is no depth (nothing is computed from an earlier one).
+        if (value === null || value < 0) return { ...dive, depthText: action.text, depth: null };
         const meters = state.depthUnit === "feet" ? orNoResult(() => feetToMeters(value)) : value;
-        return { ...dive, depthText: action.text, depth: meters ?? dive.depth };
+        return { ...dive, depthText: action.text, depth: meters ?? null };
       });
     case "duration":
       return updateDive(state, action.index, (dive) => {
         if (isBlank(action.text)) return { ...dive, durationText: action.text, duration: null };
         const value = parseNumber(action.text);
-        if (value === null || value < 0 || !Number.isInteger(value)) return { ...dive, durationText: action.text };
+        if (value === null || value < 0 || !Number.isInteger(value))
+          return { ...dive, durationText: action.text, duration: null };
         return { ...dive, durationText: action.text, duration: value };
       });
     case "o2":
@@ -198,9 +200,18 @@ export function successiveDivesReducer(
 }
 
 /** The analysis of the day, once the first dive has a depth and a time; null before that. */
+/** Whether any field of the day holds text that is not a plain number (nothing is analysed then). */
+function hasInvalidText(draft: SuccessiveDivesDraft): boolean {
+  const texts = [
+    ...draft.dives.flatMap((d) => [d.depthText, d.durationText, d.o2Text]),
+    ...draft.intervals.flatMap((i) => [i.hoursText, i.minutesText]),
+  ];
+  return texts.some((text) => isInvalidDecimalText(text, { allowNegative: true }));
+}
+
 export function analysisOf(draft: SuccessiveDivesDraft, settings: PlannerSettings): SuccessiveDivesAnalysis | null {
   const first = draft.dives[0];
-  if (!first || !first.depth || !first.duration) return null;
+  if (!first || !first.depth || !first.duration || hasInvalidText(draft)) return null;
   return orNoResult(() =>
     analyzeSuccessiveDives(
       draft.dives.map(({ id, depth, duration, gas }) => ({ id, depth, duration, gas })),
