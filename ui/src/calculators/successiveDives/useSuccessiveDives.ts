@@ -112,7 +112,7 @@ export function intervalMinutes(interval: IntervalDraft): number | null {
   return total > 0 ? total : null;
 }
 
-/** The oxygen a left O₂ field stands for: 21 when empty or unreadable, else its whole number kept to 21..100. */
+/** The oxygen a left O₂ field stands for: 21 when empty, else its whole number kept to 21..100. */
 export function o2FromText(text: string): number {
   const value = parseInteger(text);
   if (value === null) return AIR_O2;
@@ -155,6 +155,8 @@ export function successiveDivesReducer(
       return updateDive(state, action.index, (dive) => ({ ...dive, o2Text: action.text }));
     case "o2Left":
       return updateDive(state, action.index, (dive) => {
+        // Text that is not a number stays as typed, with its error, until corrected.
+        if (isInvalidDecimalText(dive.o2Text, { allowNegative: true })) return dive;
         const o2 = o2FromText(dive.o2Text);
         const gas = orNoResult(() => createGasMix(o2, 0, true, false, action.activePpo2)) ?? dive.gas;
         return { ...dive, o2Text: String(o2), gas };
