@@ -5,7 +5,7 @@ import { useAuth } from "../../account/session/AuthSession";
 import { Logo } from "../../shell/Logo";
 import { ThemeToggle } from "../../shell/ThemeToggle";
 import { Spinner } from "../../shell/components";
-import { calculatePlanWithBailout } from "../../engine/engine";
+import { calculatePlanWithBailout, defaultPlannerSettings } from "../../engine/engine";
 import type { DivePlanInput, DivePlanResult } from "../../engine/types";
 import { formatDepth, formatFixed, formatTrimmed, translateTankName, type DepthUnit } from "../display";
 import { documentPlanInput } from "../document/planDocument";
@@ -192,7 +192,8 @@ export function SharedPlanView({ token, languageSwitcher }: SharedPlanViewProps)
     const depth = (m: number) => formatDepth(m, unit);
     const min = (m: number | string) => `${m} min`;
     const tr = (key: string, values?: Record<string, unknown>) => t(key, values ?? {});
-    const settings = input.diverProfile;
+    // The settings the engine planned with: the request's own, over the engine's defaults.
+    const settings = { ...defaultPlannerSettings(), ...input.diverProfile };
     const speed = (value: number | undefined) =>
       unit === "feet" ? `${Math.round(n(value) * FEET_PER_METRE)} ft/min` : `${formatTrimmed(n(value), 2)} m/min`;
     const sharedBy = typeof doc.shared_by_name === "string" && doc.shared_by_name !== "" ? doc.shared_by_name : null;
