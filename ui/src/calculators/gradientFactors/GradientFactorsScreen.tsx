@@ -6,6 +6,7 @@ import { Field } from "../shared/Field";
 import { Figure, NoteBox, Panel, ResultBox } from "../shared/Panel";
 import { UnitButton } from "../shared/UnitButton";
 import { UNIT_LABELS } from "../shared/units";
+import { NoDecoBasisLine } from "../shared/NoDecoBasisLine";
 import {
   GF_PRESETS,
   useGradientFactors,
@@ -153,8 +154,9 @@ export function GradientFactorsScreen() {
           {t("gradientFactors.gfSettings", { low: draft.gfLow, high: draft.gfHigh })}
         </p>
         {limit ? <LimitResult limit={limit} /> : null}
+        {limit ? <NoDecoBasisLine basis={limit.basis} depthUnit={draft.depthUnit} testId="ndl-basis" /> : null}
         <p className="text-xs text-muted" data-testid="ndl-definition">
-          {t("gradientFactors.limitDefinition", { gfHigh: draft.gfHigh })}
+          {t("gradientFactors.limitDefinition")}
         </p>
       </Panel>
       <NoteBox kind="warning" title={t("gradientFactors.warningTitle")}>

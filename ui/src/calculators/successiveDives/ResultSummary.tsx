@@ -5,6 +5,7 @@ import type { SuccessiveDivesAnalysis, SuccessiveSuggestion } from "../../engine
 import { UNIT_LABELS, type DepthUnit } from "../shared/units";
 import { diveTimeText, hoursAndMinutes, limitText, valueOrInfinity } from "./display";
 import { depthText } from "./useSuccessiveDives";
+import { NoDecoBasisLine } from "../shared/NoDecoBasisLine";
 
 const MODE_KEYS: Record<SuccessiveDivesAnalysis["mode"], string> = {
   verify: "successiveDives.mode.verify",
@@ -91,6 +92,7 @@ export function ResultSummary({
       <p className="text-muted" data-testid="result-mode">
         {t("successiveDives.result.mode", { mode: t(MODE_KEYS[analysis.mode]), gfHigh: analysis.gfHighUsed })}
       </p>
+      <NoDecoBasisLine basis={analysis.ndlBasis} depthUnit={depthUnit} testId="ndl-basis" />
       <ul className="flex flex-col gap-1 tabular-nums">
         {analysis.dives.map((dive, i) => {
           const interval = analysis.intervals[i];

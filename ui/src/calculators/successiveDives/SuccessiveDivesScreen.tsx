@@ -34,7 +34,7 @@ function ProfileSettings({ settings }: { settings: PlannerSettings }) {
         {item(t("successiveDives.decoPpo2"), String(settings.decoPpo2))}
       </dl>
       <p className="mt-2 text-xs text-muted" data-testid="ndl-definition">
-        {t("successiveDives.limitDefinition", { gfHigh: settings.gfHigh })}
+        {t("successiveDives.limitDefinition")}
       </p>
     </div>
   );
