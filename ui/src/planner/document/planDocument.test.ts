@@ -2,7 +2,7 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { createGasMix, createTank, defaultPlannerSettings, type DivePlanInput } from "../../engine/engine";
 import { loadTestEngine } from "../../test/engine";
 import { initialPlannerInputs } from "../state/reducer";
-import { buildPlanInput, computePlan } from "../state/request";
+import { buildPlanInput, computePlan, deriveInputs } from "../state/request";
 import type { PlannerInputs } from "../state/types";
 import {
   buildPlanDocument,
@@ -132,7 +132,13 @@ describe("loading a document", () => {
     [
       "imperial depth and altitude",
       { max_depth: 30.48, bottom_time: 25, environment: { altitude: 304.8 }, diver_profile: { use_imperial: true } },
-      { depthText: "100", bottomTimeText: "25", altitudeText: "1000", depthUnit: "feet", tanks: 2 },
+      // Whole feet in the fields; the dive keeps the stored metres.
+      { depthText: "100", bottomTimeText: "25", altitudeText: "1000", depthUnit: "feet", tanks: 2, altitude: 304.8 },
+    ],
+    [
+      "imperial depth that is no whole number of feet",
+      { max_depth: 30, bottom_time: 25, diver_profile: { use_imperial: true } },
+      { depthText: "98", depthUnit: "feet", tanks: 2, maxDepth: 30 },
     ],
     [
       "fresh water at altitude",
@@ -142,8 +148,9 @@ describe("loading a document", () => {
     ["one tank replaces the list", { tanks: [{ gas: { o2: 32 } }] }, { tanks: 1 }],
   ])("%s", (_label, doc, expected) => {
     const next = inputsFromPlanDocument(doc, current());
-    const { tanks, waterType, altitude, ...texts } = expected as Record<string, unknown>;
+    const { tanks, waterType, altitude, maxDepth, ...texts } = expected as Record<string, unknown>;
     expect(next).toMatchObject(texts);
+    if (maxDepth !== undefined) expect(deriveInputs(next).maxDepth).toBe(maxDepth);
     expect(next.tanks).toHaveLength(tanks as number);
     if (waterType) expect(next.environment.waterType).toBe(waterType);
     if (altitude !== undefined) expect(next.environment.altitude).toBe(altitude);

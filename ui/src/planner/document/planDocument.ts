@@ -20,7 +20,7 @@ import {
   type TissueState,
 } from "../../engine/engine";
 import { depthInUnit } from "../display";
-import { MAX_ALTITUDE_METERS, computedAltitude, depthTextFromMeters } from "../state/textRules";
+import { MAX_ALTITUDE_METERS, depthTextFromMeters } from "../state/textRules";
 import { buildPlanInput, deriveInputs, isComputable } from "../state/request";
 import { initialPlannerInputs } from "../state/reducer";
 import type { ComputedPlan, PlannerInputs, PlanRequest, PreviousDiveState } from "../state/types";
@@ -316,16 +316,22 @@ function applyMainInputs(doc: Json, current: PlanInputs): PlanInputs {
   const imperial = profile ? bool(profile.use_imperial, false) : false;
   const env = isObject(doc.environment) ? doc.environment : {};
   const unit = imperial ? "feet" : "meters";
-  const altitudeText = String(depthInUnit(num(env.altitude, 0), unit));
-  const depthText = String(depthInUnit(num(doc.max_depth, 0), unit));
+  // The fields show whole numbers in the plan's unit; the dive keeps the stored metres exactly.
+  const altitude = num(env.altitude, 0);
+  const maxDepth = num(doc.max_depth, 0);
+  const altitudeText = String(depthInUnit(altitude, unit));
+  const depthText = String(depthInUnit(maxDepth, unit));
   const next: PlanInputs = {
     ...current,
     depthUnit: unit,
     depthText,
-    shownDepth: null,
+    shownDepth: maxDepth > 0 ? { text: depthText, meters: maxDepth } : null,
     bottomTimeText: doc.bottom_time === undefined || doc.bottom_time === null ? "" : String(doc.bottom_time),
     altitudeText,
-    environment: { waterType: text(env.water_type, "salt"), altitude: computedAltitude(altitudeText, unit) },
+    environment: {
+      waterType: text(env.water_type, "salt"),
+      altitude: Math.min(MAX_ALTITUDE_METERS, Math.max(0, altitude)),
+    },
   };
   if (profile) next.settings = loadedSettings(profile, imperial);
   const tanks = loadedTanks(doc.tanks);
