@@ -10,8 +10,11 @@
 //   `setLoadedPlan` records which saved plan is open; `updateExportState` holds the report/share
 //   state; `updatePreviousDive` drives the previous-dive link.
 // - Every input action raises `state.revision`; 300 ms after the last one the plan is computed
-//   (`computePlan`: `buildPlanInput` → engine, bailout attached in closed circuit).
-// - `textRules` reads the main texts; `settingsFromProfile` maps a diver profile onto the settings.
+//   (`computePlan`: `buildPlanInput` → one engine call, `calculatePlanWithBailout`). Nothing is
+//   computed while a field holds text that is not a plain number (`inputErrors`, and the fields'
+//   own reports through `usePlanner({ blocked })`).
+// - `textRules` reads the main texts (depths kept in exact metres, `shownDepth`);
+//   `settingsFromProfile` maps a diver profile onto the settings.
 export { plannerReducer, initialPlannerState, initialPlannerInputs, type PlannerAction } from "./reducer";
 export { usePlanner, RECOMPUTE_DELAY_MS, type PlannerController, type UsePlannerOptions } from "./usePlanner";
 export {
