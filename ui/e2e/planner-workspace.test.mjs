@@ -62,7 +62,7 @@ function cliPlan(input) {
     if (!m) break;
     rows.push({ type: m[1].replace(" ", "_"), depths: m[2].split(" -> ").map(Number), runtime: Number(m[4]) });
   }
-  const totals = text.match(/run time (\d+) min, decompression (\d+) min/);
+  const totals = text.match(/run time (\d+) min, (?:decompression|deco time) (\d+) min/);
   return { text, valid: /Plan is valid/.test(text), rows, runtime: Number(totals?.[1]), deco: Number(totals?.[2]) };
 }
 
