@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <semaphore>
+#include <set>
 #include <thread>
 
 namespace vodozor::service {
@@ -23,6 +24,13 @@ namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
 using tcp = asio::ip::tcp;
 using Steady = std::chrono::steady_clock;
+
+namespace {
+class Session;
+// Deadlines are checked by one sweep over the open connections this often, rather than by a
+// timer per connection re-armed at every step.
+constexpr auto kSweepPeriod = std::chrono::milliseconds(100);
+}  // namespace
 
 struct HttpServer::State {
   State(HttpLimits l, HttpHandlers h)
@@ -37,15 +45,18 @@ struct HttpServer::State {
   std::mutex mutex;  // guards the counts below
   std::map<std::string, int> perAddress;
   int open = 0;
+  std::set<Session*> sessions;
   asio::io_context io{1};
   tcp::acceptor acceptor{io};
   asio::steady_timer acceptPause{io};
+  asio::steady_timer sweepTimer{io};
   std::unique_ptr<asio::thread_pool> workers;
   std::thread loop;
   std::atomic<bool> stopping{false};
   bool started = false;
 
   void accept();
+  void sweep();
   void release(const std::string& address) {
     std::lock_guard lock(mutex);
     --open;
@@ -112,35 +123,44 @@ class Session : public std::enable_shared_from_this<Session> {
   Session(HttpServer::State& s, tcp::socket socket, std::string address)
       : s_(s),
         socket_(std::move(socket)),
-        timer_(s.io),
         buffer_(s.limits.connections.maxHeaderBytes + 64 * 1024),
         address_(std::move(address)) {}
   ~Session() {
+    {
+      std::lock_guard lock(s_.mutex);
+      s_.sessions.erase(this);
+    }
     if (holdsTurn_) s_.largeBodies.release();
     s_.release(address_);
   }
 
-  void start() { waitForRequest(); }
+  void start() {
+    {
+      std::lock_guard lock(s_.mutex);
+      s_.sessions.insert(this);
+    }
+    waitForRequest();
+  }
+
+  // On the event loop: ends what the connection waits for once its deadline has passed.
+  void expireAt(Steady::time_point now) {
+    if (!armed_ || now < deadline_) return;
+    armed_ = false;
+    timedOut_ = true;
+    beast::error_code ignored;
+    socket_.cancel(ignored);
+  }
 
  private:
   const ConnectionLimits& limits() const { return s_.limits.connections; }
 
-  // Closes the socket at `deadline` unless armed again or disarmed first.
+  // The wait under way ends at `deadline` unless armed again or disarmed first.
   void arm(Steady::time_point deadline) {
-    const auto generation = ++armed_;
+    deadline_ = deadline;
+    armed_ = true;
     timedOut_ = false;
-    timer_.expires_at(deadline);
-    timer_.async_wait([self = shared_from_this(), generation](beast::error_code ec) {
-      if (ec || generation != self->armed_) return;
-      self->timedOut_ = true;
-      beast::error_code ignored;
-      self->socket_.cancel(ignored);
-    });
   }
-  void disarm() {
-    ++armed_;
-    timer_.cancel();
-  }
+  void disarm() { armed_ = false; }
 
   void close() {
     disarm();
@@ -425,14 +445,14 @@ class Session : public std::enable_shared_from_this<Session> {
 
   HttpServer::State& s_;
   tcp::socket socket_;
-  asio::steady_timer timer_;
   beast::flat_buffer buffer_;
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
   std::string address_;
   Request req_;
   Response res_;
   Steady::time_point requestDeadline_;
-  std::uint64_t armed_ = 0;
+  Steady::time_point deadline_;
+  bool armed_ = false;
   bool timedOut_ = false;
   bool bodyAnnounced_ = false;
   bool bodyUnread_ = false;
@@ -452,6 +472,25 @@ std::string addressText(const tcp::endpoint& endpoint) {
 }
 
 }  // namespace
+
+void HttpServer::State::sweep() {
+  sweepTimer.expires_after(kSweepPeriod);
+  sweepTimer.async_wait([this](beast::error_code ec) {
+    if (ec || stopping) return;
+    const auto now = Steady::now();
+    std::vector<std::shared_ptr<Session>> open;
+    {
+      std::lock_guard lock(mutex);
+      open.reserve(sessions.size());
+      for (auto* session : sessions) {
+        // A connection whose last owner is going is skipped: it is closing anyway.
+        if (auto alive = session->weak_from_this().lock()) open.push_back(std::move(alive));
+      }
+    }
+    for (auto& session : open) session->expireAt(now);
+    sweep();
+  });
+}
 
 void HttpServer::State::accept() {
   acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
@@ -522,6 +561,7 @@ void HttpServer::start() {
   s.workers = std::make_unique<asio::thread_pool>(
       static_cast<std::size_t>(std::max(1, s.limits.connections.workers)));
   s.accept();
+  s.sweep();
   s.loop = std::thread([&s] {
     auto guard = asio::make_work_guard(s.io);
     for (;;) {
