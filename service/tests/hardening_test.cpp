@@ -4,6 +4,7 @@
 #include <thread>
 
 #include <stb/stb_image_write.h>
+#include <zlib.h>
 
 #include "database.hpp"
 #include "test_support.hpp"
@@ -187,12 +188,17 @@ std::string bombPngHead(std::uint32_t side) {
     return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
                        static_cast<char>(v >> 8), static_cast<char>(v)};
   };
-  std::string png = "\x89PNG\r\n\x1a\n";
-  png += be32(13) + "IHDR" + be32(side) + be32(side);
-  png += std::string{16, 6, 0, 0, 0};  // 16 bits, RGBA, deflate, no filter, no interlace
-  png += be32(0);                      // the decoder does not check the checksum
-  png += be32(16) + "IDAT" + std::string(16, '\0') + be32(0);
-  return png;
+  auto chunk = [&](const std::string& kind, const std::string& data) {
+    const std::string both = kind + data;
+    const auto crc =
+        crc32(0, reinterpret_cast<const Bytef*>(both.data()), static_cast<uInt>(both.size()));
+    return be32(static_cast<std::uint32_t>(data.size())) + both +
+           be32(static_cast<std::uint32_t>(crc));
+  };
+  // 16 bits, RGBA, deflate, no filter, no interlace
+  return "\x89PNG\r\n\x1a\n" +
+         chunk("IHDR", be32(side) + be32(side) + std::string{16, 6, 0, 0, 0}) +
+         chunk("IDAT", std::string(16, '\0'));
 }
 
 std::string makeBmp(int width, int height) {

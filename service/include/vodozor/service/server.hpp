@@ -85,8 +85,9 @@ struct ServerOptions {
   std::size_t passwordMemLimit = 64u * 1024u * 1024u;
   std::size_t maxBodyBytes = 6u * 1024u * 1024u;
   std::size_t maxAvatarBytes = 5u * 1024u * 1024u;
-  // Decoded pixels of an uploaded picture (decoder buffer and RGB copy), and decodes at once.
-  std::size_t maxAvatarDecodedBytes = 96u * 1024u * 1024u;
+  // What decoding an uploaded picture may hold (its RGB pixels and whatever else the decoder
+  // keeps for the whole picture), and decodes at once.
+  std::size_t maxAvatarDecodedBytes = 64u * 1024u * 1024u;
   int avatarDecodes = 1;
   std::chrono::milliseconds avatarDecodeWait{10'000};  // then 503
   StorageLimits storage;
