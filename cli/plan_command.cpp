@@ -53,8 +53,8 @@ void printMessages(std::ostream& out, const char* title, const std::vector<PlanM
 }
 
 void printBailout(std::ostream& out, const BailoutResult& bailout) {
-  out << "  surfacing after " << bailout.totalBailoutRuntime << " min, decompression "
-      << num(bailout.totalBailoutDecoTime) << " min"
+  out << "  " << bailout.status << ", surfacing after " << bailout.totalBailoutRuntime
+      << " min, decompression " << num(bailout.totalBailoutDecoTime) << " min"
       << (bailout.isAdequate ? "" : " - NOT ENOUGH BAILOUT GAS") << '\n';
   for (const auto& requirement : bailout.gasRequirements) {
     out << "  " << pad(requirement.tankName + " (" + requirement.gasName + ")", 30) << "needs "
@@ -75,21 +75,30 @@ void printTable(std::ostream& out, const DivePlanInput& input, const DivePlanRes
       << input.environment.waterType << " water, altitude " << num(input.environment.altitude)
       << " m\n";
   out << (plan.isValid ? "Plan is valid.\n" : "PLAN IS NOT VALID - DO NOT DIVE IT.\n");
+  out << "Verdict: " << plan.verdict.level;
+  if (!plan.verdict.reasons.empty()) {
+    const VerdictReason& worst = plan.verdict.reasons.front();
+    out << " - " << worst.message << " [" << worst.code << "]";
+    if (plan.verdict.reasons.size() > 1) {
+      out << " (+" << plan.verdict.reasons.size() - 1 << " more)";
+    }
+  }
+  out << '\n';
   printMessages(out, "Errors", plan.errors);
   printMessages(out, "Warnings", plan.warnings);
   if (plan.segments.empty()) return;
 
   out << "\nSchedule:\n  " << pad("Phase", 13) << pad("Depth (m)", 13) << pad("Time", 7)
-      << pad("Run time", 10) << "Gas\n";
+      << pad("Run time", 10) << pad("ppO2", 6) << "Gas\n";
   for (const auto& segment : plan.segments) {
     const std::string depth = segment.startDepth == segment.endDepth
                                   ? num(segment.startDepth)
                                   : num(segment.startDepth) + " -> " + num(segment.endDepth);
     std::string gas = segment.gasName;
-    if (segment.type == "gas_switch") gas += " (switching)";
+    if (segment.type == "gas_switch") gas += " -> " + segment.toGasName.value_or("?");
     out << "  " << pad(phaseLabel(segment.type), 13) << pad(depth, 13)
-        << pad(num(segment.endTime - segment.startTime), 7) << pad(num(segment.endTime), 10) << gas
-        << '\n';
+        << pad(num(segment.endTime - segment.startTime), 7) << pad(num(segment.endTime), 10)
+        << pad(fixed(segment.ppo2, 2), 6) << gas << '\n';
   }
   if (!plan.decoStops.empty()) {
     out << "\nDecompression stops:\n  " << pad("Depth (m)", 11) << pad("Stop (min)", 12)
@@ -106,29 +115,42 @@ void printTable(std::ostream& out, const DivePlanInput& input, const DivePlanRes
           << change.fromGasName << " -> " << change.toGasName << '\n';
     }
   }
-  out << "\nTotals:\n  run time " << plan.totalRuntime << " min, decompression "
-      << num(plan.totalDecoTime) << " min, average depth " << plan.avgDepth << " m\n"
-      << "  CNS " << plan.cnsOxygenPercent << " %, OTU " << plan.otuUnits << ", max ppO2 "
-      << fixed(plan.maxPpo2, 2) << " bar (bottom " << fixed(plan.maxBottomPpo2, 2) << ", deco "
-      << fixed(plan.maxDecoPpo2, 2) << "), max END " << plan.maxEnd << " m, max gas density "
-      << fixed(plan.maxGasDensity, 2) << " g/L\n";
+  out << "\nTotals:\n  run time " << plan.totalRuntime << " min, deco time "
+      << num(plan.totalDecoTime) << " min (with gas switches), stop time " << num(plan.decoStopTime)
+      << " min, average depth " << plan.avgDepth << " m\n"
+      << "  CNS " << plan.cnsOxygenPercent << " %, OTU " << plan.otuUnits;
+  if (plan.residualCnsPercent > 0 || plan.residualOtu > 0) {
+    out << " (this dive; with the previous dive CNS " << plan.totalCnsPercent << " %, OTU "
+        << plan.totalOtu << ")";
+  }
+  out << ", max ppO2 " << fixed(plan.maxPpo2, 2) << " bar (bottom " << fixed(plan.maxBottomPpo2, 2)
+      << ", deco " << fixed(plan.maxDecoPpo2, 2) << "), max END " << plan.maxEnd
+      << " m, max gas density " << fixed(plan.maxGasDensity, 2) << " g/L\n";
   if (!plan.tankConsumption.empty()) {
     out << "\nGas use (litres at the surface):\n  " << pad("Tank", 22) << pad("Gas", 10)
         << pad("Used", 8) << pad("Content", 9) << pad("Left", 8) << pad("Reserve", 9)
-        << "Usable used\n";
+        << pad("Usable used", 13) << pad("Left %", 8) << "Above reserve\n";
     for (const auto& usage : plan.tankConsumption) {
       out << "  " << pad(usage.tankName, 22) << pad(usage.gasName, 10)
           << pad(std::to_string(usage.gasUsed), 8) << pad(std::to_string(usage.gasAvailable), 9)
           << pad(num(std::round(usage.remaining)), 8) << pad(std::to_string(usage.reserveGas), 9)
-          << usage.percentUsed << " %" << (usage.isAdequate ? "" : "  RESERVE BROKEN") << '\n';
+          << pad(std::to_string(usage.percentUsed) + " %", 13)
+          << pad(std::to_string(usage.percentRemaining) + " %", 8) << usage.remainingAboveReserve
+          << (usage.isAdequate ? "" : "  RESERVE BROKEN") << '\n';
     }
     out << "  total " << plan.totalGasUsed << " L\n";
   }
   if (plan.emergencyAnalysis && plan.emergencyAnalysis->isEnabled) {
     const EmergencyAnalysis& e = *plan.emergencyAnalysis;
-    out << "\nBuddy out of gas at the end of the bottom time: " << e.totalGasNeeded
-        << " L extra over " << e.emergencyAscentTime << " min"
+    out << "\nBuddy out of gas at the end of the bottom time: " << e.status << ", "
+        << e.totalGasNeeded << " L extra over " << e.emergencyAscentTime
+        << " min on shared bottom gas, whole ascent " << e.ascentTime << " min"
         << (e.isAdequate ? "" : " - NOT ENOUGH GAS") << '\n';
+    if (e.turnPressure) {
+      out << "  turn pressure " << *e.turnPressure << " bar";
+      if (!e.turnPressureReachable) out << " - not reachable: at or above the fill pressure";
+      out << '\n';
+    }
     for (const auto& tank : e.tankStatus) {
       out << "  " << pad(tank.tankName, 22) << "needs " << tank.totalNeeded << " of "
           << tank.available << " L, " << tank.status << '\n';

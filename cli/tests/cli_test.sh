@@ -35,6 +35,12 @@ check() {
 check "plan from a file" 0 '"isValid": true' 0 -- "$cli" plan "$example"
 check "plan from stdin" 0 '"totalRuntime": 77' 0 -- sh -c "'$cli' plan < '$example'"
 check "plan as a table" 0 'deco stop    3            25' 0 -- "$cli" plan --table "$example"
+check "table verdict names the worst reason" 0 \
+  'Verdict: danger - Not enough gas in Back Gas for a shared-gas emergency ascent' 0 -- \
+  "$cli" plan --table "$example"
+check "table deco time with switches and stop time" 0 \
+  'deco time 45 min (with gas switches), stop time 45 min' 0 -- "$cli" plan --table "$example"
+check "plan JSON carries the verdict" 0 '"level": "danger"' 0 -- "$cli" plan "$example"
 check "malformed plan JSON" 2 empty 1 -- sh -c "echo '{\"maxDepth\": 40,' | '$cli' plan"
 check "missing plan file" 2 empty 1 -- "$cli" plan /nonexistent/plan.json
 check "invalid plan is still a result" 0 '"isValid": false' 0 -- \

@@ -75,7 +75,7 @@ class AscentBuilder {
       out_.segments.push_back({out_.endTime, out_.endTime + minutes, depth_, depth_, gas_.id,
                                gas_.name, phase::kGasSwitch,
                                gasVolumeUsed(s_.decoSacRate, minutes, depth_), depth_, std::nullopt,
-                               std::nullopt});
+                               std::nullopt, next.id, next.name});
       out_.endTime += minutes;
     }
     gas_ = next;
@@ -126,6 +126,7 @@ class AscentBuilder {
       double minutes = stopTimeToClear(out_.tissues, stop, next, gas_, gf, in_.environment);
       if (minutes >= 0.5) {
         out_.totalDecoTime += switchMinutes;
+        out_.decoSwitchTime += switchMinutes;
         if (s_.roundStopsToMinutes) minutes = std::ceil(minutes);
         minutes = std::max({minutes, 1.0, carried});
         carried = minutes;
@@ -142,6 +143,7 @@ class AscentBuilder {
              gasVolumeUsed(s_.decoSacRate, minutes, stop), stop, std::nullopt, std::nullopt});
         out_.endTime += minutes;
         out_.totalDecoTime += minutes;
+        out_.decoStopTime += minutes;
       }
       if (next < stop) travel(next, s_.ascentSpeedBetweenDecoStops, s_.decoSacRate, false);
     }

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "vodozor/conversions.hpp"
+#include "vodozor/gas.hpp"
 #include "vodozor/numeric.hpp"
 
 namespace vodozor {
@@ -87,8 +88,8 @@ DepthFigure calculateEnd(double depth, const std::string& depthUnit, double o2, 
   }
   const double head = surfaceHead(environment);
   const double meters = toMeters(depth, depthUnit);
-  if (oxygenNarcotic) return depthFigure((meters + head) * (1 - he / 100) - head);
-  return depthFigure((meters + head) * ((1 - o2 / 100 - he / 100) / kAirNitrogenFraction) - head);
+  if (oxygenNarcotic) return depthFigure(endOxygenNarcotic(meters, he / 100, head));
+  return depthFigure(endNitrogenNarcotic(meters, 1 - o2 / 100 - he / 100, head));
 }
 
 SacResult calculateSac(const SacInput& input) {

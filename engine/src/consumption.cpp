@@ -14,9 +14,12 @@ double content(const Tank& tank) { return tank.volume * tank.startPressure; }
 double reserve(const Tank& tank) { return tank.volume * tank.reservePressure; }
 
 PlanMessage insufficientGas(const std::string& tankName, double missing, double reserveLitres) {
-  return plan::makeError("INSUFFICIENT_GAS", "Insufficient gas in " + tankName,
-                         "Missing " + std::to_string(plan::toWhole(missing)) +
-                             "L (reserve: " + std::to_string(plan::toWhole(reserveLitres)) + "L)");
+  const int missingLitres = plan::toWhole(missing);
+  const int reserve = plan::toWhole(reserveLitres);
+  return plan::makeError(
+      "INSUFFICIENT_GAS", "Insufficient gas in " + tankName,
+      "Missing " + std::to_string(missingLitres) + "L (reserve: " + std::to_string(reserve) + "L)",
+      {{"tankName", tankName}, {"missing", missingLitres}, {"reserve", reserve}});
 }
 
 // Percentage of usable gas; a tank whose reserve swallows its whole content counts as fully used.
@@ -25,6 +28,12 @@ double percentOfUsable(double used, double usable) {
 }
 
 }  // namespace
+
+void fillRemainingFigures(TankUsage& usage, double content, double remaining, double reserve) {
+  usage.percentRemaining =
+      content > 0 && remaining > 0 ? plan::toWhole(remaining / content * 100) : 0;
+  usage.remainingAboveReserve = plan::toWhole(std::max(0.0, remaining - reserve));
+}
 
 double gasVolumeUsed(double sac, double minutes, double depth) {
   return sac * minutes * (depth / 10 + 1);
@@ -100,6 +109,7 @@ TankUsageReport summarizeTankUsage(const TankLedger& ledger) {
     usage.percentUsed = plan::toWhole(percentOfUsable(used, available - reserved));
     usage.isAdequate = remaining >= reserved;
     usage.reserveGas = plan::toWhole(reserved);
+    fillRemainingFigures(usage, available, remaining, reserved);
     if (!usage.isAdequate) {
       report.errors.push_back(
           insufficientGas(usage.tankName, std::abs(remaining - reserved), reserved));
@@ -128,6 +138,7 @@ TankUsageReport summarizeTankUsage(const TankLedger& ledger) {
     usage.percentUsed = plan::toWhole(percentOfUsable(booked[i], tankContent - tankReserve));
     usage.isAdequate = tankContent - booked[i] >= tankReserve;
     usage.reserveGas = plan::toWhole(tankReserve);
+    fillRemainingFigures(usage, tankContent, tankContent - booked[i], tankReserve);
     if (!usage.isAdequate) {
       report.errors.push_back(insufficientGas(
           usage.tankName, std::abs(static_cast<double>(usage.remaining) - usage.reserveGas),

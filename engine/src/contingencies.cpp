@@ -7,6 +7,7 @@
 
 #include "plan_support.hpp"
 #include "vodozor/rebreather.hpp"
+#include "vodozor/verdict.hpp"
 
 namespace vodozor {
 
@@ -52,6 +53,7 @@ DivePlanResult calculatePlanWithBailout(const DivePlanInput& input) {
       wantsBailout(input)) {
     result.bailoutResult =
         calculateBailoutPlan(result, *input.bailoutConfig, input.diverProfile, input.environment);
+    result.verdict = judgePlan(result, input);
   }
   return result;
 }
@@ -218,10 +220,11 @@ WorstPointBailout calculateWorstPointBailout(const DivePlanInput& input) {
   const std::vector<DiveLevel> levels = plan::orderedLevels(input);
   // Each point replans the dive up to it, so the work grows with the square of the level count.
   if (levels.size() > static_cast<std::size_t>(kMaxMinutePoints)) {
-    out.messages.push_back(plan::makeError("WORST_POINT_TOO_MANY_LEVELS",
-                                           "The dive has more than " +
-                                               std::to_string(kMaxMinutePoints) +
-                                               " levels, too many for a worst-point bailout"));
+    out.messages.push_back(
+        plan::makeError("WORST_POINT_TOO_MANY_LEVELS",
+                        "The dive has more than " + std::to_string(kMaxMinutePoints) +
+                            " levels, too many for a worst-point bailout",
+                        std::nullopt, {{"max", static_cast<int>(kMaxMinutePoints)}}));
     return out;
   }
   const DivePlanResult whole = calculateCCRDivePlan(input);

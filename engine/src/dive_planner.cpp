@@ -5,12 +5,17 @@
 #include <utility>
 
 #include "vodozor/rebreather.hpp"
+#include "vodozor/verdict.hpp"
 
 namespace vodozor {
 
 DivePlanResult calculateDivePlan(const DivePlanInput& input) {
-  if (input.circuitType == kClosedCircuit && input.ccrConfig) return calculateCCRDivePlan(input);
-  return calculateOCDivePlan(input);
+  DivePlanResult result = input.circuitType == kClosedCircuit && input.ccrConfig
+                              ? calculateCCRDivePlan(input)
+                              : calculateOCDivePlan(input);
+  carryPreviousDiveOxygen(result, input);
+  result.verdict = judgePlan(result, input);
+  return result;
 }
 
 Tank createTank(const GasMix& gas, double volume, double startPressure, double reservePressure,

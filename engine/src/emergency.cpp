@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -57,6 +58,9 @@ EmergencyAnalysis calculateEmergencyAnalysis(const DivePlanResult& plan,
     return gasVolumeUsed(pairRate, s.endTime - s.startTime, s.avgDepth);
   };
 
+  double bottomVolume = 0;
+  double lowestReserve = std::numeric_limits<double>::infinity();
+  double lowestFill = std::numeric_limits<double>::infinity();
   std::set<std::string> bottomGasIds;
   std::vector<Tank> bottomTanks;
   for (const auto& tank : tanks) {
@@ -113,6 +117,9 @@ EmergencyAnalysis calculateEmergencyAnalysis(const DivePlanResult& plan,
     for (const auto& tank : bottomTanks) {
       available += tank.volume * tank.startPressure;
       reserved += tank.volume * tank.reservePressure;
+      bottomVolume += tank.volume;
+      lowestReserve = std::min(lowestReserve, tank.reservePressure);
+      lowestFill = std::min(lowestFill, tank.startPressure);
     }
     analysis.tankStatus.push_back(tankStatus(
         kBottomGasCombinedId, bottomTanksName(bottomTanks, false), bottomTanks.front().gas.name,
@@ -134,6 +141,21 @@ EmergencyAnalysis calculateEmergencyAnalysis(const DivePlanResult& plan,
                                      [](const auto& s) { return s.status == "insufficient"; });
   analysis.totalGasNeeded = plan::toWhole(bottomEmergency + levelGasTotal);
   analysis.emergencyAscentTime = plan::toWhole(emergencyTime);
+
+  // What the panel shows: one overall state, the turn pressure and whether a fill can reach it,
+  // and the minutes the listed pieces add up to.
+  const bool anyMarginal = std::any_of(analysis.tankStatus.begin(), analysis.tankStatus.end(),
+                                       [](const auto& s) { return s.status == "marginal"; });
+  analysis.status = !analysis.isAdequate ? "insufficient" : anyMarginal ? "marginal" : "adequate";
+  if (!bottomTanks.empty()) {
+    if (const auto pressure = turnPressure(analysis.totalGasNeeded, bottomVolume, lowestReserve)) {
+      analysis.turnPressure = plan::toWhole(*pressure);
+      analysis.turnPressureReachable = *pressure < lowestFill;
+    }
+  }
+  double listedMinutes = 0;
+  for (const auto& piece : analysis.segments) listedMinutes += piece.duration;
+  analysis.ascentTime = plan::toWhole(listedMinutes);
   return analysis;
 }
 

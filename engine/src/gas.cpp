@@ -103,9 +103,16 @@ int minimumOperatingDepth(double o2, double minPpo2) {
 
 double partialPressureO2(double o2, double depth) { return (o2 / 100) * gasFigureAmbient(depth); }
 
+double endNitrogenNarcotic(double depth, double nitrogenFraction, double head) {
+  return (depth + head) * (nitrogenFraction / kAirNitrogenPercentFraction) - head;
+}
+
+double endOxygenNarcotic(double depth, double heliumFraction, double head) {
+  return (depth + head) * (1 - heliumFraction) - head;
+}
+
 int equivalentNarcoticDepth(double depth, const GasMix& gas) {
-  return saturatingInt(
-      roundHalfUp((depth + 10) * ((gas.n2 / 100) / kAirNitrogenPercentFraction) - 10));
+  return saturatingInt(roundHalfUp(endNitrogenNarcotic(depth, gas.n2 / 100)));
 }
 
 double gasDensity(const GasMix& gas, double depth) {

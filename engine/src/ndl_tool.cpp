@@ -42,6 +42,7 @@ NoDecoEstimate estimateNoDecoLimit(double depth, double gfHigh, double o2,
     return estimate;
   }
   estimate.hasResult = true;
+  estimate.basis = {"closedForm", "notCounted", gfHigh, false, std::nullopt};
   const double surface = surfacePressure(environment);
   const double perMeter = waterPressureFactor(environment);
   const double inert = (100 - o2) / 100;

@@ -67,9 +67,12 @@ class OpenCircuitWalk {
             "No safe deco gas available at first stop (" + formatShortest(firstStop) + "m)",
             "All deco gases exceed max PPO2 (" + formatShortest(s_.decoPpo2) +
                 " bar) at this depth. Either disable \"Switch at First Stop\" or add a gas with "
-                "lower O2% suitable for this depth."));
+                "lower O2% suitable for this depth.",
+            {{"depth", firstStop}, {"maxPpo2", s_.decoPpo2}}));
         result_.isValid = false;
         result_.totalDecoTime = decoTotal_;
+        result_.decoStopTime = decoTotal_;
+        oxygenFigures();
         return;
       }
     }
@@ -87,11 +90,6 @@ class OpenCircuitWalk {
   }
 
   double ppo2(const GasMix& gas, double depth) const { return partialPressureO2(gas.o2, depth); }
-
-  void raiseBottomPpo2(double value) {
-    result_.maxPpo2 = std::max(result_.maxPpo2, value);
-    result_.maxBottomPpo2 = std::max(result_.maxBottomPpo2, value);
-  }
 
   void book(const GasMix& gas, double sac, double minutes, double depth) {
     ledger_.allocateTankConsumption(gas, gasVolumeUsed(sac, minutes, depth));
@@ -115,7 +113,6 @@ class OpenCircuitWalk {
 
   void descend(double depth) {
     descentMinutes_ = in_.skipDescent ? 0 : plan::travelMinutes(0, depth, s_.descentSpeed);
-    raiseBottomPpo2(ppo2(gas_, depth));
     result_.maxGasDensity = std::max(result_.maxGasDensity, gasDensity(gas_, depth));
     if (in_.skipDescent) {
       depth_ = depth;
@@ -142,6 +139,8 @@ class OpenCircuitWalk {
     if (minutes > 0) {
       tissues_ = loadConstantDepth(tissues_, depth_, minutes, gas_, env_);
       addSegment(t_, t_ + minutes, depth_, depth_, gas_, phase::kGasSwitch, s_.sacRate);
+      result_.segments.back().toGasId = tank->gas.id;
+      result_.segments.back().toGasName = tank->gas.name;
       book(gas_, s_.sacRate, minutes, depth_);
       oxygen_.accrue(ppo2(gas_, depth_), minutes);
       t_ += minutes;
@@ -158,7 +157,6 @@ class OpenCircuitWalk {
     addSegment(t_, t_ + minutes, depth_, depth_, gas_, phase::kBottom, s_.sacRate);
     book(gas_, s_.sacRate, minutes, depth_);
     oxygen_.accrue(ppo2(gas_, depth_), minutes);
-    raiseBottomPpo2(ppo2(gas_, depth_));
     result_.maxEnd = std::max(result_.maxEnd, equivalentNarcoticDepth(depth_, gas_));
     result_.maxGasDensity = std::max(result_.maxGasDensity, gasDensity(gas_, depth_));
     stationaryPoints(minutes, before, phase::kBottom, s_.gfLow);
@@ -186,13 +184,11 @@ class OpenCircuitWalk {
       intermediateDecompression(next);
       return;
     }
-    const double deeper = std::max(depth_, next);
     if (next > depth_) {
       travel(next, s_.descentSpeed, s_.sacRate, phase::kDescent, true, 0);
     } else {
       travel(next, s_.ascentSpeed, s_.sacRate, phase::kAscent, true, 0);
     }
-    raiseBottomPpo2(ppo2(gas_, deeper));
   }
 
   // Stops on the way up to a level shallower than the ceiling, on the current gas.
@@ -220,10 +216,7 @@ class OpenCircuitWalk {
         const TissueState before = tissues_;
         tissues_ = loadConstantDepth(tissues_, stop, minutes, gas_, env_);
         book(gas_, s_.decoSacRate, minutes, stop);
-        const double stopPpo2 = ppo2(gas_, stop);
-        oxygen_.accrue(stopPpo2, minutes);
-        result_.maxDecoPpo2 = std::max(result_.maxDecoPpo2, stopPpo2);
-        result_.maxPpo2 = std::max(result_.maxPpo2, stopPpo2);
+        oxygen_.accrue(ppo2(gas_, stop), minutes);
         result_.decoStops.push_back({stop, minutes, gas_.id, gas_.name, roundHalfUp(t_)});
         addSegment(t_, t_ + minutes, stop, stop, gas_, phase::kDecoStop, s_.decoSacRate);
         stationaryPoints(minutes, before, phase::kDecoStop, gf);
@@ -247,11 +240,7 @@ class OpenCircuitWalk {
       const Tank* tank = tankWithGasId(in_.tanks, segment.gasId);
       const GasMix& gas = tank ? tank->gas : gas_;
       ledger_.allocateTankConsumption(gas, segment.gasConsumed);
-      const double value = ppo2(gas, segment.avgDepth);
-      oxygen_.accrue(value, segment.endTime - segment.startTime);
-      result_.maxPpo2 = std::max(result_.maxPpo2, value);
-      if (gas.isBottomGas) result_.maxBottomPpo2 = std::max(result_.maxBottomPpo2, value);
-      if (gas.isDecoGas) result_.maxDecoPpo2 = std::max(result_.maxDecoPpo2, value);
+      oxygen_.accrue(ppo2(gas, segment.avgDepth), segment.endTime - segment.startTime);
     }
     auto append = [](auto& to, auto& from) { to.insert(to.end(), from.begin(), from.end()); };
     append(result_.segments, ascent.segments);
@@ -260,11 +249,39 @@ class OpenCircuitWalk {
     append(result_.profilePoints, ascent.profilePoints);
     t_ = ascent.endTime;
     result_.totalDecoTime = decoTotal_ + ascent.totalDecoTime;
+    result_.decoStopTime = decoTotal_ + ascent.decoStopTime;
+    result_.decoSwitchTime = ascent.decoSwitchTime;
     tissues_ = ascent.tissues;
+  }
+
+  const GasMix& gasWithId(const std::string& id) const {
+    const Tank* tank = tankWithGasId(in_.tanks, id);
+    return tank ? tank->gas : gas_;
+  }
+
+  // Each segment's and chart point's ppO2, and the plan's maxima from the segments in their role:
+  // bottom phases and bottom gases for the bottom figure, stops and decompression gases for the
+  // decompression figure.
+  void oxygenFigures() {
+    result_.maxPpo2 = result_.maxBottomPpo2 = result_.maxDecoPpo2 = 0;
+    for (auto& segment : result_.segments) {
+      const bool isSwitch = segment.type == phase::kGasSwitch && segment.toGasId;
+      const GasMix& gas = gasWithId(isSwitch ? *segment.toGasId : segment.gasId);
+      segment.ppo2 = ppo2(gas, std::max(segment.startDepth, segment.endDepth));
+      result_.maxPpo2 = std::max(result_.maxPpo2, segment.ppo2);
+      const bool bottomRole =
+          segment.type == phase::kDescent || segment.type == phase::kBottom || gas.isBottomGas;
+      const bool decoRole = segment.type == phase::kDecoStop || gas.isDecoGas;
+      if (bottomRole) result_.maxBottomPpo2 = std::max(result_.maxBottomPpo2, segment.ppo2);
+      if (decoRole) result_.maxDecoPpo2 = std::max(result_.maxDecoPpo2, segment.ppo2);
+    }
+    for (auto& point : result_.profilePoints)
+      point.ppo2 = ppo2(gasWithId(point.gasId), point.depth);
   }
 
   void assemble() {
     plan::mergeAscents(result_.segments, &PlanSegment::gasId);
+    oxygenFigures();
     result_.totalRuntime = plan::toWholeUp(t_);
     result_.cnsOxygenPercent = plan::toWhole(oxygen_.cns);
     result_.otuUnits = plan::toWhole(oxygen_.otu);
@@ -277,9 +294,10 @@ class OpenCircuitWalk {
 
     plan::checkCns(result_.cnsOxygenPercent, false, result_);
     if (result_.maxPpo2 > kDangerPpo2) {
-      result_.errors.push_back(
-          plan::makeError("PPO2_EXCEEDED", "Maximum PPO2 exceeded safe limits",
-                          "Max PPO2 = " + formatMessageFixed(result_.maxPpo2, 2) + " bar"));
+      const std::string figure = formatMessageFixed(result_.maxPpo2, 2);
+      result_.errors.push_back(plan::makeError("PPO2_EXCEEDED", "Maximum PPO2 exceeded safe limits",
+                                               "Max PPO2 = " + figure + " bar",
+                                               {{"maxPpo2", std::stod(figure)}}));
     }
     result_.isValid = result_.errors.empty();
     result_.emergencyAnalysis = calculateEmergencyAnalysis(result_, in_.tanks, s_);

@@ -1,5 +1,6 @@
 #include "vodozor/oxygen.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -36,6 +37,18 @@ double accumulateCns(double ppo2, double minutes, double total) {
 double accumulateOtu(double ppo2, double minutes, double total) {
   if (!(ppo2 > 0.5)) return total;
   return total + minutes * std::pow((ppo2 - 0.5) / 0.5, 5.0 / 6.0);
+}
+
+double residualCns(double previousCnsPercent, double intervalMinutes) {
+  if (!(previousCnsPercent > 0) || !std::isfinite(previousCnsPercent)) return 0;
+  const double interval = std::isfinite(intervalMinutes) ? std::max(0.0, intervalMinutes) : 0;
+  return previousCnsPercent * std::exp2(-interval / kCnsHalfTimeMinutes);
+}
+
+double residualOtu(double previousOtu, double intervalMinutes) {
+  if (!(previousOtu > 0) || !std::isfinite(previousOtu)) return 0;
+  if (!(intervalMinutes < kOtuDayMinutes)) return 0;
+  return previousOtu;
 }
 
 void OxygenExposure::accrue(double ppo2, double minutes) {

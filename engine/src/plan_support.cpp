@@ -20,12 +20,14 @@ constexpr double kChartStep = 3;         // m between chart samples of a travel
 int toWhole(double value) { return saturatingInt(roundHalfUp(value)); }
 int toWholeUp(double value) { return saturatingInt(std::ceil(value)); }
 
-PlanMessage makeError(std::string code, std::string message, std::optional<std::string> details) {
-  return {"error", std::move(code), std::move(message), std::move(details)};
+PlanMessage makeError(std::string code, std::string message, std::optional<std::string> details,
+                      MessageParams params) {
+  return {"error", std::move(code), std::move(message), std::move(details), std::move(params)};
 }
 
-PlanMessage makeWarning(std::string code, std::string message, std::optional<std::string> details) {
-  return {"warning", std::move(code), std::move(message), std::move(details)};
+PlanMessage makeWarning(std::string code, std::string message, std::optional<std::string> details,
+                        MessageParams params) {
+  return {"warning", std::move(code), std::move(message), std::move(details), std::move(params)};
 }
 
 double travelMinutes(double fromDepth, double toDepth, double speed) {
@@ -122,6 +124,7 @@ void mergeAscents(std::vector<PlanSegment>& segments, std::string PlanSegment::*
         last.endTime = std::max(last.endTime, segment.endTime);
         last.endDepth = segment.endDepth;
         last.gasConsumed += segment.gasConsumed;
+        last.ppo2 = std::max(last.ppo2, segment.ppo2);
         continue;
       }
     }
@@ -131,23 +134,28 @@ void mergeAscents(std::vector<PlanSegment>& segments, std::string PlanSegment::*
 }
 
 void checkCns(double cns, bool closedCircuit, DivePlanResult& result) {
-  const std::string percent = std::to_string(toWhole(cns));
+  const int whole = toWhole(cns);
+  const std::string percent = std::to_string(whole);
+  const MessageParams params{{"cns", whole}};
   if (closedCircuit) {
     if (cns > kCnsLimitPercent) {
       result.errors.push_back(
-          makeError("CNS_EXCEEDED", "CNS oxygen toxicity at " + percent + "% exceeds 100% limit"));
+          makeError("CNS_EXCEEDED", "CNS oxygen toxicity at " + percent + "% exceeds 100% limit",
+                    std::nullopt, params));
     } else if (cns > kCnsWarningPercent) {
       result.warnings.push_back(makeWarning(
-          "CNS_WARNING", "CNS oxygen toxicity at " + percent + "% is approaching 100% limit"));
+          "CNS_WARNING", "CNS oxygen toxicity at " + percent + "% is approaching 100% limit",
+          std::nullopt, params));
     }
     return;
   }
   const std::string details = "CNS = " + percent + "%";
   if (cns > kCnsLimitPercent) {
     result.errors.push_back(
-        makeError("CNS_EXCEEDED", "CNS oxygen toxicity limit exceeded", details));
+        makeError("CNS_EXCEEDED", "CNS oxygen toxicity limit exceeded", details, params));
   } else if (cns > kCnsWarningPercent) {
-    result.warnings.push_back(makeWarning("CNS_HIGH", "CNS oxygen toxicity is high", details));
+    result.warnings.push_back(
+        makeWarning("CNS_HIGH", "CNS oxygen toxicity is high", details, params));
   }
 }
 

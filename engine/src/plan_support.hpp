@@ -21,10 +21,12 @@ int toWhole(double value);
 // ceil as an int, saturating likewise.
 int toWholeUp(double value);
 
+// A message with the figures of its text under their names in `params`.
 PlanMessage makeError(std::string code, std::string message,
-                      std::optional<std::string> details = std::nullopt);
+                      std::optional<std::string> details = std::nullopt, MessageParams params = {});
 PlanMessage makeWarning(std::string code, std::string message,
-                        std::optional<std::string> details = std::nullopt);
+                        std::optional<std::string> details = std::nullopt,
+                        MessageParams params = {});
 
 // The tissues a dive starts with: fresh ones, or the previous dive's after the surface interval.
 TissueState startingTissues(const DivePlanInput& input);

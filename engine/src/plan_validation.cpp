@@ -20,15 +20,20 @@ struct Checker {
   std::vector<PlanMessage>& errors;
   const char* code = "INVALID_SETTING";
 
-  // `rule()` words the rule; it runs only for a setting that breaks it.
+  // `rule()` words the rule; it runs only for a setting that breaks it. The parameters name the
+  // setting, the rule ("positive", "positiveAtMost", "atLeast", "range", "zeroOrMore") and its
+  // bounds.
   template <class Rule>
-  void setting(const char* name, bool ok, Rule&& rule) {
-    if (!ok)
-      errors.push_back(makeError(code, std::string("Setting ") + name + " must be " + rule()));
+  void setting(const char* name, bool ok, Rule&& rule, MessageParams params) {
+    if (ok) return;
+    params["setting"] = name;
+    errors.push_back(makeError(code, std::string("Setting ") + name + " must be " + rule(),
+                               std::nullopt, std::move(params)));
   }
   void positiveSetting(const char* name, double value) {
     setting(name, usable(value),
-            [] { return "a number greater than 0 and at most " + formatShortest(kMaxFigure); });
+            [] { return "a number greater than 0 and at most " + formatShortest(kMaxFigure); },
+            {{"rule", "positiveAtMost"}, {"max", kMaxFigure}});
   }
 };
 
@@ -48,24 +53,28 @@ void checkSettings(const PlannerSettings& s, std::vector<PlanMessage>& errors) {
   check.positiveSetting("descentSpeed", s.descentSpeed);
   check.positiveSetting("ascentSpeed", s.ascentSpeed);
   check.positiveSetting("ascentSpeedBetweenDecoStops", s.ascentSpeedBetweenDecoStops);
-  check.setting("lastStopDepth", positive(s.lastStopDepth) && s.lastStopDepth <= kMaxPlanDepth, [] {
-    return "a number greater than 0 and at most " + formatShortest(kMaxPlanDepth) + "m";
-  });
+  check.setting(
+      "lastStopDepth", positive(s.lastStopDepth) && s.lastStopDepth <= kMaxPlanDepth,
+      [] { return "a number greater than 0 and at most " + formatShortest(kMaxPlanDepth) + "m"; },
+      {{"rule", "positiveAtMost"}, {"max", kMaxPlanDepth}});
   check.setting("decoStopsDistance",
                 std::isfinite(s.decoStopsDistance) && s.decoStopsDistance >= kMinStopInterval &&
                     s.decoStopsDistance <= kMaxPlanDepth,
-                [] { return "a number of at least " + formatShortest(kMinStopInterval) + "m"; });
+                [] { return "a number of at least " + formatShortest(kMinStopInterval) + "m"; },
+                {{"rule", "atLeast"}, {"min", kMinStopInterval}});
   check.setting(
       "gasSwitchDuration",
       nonNegative(s.gasSwitchDuration) && s.gasSwitchDuration <= kMaxGasSwitchMinutes,
-      [] { return "a number from 0 to " + formatShortest(kMaxGasSwitchMinutes) + " minutes"; });
+      [] { return "a number from 0 to " + formatShortest(kMaxGasSwitchMinutes) + " minutes"; },
+      {{"rule", "range"}, {"min", 0}, {"max", kMaxGasSwitchMinutes}});
   check.positiveSetting("emergencyStressFactor", s.emergencyStressFactor);
 }
 
 void checkTanks(const std::vector<Tank>& tanks, std::vector<PlanMessage>& errors) {
   if (tanks.size() > kMaxTanks) {
-    errors.push_back(
-        makeError("TOO_MANY_TANKS", "At most " + std::to_string(kMaxTanks) + " tanks are allowed"));
+    errors.push_back(makeError("TOO_MANY_TANKS",
+                               "At most " + std::to_string(kMaxTanks) + " tanks are allowed",
+                               std::nullopt, {{"max", static_cast<int>(kMaxTanks)}}));
     return;
   }
   for (std::size_t i = 0; i < tanks.size(); ++i) {
@@ -75,22 +84,33 @@ void checkTanks(const std::vector<Tank>& tanks, std::vector<PlanMessage>& errors
       return "Tank " + std::to_string(i + 1) + (tank.name.empty() ? "" : " (" + tank.name + ")");
     };
     const auto limit = [] { return " and at most " + formatShortest(kMaxFigure); };
+    const auto params = [&](const char* field) {
+      return MessageParams{{"tank", static_cast<int>(i + 1)},
+                           {"tankName", tank.name},
+                           {"field", field},
+                           {"max", kMaxFigure}};
+    };
     if (!usable(tank.volume)) {
-      errors.push_back(
-          makeError("INVALID_TANK", label() + " volume must be greater than 0" + limit()));
+      errors.push_back(makeError("INVALID_TANK",
+                                 label() + " volume must be greater than 0" + limit(), std::nullopt,
+                                 params("volume")));
     }
     if (!usable(tank.startPressure)) {
-      errors.push_back(
-          makeError("INVALID_TANK", label() + " pressure must be greater than 0" + limit()));
+      errors.push_back(makeError("INVALID_TANK",
+                                 label() + " pressure must be greater than 0" + limit(),
+                                 std::nullopt, params("startPressure")));
     }
     if (!nonNegative(tank.reservePressure) || tank.reservePressure > kMaxFigure) {
-      errors.push_back(
-          makeError("INVALID_TANK", label() + " reserve pressure must be 0 or more" + limit()));
+      errors.push_back(makeError("INVALID_TANK",
+                                 label() + " reserve pressure must be 0 or more" + limit(),
+                                 std::nullopt, params("reservePressure")));
     }
     if (!validMix(tank.gas)) {
-      errors.push_back(makeError(
-          "INVALID_GAS", label() + " gas must have more than 0% and at most 100% oxygen, 0 to 100% "
-                                   "helium, and at most 100% together"));
+      errors.push_back(
+          makeError("INVALID_GAS",
+                    label() + " gas must have more than 0% and at most 100% oxygen, 0 to 100% "
+                              "helium, and at most 100% together",
+                    std::nullopt, {{"tank", static_cast<int>(i + 1)}, {"tankName", tank.name}}));
     }
   }
 }
@@ -99,21 +119,26 @@ void checkLevels(const DivePlanInput& input, const std::vector<DiveLevel>& level
                  std::vector<PlanMessage>& errors) {
   if (levels.size() > kMaxLevels) {
     errors.push_back(makeError("TOO_MANY_LEVELS",
-                               "At most " + std::to_string(kMaxLevels) + " levels are allowed"));
+                               "At most " + std::to_string(kMaxLevels) + " levels are allowed",
+                               std::nullopt, {{"max", static_cast<int>(kMaxLevels)}}));
     return;
   }
   if (input.levels.empty()) return;  // the single level is the input's depth and time
   for (std::size_t i = 0; i < levels.size(); ++i) {
     const auto label = [i] { return "Level " + std::to_string(i + 1); };
+    const int number = static_cast<int>(i + 1);
     if (!positive(levels[i].depth) || levels[i].depth > kMaxPlanDepth) {
-      errors.push_back(makeError("INVALID_LEVEL", label() +
-                                                      " depth must be greater than 0 and at most " +
-                                                      formatShortest(kMaxPlanDepth) + "m"));
+      errors.push_back(makeError("INVALID_LEVEL",
+                                 label() + " depth must be greater than 0 and at most " +
+                                     formatShortest(kMaxPlanDepth) + "m",
+                                 std::nullopt,
+                                 {{"level", number}, {"field", "depth"}, {"max", kMaxPlanDepth}}));
     }
     if (!nonNegative(levels[i].duration) || levels[i].duration > kMaxLevelMinutes) {
-      errors.push_back(makeError("INVALID_LEVEL", label() + " duration must be from 0 to " +
-                                                      formatShortest(kMaxLevelMinutes) +
-                                                      " minutes"));
+      errors.push_back(makeError(
+          "INVALID_LEVEL",
+          label() + " duration must be from 0 to " + formatShortest(kMaxLevelMinutes) + " minutes",
+          std::nullopt, {{"level", number}, {"field", "duration"}, {"max", kMaxLevelMinutes}}));
     }
   }
 }
@@ -121,8 +146,10 @@ void checkLevels(const DivePlanInput& input, const std::vector<DiveLevel>& level
 void checkSurroundings(const DivePlanInput& input, std::vector<PlanMessage>& errors) {
   const double altitude = input.environment.altitude;
   if (!std::isfinite(altitude) || altitude > kMaxAltitude) {
-    errors.push_back(makeError("INVALID_ENVIRONMENT", "Altitude must be a number of at most " +
-                                                          formatShortest(kMaxAltitude) + "m"));
+    errors.push_back(
+        makeError("INVALID_ENVIRONMENT",
+                  "Altitude must be a number of at most " + formatShortest(kMaxAltitude) + "m",
+                  std::nullopt, {{"field", "altitude"}, {"max", kMaxAltitude}}));
   }
   if (input.previousDiveTissues) {
     bool ok = true;
@@ -131,13 +158,16 @@ void checkSurroundings(const DivePlanInput& input, std::vector<PlanMessage>& err
     for (double p : input.previousDiveTissues->he)
       ok = ok && nonNegative(p) && p <= kMaxTissuePressure;
     if (!ok) {
-      errors.push_back(
-          makeError("INVALID_TISSUE_STATE", "Previous dive tissue pressures must be from 0 to " +
-                                                formatShortest(kMaxTissuePressure) + " bar"));
+      errors.push_back(makeError("INVALID_TISSUE_STATE",
+                                 "Previous dive tissue pressures must be from 0 to " +
+                                     formatShortest(kMaxTissuePressure) + " bar",
+                                 std::nullopt,
+                                 {{"field", "previousDiveTissues"}, {"max", kMaxTissuePressure}}));
     }
   }
   if (input.surfaceIntervalMinutes && !std::isfinite(*input.surfaceIntervalMinutes)) {
-    errors.push_back(makeError("INVALID_TISSUE_STATE", "Surface interval must be a number"));
+    errors.push_back(makeError("INVALID_TISSUE_STATE", "Surface interval must be a number",
+                               std::nullopt, {{"field", "surfaceIntervalMinutes"}}));
   }
 }
 
@@ -176,17 +206,25 @@ std::vector<PlanMessage> validatePlanInput(const DivePlanInput& input,
       errors.push_back(makeError("UNSAFE_BOTTOM_GAS",
                                  "Bottom gas " + bottomTank->gas.name + " is not safe at " +
                                      formatShortest(input.maxDepth) + "m",
-                                 details));
+                                 details,
+                                 {{"gasName", bottomTank->gas.name},
+                                  {"maxDepth", input.maxDepth},
+                                  {"ppo2", roundDisplayFixed(safety.ppo2, 2)},
+                                  {"maxPpo2", input.diverProfile.activePpo2},
+                                  {"problem", safety.isHypoxic ? "hypoxic" : "hyperoxic"}}));
     }
   }
 
   if (input.maxDepth > kMaxPlanDepth) {
     errors.push_back(makeError(
-        "DEPTH_TOO_DEEP", "Maximum depth must be at most " + formatShortest(kMaxPlanDepth) + "m"));
+        "DEPTH_TOO_DEEP", "Maximum depth must be at most " + formatShortest(kMaxPlanDepth) + "m",
+        std::nullopt, {{"max", kMaxPlanDepth}}));
   }
   if (input.bottomTime > kMaxLevelMinutes) {
-    errors.push_back(makeError("TIME_TOO_LONG", "Bottom time must be at most " +
-                                                    formatShortest(kMaxLevelMinutes) + " minutes"));
+    errors.push_back(
+        makeError("TIME_TOO_LONG",
+                  "Bottom time must be at most " + formatShortest(kMaxLevelMinutes) + " minutes",
+                  std::nullopt, {{"max", kMaxLevelMinutes}}));
   }
   checkLevels(input, levels, errors);
   checkTanks(input.tanks, errors);
@@ -202,39 +240,53 @@ std::vector<PlanMessage> validateRebreatherInput(const DivePlanInput& input,
   const PlannerSettings& s = input.diverProfile;
   Checker check{errors, kCode};
   const auto zeroOrMore = [] { return std::string("a number of 0 or more"); };
-  check.setting("metabolicRate", nonNegative(input.ccrConfig->metabolicRate), zeroOrMore);
+  const MessageParams zeroOrMoreRule{{"rule", "zeroOrMore"}, {"min", 0}};
+  check.setting("metabolicRate", nonNegative(input.ccrConfig->metabolicRate), zeroOrMore,
+                zeroOrMoreRule);
   for (const auto& [name, speed] :
        {std::pair{"descentSpeed", s.descentSpeed}, std::pair{"ascentSpeed", s.ascentSpeed},
         std::pair{"ascentSpeedBetweenDecoStops", s.ascentSpeedBetweenDecoStops}}) {
-    check.setting(name, positive(speed), [] { return std::string("a number greater than 0"); });
+    check.setting(name, positive(speed), [] { return std::string("a number greater than 0"); },
+                  {{"rule", "positive"}});
   }
   check.setting("decoStopsDistance",
                 std::isfinite(s.decoStopsDistance) && s.decoStopsDistance >= kMinStopInterval,
-                [] { return "a number of at least " + formatShortest(kMinStopInterval) + "m"; });
-  check.setting("gfLow", nonNegative(s.gfLow), zeroOrMore);
-  check.setting("gfHigh", nonNegative(s.gfHigh), zeroOrMore);
+                [] { return "a number of at least " + formatShortest(kMinStopInterval) + "m"; },
+                {{"rule", "atLeast"}, {"min", kMinStopInterval}});
+  check.setting("gfLow", nonNegative(s.gfLow), zeroOrMore, zeroOrMoreRule);
+  check.setting("gfHigh", nonNegative(s.gfHigh), zeroOrMore, zeroOrMoreRule);
   check.setting("lastStopDepth", nonNegative(s.lastStopDepth) && s.lastStopDepth <= kMaxPlanDepth,
-                [] { return "a number from 0 to " + formatShortest(kMaxPlanDepth) + "m"; });
-  check.setting("switchDepth", nonNegative(input.ccrConfig->setpoint.switchDepth), zeroOrMore);
+                [] { return "a number from 0 to " + formatShortest(kMaxPlanDepth) + "m"; },
+                {{"rule", "range"}, {"min", 0}, {"max", kMaxPlanDepth}});
+  check.setting("switchDepth", nonNegative(input.ccrConfig->setpoint.switchDepth), zeroOrMore,
+                zeroOrMoreRule);
 
   const double altitude = input.environment.altitude;
   if (!std::isfinite(altitude) || altitude > kMaxAltitude) {
     errors.push_back(makeError(
-        kCode, "Altitude must be a number of at most " + formatShortest(kMaxAltitude) + "m"));
+        kCode, "Altitude must be a number of at most " + formatShortest(kMaxAltitude) + "m",
+        std::nullopt, {{"field", "altitude"}, {"max", kMaxAltitude}}));
   }
   if (levels.size() > kMaxLevels) {
     errors.push_back(
-        makeError(kCode, "At most " + std::to_string(kMaxLevels) + " levels are allowed"));
+        makeError(kCode, "At most " + std::to_string(kMaxLevels) + " levels are allowed",
+                  std::nullopt, {{"field", "levels"}, {"max", static_cast<int>(kMaxLevels)}}));
   } else {
     for (std::size_t i = 0; i < levels.size(); ++i) {
       const auto label = [i] { return "Level " + std::to_string(i + 1); };
+      const int number = static_cast<int>(i + 1);
       if (!std::isfinite(levels[i].depth) || levels[i].depth > kMaxPlanDepth) {
-        errors.push_back(makeError(kCode, label() + " depth must be a number of at most " +
-                                              formatShortest(kMaxPlanDepth) + "m"));
+        errors.push_back(makeError(
+            kCode,
+            label() + " depth must be a number of at most " + formatShortest(kMaxPlanDepth) + "m",
+            std::nullopt, {{"level", number}, {"field", "depth"}, {"max", kMaxPlanDepth}}));
       }
       if (!nonNegative(levels[i].duration) || levels[i].duration > kMaxLevelMinutes) {
-        errors.push_back(makeError(kCode, label() + " duration must be from 0 to " +
-                                              formatShortest(kMaxLevelMinutes) + " minutes"));
+        errors.push_back(makeError(
+            kCode,
+            label() + " duration must be from 0 to " + formatShortest(kMaxLevelMinutes) +
+                " minutes",
+            std::nullopt, {{"level", number}, {"field", "duration"}, {"max", kMaxLevelMinutes}}));
       }
     }
   }
@@ -242,7 +294,10 @@ std::vector<PlanMessage> validateRebreatherInput(const DivePlanInput& input,
     bool ok = true;
     for (double p : input.previousDiveTissues->n2) ok = ok && nonNegative(p);
     for (double p : input.previousDiveTissues->he) ok = ok && nonNegative(p);
-    if (!ok) errors.push_back(makeError(kCode, "Previous dive tissue pressures must be 0 or more"));
+    if (!ok) {
+      errors.push_back(makeError(kCode, "Previous dive tissue pressures must be 0 or more",
+                                 std::nullopt, {{"field", "previousDiveTissues"}, {"min", 0}}));
+    }
   }
   return errors;
 }

@@ -17,6 +17,7 @@ BailoutResult calculateBailoutPlan(const DivePlanResult& rebreatherResult,
   BailoutResult result;
   const auto refuse = [&](const char* code, const char* message) {
     result.isAdequate = false;
+    result.status = "insufficient";
     result.ocPlanResult = std::make_shared<const DivePlanResult>(rebreatherResult);
     result.warnings.push_back(plan::makeError(code, message));
     return result;
@@ -55,7 +56,7 @@ BailoutResult calculateBailoutPlan(const DivePlanResult& rebreatherResult,
   input.environment = environment;
   input.previousDiveTissues = *state;
   input.surfaceIntervalMinutes = 0;
-  const DivePlanResult plan = calculateOCDivePlan(input);
+  const DivePlanResult plan = calculateDivePlan(input);  // open circuit: no circuit type
 
   const auto usable = [](const Tank& tank) {
     return tank.volume * (tank.startPressure - tank.reservePressure);
@@ -82,12 +83,17 @@ BailoutResult calculateBailoutPlan(const DivePlanResult& rebreatherResult,
   if (!plan.isValid) result.warnings = plan.errors;
   for (const BailoutGasRequirement& requirement : result.gasRequirements) {
     if (requirement.isAdequate) continue;
-    result.warnings.push_back(plan::makeError(
-        "BAILOUT_INSUFFICIENT_GAS", "Insufficient bailout gas: " + requirement.tankName,
-        "Need " + std::to_string(requirement.litersNeeded) + "L, have " +
-            std::to_string(plan::toWhole(requirement.litersAvailable)) + "L"));
+    const int available = plan::toWhole(requirement.litersAvailable);
+    result.warnings.push_back(plan::makeError("BAILOUT_INSUFFICIENT_GAS",
+                                              "Insufficient bailout gas: " + requirement.tankName,
+                                              "Need " + std::to_string(requirement.litersNeeded) +
+                                                  "L, have " + std::to_string(available) + "L",
+                                              {{"tankName", requirement.tankName},
+                                               {"needed", requirement.litersNeeded},
+                                               {"available", available}}));
   }
   result.isAdequate = adequate;
+  result.status = adequate ? "adequate" : "insufficient";
   result.totalBailoutRuntime = plan.totalRuntime;
   result.totalBailoutDecoTime = plan.totalDecoTime;
   result.ocPlanResult = std::make_shared<const DivePlanResult>(plan);

@@ -48,11 +48,14 @@ GasMix equivalentLoopGas(double depth, double setpoint, const GasMix& diluent,
   return gas;
 }
 
+double diluentPpo2(double depth, const GasMix& diluent, const Environment& environment) {
+  return diluent.o2 / 100 * (kSeaLevelPressure + depth * waterPressureFactor(environment));
+}
+
 double loopPpo2(double depth, double setpoint, const GasMix& diluent,
                 const Environment& environment) {
-  const double diluentPpo2 =
-      diluent.o2 / 100 * (kSeaLevelPressure + depth * waterPressureFactor(environment));
-  return diluentPpo2 >= setpoint ? diluentPpo2 : setpoint;
+  const double own = diluentPpo2(depth, diluent, environment);
+  return own >= setpoint ? own : setpoint;
 }
 
 double metabolicOxygen(double metabolicRate, double minutes) { return metabolicRate * minutes; }

@@ -9,6 +9,7 @@
 
 #include "plan_support.hpp"
 #include "plan_validation.hpp"
+#include "vodozor/consumption.hpp"
 #include "vodozor/oxygen.hpp"
 #include "vodozor/rebreather.hpp"
 
@@ -20,6 +21,7 @@ constexpr double kMaxHighSetpoint = 1.6;
 constexpr double kMinLowSetpoint = 0.4;
 constexpr double kHypoxicDiluentO2 = 16;
 constexpr double kShortestChartStep = 0.01;  // m
+constexpr double kMaxDiluentPpo2 = 1.6;      // bar
 
 bool finite(double value) { return std::isfinite(value); }
 
@@ -39,6 +41,7 @@ TankUsage loopTankUsage(const Tank& tank, const std::string& name, const std::st
   usage.percentUsed = content > reserve ? plan::toWhole(used / usable * 100) : 100;
   usage.isAdequate = used <= usable;
   usage.reserveGas = plan::toWhole(reserve);
+  fillRemainingFigures(usage, content, content - used, reserve);
   return usage;
 }
 
@@ -53,6 +56,7 @@ class RebreatherWalk {
         result_(result) {}
 
   void run(const std::vector<DiveLevel>& levels, double deepest) {
+    deepest_ = deepest;
     setpoints_ = ccr_.setpoint;
     if (setpoints_.switchDepth == 0) setpoints_.switchDepth = deepest;
     tissues_ = plan::startingTissues(in_);
@@ -156,7 +160,8 @@ class RebreatherWalk {
   void addPoint(double time, double depth, const std::string& kind, double setpoint, double gf,
                 const TissueState& state) {
     result_.profilePoints.push_back({time, depth, "ccr-sp-" + label(setpoint), kind,
-                                     std::max(0.0, ceilingDepth(state, gf, env_)), setpoint});
+                                     std::max(0.0, ceilingDepth(state, gf, env_)), setpoint,
+                                     loopPpo2(depth, setpoint, diluent_, env_)});
   }
 
   void addSegment(double minutes, double toDepth, const std::string& kind, double consumed,
@@ -173,6 +178,7 @@ class RebreatherWalk {
     segment.avgDepth = avgDepth;
     segment.setpoint = setpoint;
     segment.equivalentO2 = equivalentO2;
+    segment.ppo2 = loopPpo2(std::max(depth_, toDepth), setpoint, diluent_, env_);
     result_.segments.push_back(std::move(segment));
   }
 
@@ -191,9 +197,6 @@ class RebreatherWalk {
     const double o2 = breathe(minutes);
     const double mid = plan::midDepth(0, target);
     exposure_.accrue(loopPpo2(mid, setpointFor(mid, true), diluent_, env_), minutes);
-    const double start = loopPpo2(target, high(), diluent_, env_);
-    result_.maxBottomPpo2 = start;
-    result_.maxPpo2 = start;
 
     const GasMix atDeepest = gasAt(deepest, high());
     equivalentO2AtMaxDepth_ = atDeepest.o2;
@@ -243,15 +246,14 @@ class RebreatherWalk {
     tissues_ = loadConstantDepth(tissues_, depth, minutes, gas, env_);
     const double o2 = breathe(minutes);
     exposure_.accrue(ppo2, minutes);
-    result_.maxBottomPpo2 = std::max(result_.maxBottomPpo2, ppo2);
-    result_.maxPpo2 = std::max(result_.maxPpo2, ppo2);
     addSegment(minutes, depth, phase::kBottom, o2, depth, high(), gas.o2);
     t_ += minutes;
     if (minutes > 0) addPoint(t_, depth, phase::kBottom, high(), s_.gfLow, tissues_);
   }
 
   void decompress(double firstStop) {
-    travel(firstStop, s_.ascentSpeed, false, firstStop, firstStop);
+    // A last level at the first stop's depth starts the stops where it is, without a travel.
+    if (depth_ != firstStop) travel(firstStop, s_.ascentSpeed, false, firstStop, firstStop);
     const double shallowest = std::max(s_.lastStopDepth, s_.decoStopsDistance);
     const std::vector<double> stops = stopDepths(firstStop, shallowest, s_.decoStopsDistance);
     double previous = 0;
@@ -269,8 +271,6 @@ class RebreatherWalk {
       tissues_ = loadConstantDepth(tissues_, stop, minutes, gas, env_);
       const double ppo2 = loopPpo2(stop, high(), diluent_, env_);
       exposure_.accrue(ppo2, minutes);
-      result_.maxDecoPpo2 = std::max(result_.maxDecoPpo2, ppo2);
-      result_.maxPpo2 = std::max(result_.maxPpo2, ppo2);
       decoTime_ += minutes;
       addSegment(minutes, stop, phase::kDecoStop, breathe(minutes), stop, high(), gas.o2);
       t_ += minutes;
@@ -283,10 +283,49 @@ class RebreatherWalk {
     travel(0, s_.ascentSpeedBetweenDecoStops, false, firstStop);
   }
 
+  // The plan's ppO2 maxima from its segments: stops for the decompression figure, the rest for
+  // the bottom figure.
+  void ppo2Maxima() {
+    for (const auto& segment : result_.segments) {
+      result_.maxPpo2 = std::max(result_.maxPpo2, segment.ppo2);
+      double& role = segment.type == phase::kDecoStop ? result_.maxDecoPpo2 : result_.maxBottomPpo2;
+      role = std::max(role, segment.ppo2);
+    }
+  }
+
+  // The diluent alone at the deepest depth: above the high setpoint the loop cannot be held at
+  // the setpoint (a warning); above 1.6 bar the dive cannot be made on it (an error).
+  void checkDiluent(double deepest) {
+    const double ppo2 = roundDisplayFixed(diluentPpo2(deepest, diluent_, env_), 2);
+    const std::string figures = "Diluent " + diluent_.name + " has a PPO2 of " +
+                                formatMessageFixed(ppo2, 2) + " bar at " + formatShortest(deepest) +
+                                "m";
+    if (ppo2 > kMaxDiluentPpo2) {
+      result_.errors.push_back(plan::makeError(
+          "DILUENT_PPO2_EXCEEDED", figures + ", above the maximum safe PPO2 of 1.6", std::nullopt,
+          {{"diluentName", diluent_.name},
+           {"ppo2", ppo2},
+           {"depth", deepest},
+           {"maxPpo2", kMaxDiluentPpo2}}));
+    } else if (ppo2 > high()) {
+      result_.warnings.push_back(plan::makeWarning("DILUENT_HYPEROXIC",
+                                                   figures + ", above the high setpoint " +
+                                                       plan::setpointText(high()) +
+                                                       ": the loop holds the diluent's PPO2",
+                                                   std::nullopt,
+                                                   {{"diluentName", diluent_.name},
+                                                    {"ppo2", ppo2},
+                                                    {"depth", deepest},
+                                                    {"setpoint", high()}}));
+    }
+  }
+
   void assemble() {
     plan::mergeAscents(result_.segments, &PlanSegment::gasName);
+    ppo2Maxima();
     result_.totalRuntime = plan::toWholeUp(t_);
     result_.totalDecoTime = decoTime_;
+    result_.decoStopTime = decoTime_;
     result_.cnsOxygenPercent = plan::toWhole(exposure_.cns);
     result_.otuUnits = plan::toWhole(exposure_.otu);
     result_.avgDepth = plan::timeWeightedAverageDepth(result_.segments);
@@ -296,23 +335,28 @@ class RebreatherWalk {
         loopTankUsage(ccr_.diluentTank, "Diluent", diluent_.name, diluent_litres_);
     result_.tankConsumption = {o2, diluent};
     result_.totalGasUsed = plan::toWhole(oxygen_ + diluent_litres_);
-    const auto usableText = [](const Tank& tank) {
-      return std::to_string(
-          plan::toWhole(tank.volume * (tank.startPressure - tank.reservePressure)));
+    const auto usableLitres = [](const Tank& tank) {
+      return plan::toWhole(tank.volume * (tank.startPressure - tank.reservePressure));
     };
     if (!o2.isAdequate) {
-      result_.warnings.push_back(
-          plan::makeWarning("ccr_o2_supply_insufficient",
-                            "O₂ supply insufficient: " + std::to_string(plan::toWhole(oxygen_)) +
-                                "L needed, " + usableText(ccr_.o2Tank) + "L usable"));
+      result_.warnings.push_back(plan::makeWarning(
+          "ccr_o2_supply_insufficient",
+          "O₂ supply insufficient: " + std::to_string(plan::toWhole(oxygen_)) + "L needed, " +
+              std::to_string(usableLitres(ccr_.o2Tank)) + "L usable",
+          std::nullopt,
+          {{"needed", plan::toWhole(oxygen_)}, {"usable", usableLitres(ccr_.o2Tank)}}));
     }
     if (!diluent.isAdequate) {
       result_.warnings.push_back(plan::makeWarning(
           "ccr_diluent_insufficient",
           "Diluent insufficient: " + std::to_string(plan::toWhole(diluent_litres_)) + "L needed, " +
-              usableText(ccr_.diluentTank) + "L usable"));
+              std::to_string(usableLitres(ccr_.diluentTank)) + "L usable",
+          std::nullopt,
+          {{"needed", plan::toWhole(diluent_litres_)},
+           {"usable", usableLitres(ccr_.diluentTank)}}));
     }
     plan::checkCns(exposure_.cns, true, result_);
+    checkDiluent(deepest_);
     result_.isValid = result_.errors.empty();
     result_.finalTissueState = tissues_;
     CcrMetrics metrics;
@@ -340,6 +384,7 @@ class RebreatherWalk {
   double diluent_litres_ = 0;
   double decoTime_ = 0;
   double equivalentO2AtMaxDepth_ = 0;
+  double deepest_ = 0;
 };
 
 }  // namespace
@@ -370,18 +415,22 @@ DivePlanResult calculateCCRDivePlan(const DivePlanInput& input) {
   if (sp.highSetpoint > kMaxHighSetpoint) {
     result.errors.push_back(plan::makeError(
         "ccr_setpoint_too_high",
-        "High setpoint " + formatShortest(sp.highSetpoint) + " exceeds maximum safe PPO2 of 1.6"));
+        "High setpoint " + formatShortest(sp.highSetpoint) + " exceeds maximum safe PPO2 of 1.6",
+        std::nullopt, {{"setpoint", sp.highSetpoint}, {"maxPpo2", kMaxHighSetpoint}}));
   }
   if (sp.lowSetpoint < kMinLowSetpoint) {
-    result.errors.push_back(
-        plan::makeError("ccr_setpoint_too_low", "Low setpoint " + formatShortest(sp.lowSetpoint) +
-                                                    " is below safe hypoxia threshold of 0.4"));
+    result.errors.push_back(plan::makeError(
+        "ccr_setpoint_too_low",
+        "Low setpoint " + formatShortest(sp.lowSetpoint) +
+            " is below safe hypoxia threshold of 0.4",
+        std::nullopt, {{"setpoint", sp.lowSetpoint}, {"minPpo2", kMinLowSetpoint}}));
   }
   if (ccr.diluent && ccr.diluent->o2 < kHypoxicDiluentO2) {
     result.warnings.push_back(
         plan::makeWarning("ccr_diluent_hypoxic_at_surface",
                           "Diluent O2 (" + formatShortest(ccr.diluent->o2) +
-                              "%) is hypoxic at surface — ensure pre-breathe on O2"));
+                              "%) is hypoxic at surface — ensure pre-breathe on O2",
+                          std::nullopt, {{"o2", ccr.diluent->o2}}));
   }
   if (!(deepest > 0)) {
     result.errors.push_back(plan::makeError("INVALID_DEPTH", "Depth must be greater than 0"));

@@ -122,6 +122,9 @@ SuccessiveDivesAnalysis analyzeSuccessiveDives(const std::vector<SuccessiveDive>
                                                const Environment& environment) {
   SuccessiveDivesAnalysis analysis;
   analysis.gfHighUsed = settings.gfHigh;
+  analysis.ndlBasis = {"tissueModel",
+                       settings.descentIncludedInBottomTime ? "includedInTime" : "loadedBefore",
+                       settings.gfHigh, true, settings.descentSpeed};
   const auto fail = [&](std::string mode, std::string error) {
     if (!mode.empty()) analysis.mode = std::move(mode);
     analysis.isFeasible = false;

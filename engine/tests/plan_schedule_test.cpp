@@ -168,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
                      .runtime = 54,
                      .decoTime = 20,
                      .switches = "21@26 Air>EAN50",
-                     .maxPpo2 = 1.475},
+                     // EAN50 at the 21 m switch depth, as the switch row shows it.
+                     .maxPpo2 = 1.55},
         ScheduleCase{.name = "Ean50AndOxygenSwitchOnMod",
                      .input =
                          [] {

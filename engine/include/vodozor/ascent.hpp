@@ -32,7 +32,9 @@ struct FinalAscent {
   std::vector<GasSwitch> gasSwitches;
   std::vector<ProfilePoint> profilePoints;
   double endTime = 0;
-  double totalDecoTime = 0;
+  double totalDecoTime = 0;   // stop minutes plus the switch minutes made at stops
+  double decoStopTime = 0;    // stop minutes alone
+  double decoSwitchTime = 0;  // the switch minutes counted in totalDecoTime
   TissueState tissues;
 };
 

@@ -37,6 +37,11 @@ struct TankUsageReport {
 
 TankUsageReport summarizeTankUsage(const TankLedger& ledger);
 
+// A usage record's percentRemaining (of the content, reserve counted as remaining, 0 when
+// nothing is left) and remainingAboveReserve (litres above the reserve, at least 0), from the
+// unrounded content, remaining and reserve litres. Both circuits' records use it.
+void fillRemainingFigures(TankUsage& usage, double content, double remaining, double reserve);
+
 // "Back Gas", or "Back Gas ({n}×{v}L)" / "{name} ({n}×{v}L)" for several bottom tanks.
 std::string bottomTanksName(const std::vector<Tank>& bottomTanks, bool keepCustomName);
 

@@ -29,6 +29,10 @@ struct DivePlanInput {
   std::optional<BailoutConfig> bailoutConfig;
   std::optional<TissueState> previousDiveTissues;
   std::optional<double> surfaceIntervalMinutes;
+  // The previous dive's own oxygen figures (percent, OTU); with surfaceIntervalMinutes they give
+  // the residual exposure this dive starts with.
+  std::optional<double> previousDiveCnsPercent;
+  std::optional<double> previousDiveOtu;
   bool skipDescent = false;  // start at the first level's depth at time 0
 };
 
@@ -41,14 +45,20 @@ struct DivePlanResult {
   std::vector<GasSwitch> gasSwitches;
   std::vector<ProfilePoint> profilePoints;
   int totalRuntime = 0;        // min, rounded up
-  double totalDecoTime = 0;    // min
+  double totalDecoTime = 0;    // min: stop minutes plus switch minutes spent at stops
+  double decoStopTime = 0;     // min at stops alone
+  double decoSwitchTime = 0;   // switch minutes counted in totalDecoTime
   double totalBottomTime = 0;  // min
   double maxDepth = 0;         // m
   int avgDepth = 0;            // m
   std::vector<TankUsage> tankConsumption;
-  int totalGasUsed = 0;  // L
-  int cnsOxygenPercent = 0;
-  int otuUnits = 0;
+  int totalGasUsed = 0;        // L
+  int cnsOxygenPercent = 0;    // this dive's own
+  int otuUnits = 0;            // this dive's own
+  int residualCnsPercent = 0;  // carried from the previous dive
+  int residualOtu = 0;
+  int totalCnsPercent = 0;  // residual plus this dive
+  int totalOtu = 0;
   double maxPpo2 = 0;
   double maxBottomPpo2 = 0;
   double maxDecoPpo2 = 0;
@@ -60,6 +70,7 @@ struct DivePlanResult {
   std::optional<std::string> circuitType;              // "closed" on rebreather results
   std::optional<CcrMetrics> ccrMetrics;
   std::optional<BailoutResult> bailoutResult;
+  Verdict verdict;
 };
 
 // Open-circuit plans, and rebreather inputs (circuitType "closed" with a ccrConfig) handed on whole

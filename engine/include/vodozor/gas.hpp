@@ -37,6 +37,15 @@ std::string gasMixName(double o2, double he);
 int maxOperatingDepth(double o2, double maxPpo2 = kDefaultMaxPpo2);
 int minimumOperatingDepth(double o2, double minPpo2 = kMinSafePpo2);
 double partialPressureO2(double o2, double depth);
+// The two equivalent-narcotic-depth rules, each in one place; `head` is the depth of water that
+// weighs as much as the surface's air (10 m for the planner's gas figures).
+// Oxygen not counted as narcotic: nitrogen alone, against air's 79 %:
+//   (depth + head) x (nitrogenFraction / 0.79) - head.
+double endNitrogenNarcotic(double depth, double nitrogenFraction, double head = 10);
+// Oxygen counted as narcotic as nitrogen (only helium is not):
+//   (depth + head) x (1 - heliumFraction) - head.
+double endOxygenNarcotic(double depth, double heliumFraction, double head = 10);
+// The planner's END (plan results' maxEnd): endNitrogenNarcotic of the gas, whole metres.
 int equivalentNarcoticDepth(double depth, const GasMix& gas);
 double gasDensity(const GasMix& gas, double depth);
 

@@ -2,8 +2,13 @@
 // messages and the emergency analysis. Plain values; the planners fill them, callers own them.
 #pragma once
 
+#include <cmath>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "vodozor/gas.hpp"
@@ -67,14 +72,36 @@ struct TankUsage {
   double remaining = 0;
   int percentUsed = 0;  // of usable gas
   bool isAdequate = true;
-  int reserveGas = 0;  // litres
+  int reserveGas = 0;             // litres
+  int percentRemaining = 0;       // of the content, reserve included; 0 when nothing is left
+  int remainingAboveReserve = 0;  // litres, max(0, remaining - reserve)
 };
+
+// One named figure of a message: a whole number, a number or a text.
+struct ParamValue {
+  std::variant<int, double, std::string> value;
+  ParamValue() : value(0) {}
+  ParamValue(int v) : value(v) {}  // NOLINT: implicit, so that parameter lists read naturally
+  // A whole number within the int range is kept as one, so that it is written without a point.
+  ParamValue(double v) : value(v) {
+    if (v >= -2147483648.0 && v <= 2147483647.0 && v == std::trunc(v)) {
+      value = static_cast<int>(v);
+    }
+  }
+  ParamValue(std::string v) : value(std::move(v)) {}
+  ParamValue(const char* v) : value(std::string(v)) {}
+  bool operator==(const ParamValue&) const = default;
+};
+
+// The figures a message's text contains, by name, so that a translation never parses the text.
+using MessageParams = std::map<std::string, ParamValue, std::less<>>;
 
 struct PlanMessage {
   std::string type;  // "error" or "warning"
   std::string code;
   std::string message;
   std::optional<std::string> details;
+  MessageParams params;  // always written, {} when the message has none
 };
 
 // Segment and chart phases.
@@ -97,8 +124,13 @@ struct PlanSegment {
   std::string type;        // one of the phase names
   double gasConsumed = 0;  // surface litres
   double avgDepth = 0;
-  std::optional<double> setpoint;      // rebreather only
-  std::optional<double> equivalentO2;  // rebreather only
+  std::optional<double> setpoint;                     // rebreather only: the set value
+  std::optional<double> equivalentO2;                 // rebreather only
+  std::optional<std::string> toGasId = std::nullopt;  // "gas_switch" only: the gas switched to
+  std::optional<std::string> toGasName = std::nullopt;
+  // Bar, the highest ppO2 breathed during the segment: the gas at its deeper end; on a gas switch
+  // the new gas at the switch depth; on a rebreather the loop's own ppO2.
+  double ppo2 = 0;
 };
 
 struct DecoStop {
@@ -124,7 +156,8 @@ struct ProfilePoint {
   std::string gasId;
   std::string phase;
   double ceilingDepth = 0;
-  std::optional<double> setpoint;  // rebreather only
+  std::optional<double> setpoint;  // rebreather only: the set value
+  double ppo2 = 0;                 // bar, of the gas breathed (the loop's own on a rebreather)
 };
 
 struct EmergencySegment {
@@ -155,9 +188,34 @@ struct EmergencyAnalysis {
   bool isEnabled = false;
   int totalGasNeeded = 0;  // litres
   std::vector<EmergencySegment> segments;
-  int emergencyAscentTime = 0;  // minutes
+  int emergencyAscentTime = 0;  // minutes on shared bottom gas, up to the first switch
   std::vector<EmergencyTankStatus> tankStatus;
   bool isAdequate = true;
+  // "insufficient" when not adequate, "marginal" when a tank is marginal, else "adequate".
+  std::string status = "adequate";
+  // Bar, from the bottom tanks' summed volume and lowest reserve; absent without bottom tanks.
+  std::optional<int> turnPressure;
+  bool turnPressureReachable = true;  // false when at or above the bottom tanks' lowest fill
+  int ascentTime = 0;                 // minutes, the whole ascent of the scenario's pieces
+};
+
+// The judgement of a finished plan, from every check: one level and its reasons, worst first.
+namespace severity {
+inline constexpr const char* kFine = "fine";
+inline constexpr const char* kCaution = "caution";
+inline constexpr const char* kDanger = "danger";
+}  // namespace severity
+
+struct VerdictReason {
+  std::string code;
+  std::string level;  // "caution" or "danger"
+  std::string message;
+  MessageParams params;
+};
+
+struct Verdict {
+  std::string level = severity::kFine;
+  std::vector<VerdictReason> reasons;
 };
 
 }  // namespace vodozor

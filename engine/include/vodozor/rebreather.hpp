@@ -24,7 +24,10 @@ LoopComposition loopGasComposition(double depth, double setpoint, const GasMix& 
 // The open-circuit gas the tissue model breathes for that loop.
 GasMix equivalentLoopGas(double depth, double setpoint, const GasMix& diluent,
                          const Environment& environment = {});
-// The loop's ppO2: the diluent's own when it exceeds the setpoint.
+// The diluent's own ppO2 at depth (1.0 bar surface, the environment's water factor).
+double diluentPpo2(double depth, const GasMix& diluent, const Environment& environment = {});
+// The loop's ppO2: the diluent's own when it exceeds the setpoint (a loop cannot hold less
+// oxygen than its diluent brings).
 double loopPpo2(double depth, double setpoint, const GasMix& diluent,
                 const Environment& environment = {});
 // Litres of oxygen metabolised in `minutes`.

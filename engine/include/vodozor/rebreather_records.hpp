@@ -55,6 +55,8 @@ struct BailoutGasRequirement {
 
 struct BailoutResult {
   bool isAdequate = false;
+  // "adequate" when adequate, else "insufficient" (a short tank or no bailout plan).
+  std::string status = "insufficient";
   // The open-circuit plan of the bailout (or the rebreather plan itself when none could be made).
   // Shared and immutable, so copying a BailoutResult still behaves as copying a value.
   std::shared_ptr<const DivePlanResult> ocPlanResult;

@@ -10,6 +10,7 @@
 #include "vodozor/ceiling.hpp"
 #include "vodozor/environment.hpp"
 #include "vodozor/gas.hpp"
+#include "vodozor/ndl_tool.hpp"
 #include "vodozor/plan_records.hpp"
 
 namespace vodozor {
@@ -99,6 +100,7 @@ struct SuccessiveDivesAnalysis {
   std::vector<std::string> errors;
   std::vector<std::string> warnings;
   double gfHighUsed = 0;
+  NoDecoBasis ndlBasis;  // what every dive's ndlAvailable assumes
 };
 
 SuccessiveDivesAnalysis analyzeSuccessiveDives(const std::vector<SuccessiveDive>& dives,

@@ -12,10 +12,12 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "vodozor/ceiling.hpp"
 #include "vodozor/json/writer.hpp"
+#include "vodozor/plan_records.hpp"
 
 namespace vodozor {
 
@@ -43,6 +45,21 @@ inline void write(Writer& out, double value) { out.number(value); }
 inline void write(Writer& out, int value) { out.number(value); }
 inline void write(Writer& out, bool value) { out.boolean(value); }
 inline void write(Writer& out, const std::string& value) { out.text(value); }
+
+// A message parameter: its number or text.
+inline void write(Writer& out, const ParamValue& param) {
+  std::visit([&out](const auto& value) { write(out, value); }, param.value);
+}
+
+// Named parameters: an object in key order (the map's own order).
+inline void write(Writer& out, const MessageParams& params) {
+  out.beginObject();
+  for (const auto& [name, value] : params) {
+    out.key(name);
+    write(out, value);
+  }
+  out.endObject();
+}
 
 template <class T, std::size_t N>
 void write(Writer& out, const std::array<T, N>& items) {

@@ -2,9 +2,12 @@
 
 #include "fields.hpp"
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace vodozor {
@@ -44,8 +47,10 @@ void jsonFields(const TankUsage& u, Visit&& visit) {
   visit("gasName", u.gasName);
   visit("gasUsed", u.gasUsed);
   visit("isAdequate", u.isAdequate);
+  visit("percentRemaining", u.percentRemaining);
   visit("percentUsed", u.percentUsed);
   visit("remaining", u.remaining);
+  visit("remainingAboveReserve", u.remainingAboveReserve);
   visit("reserveGas", u.reserveGas);
   visit("tankId", u.tankId);
   visit("tankName", u.tankName);
@@ -56,7 +61,22 @@ void jsonFields(const PlanMessage& m, Visit&& visit) {
   visit("code", m.code);
   visit("details", m.details);
   visit("message", m.message);
+  visit("params", m.params);
   visit("type", m.type);
+}
+
+template <class Visit>
+void jsonFields(const VerdictReason& r, Visit&& visit) {
+  visit("code", r.code);
+  visit("level", r.level);
+  visit("message", r.message);
+  visit("params", r.params);
+}
+
+template <class Visit>
+void jsonFields(const Verdict& v, Visit&& visit) {
+  visit("level", v.level);
+  visit("reasons", v.reasons);
 }
 
 template <class Visit>
@@ -68,9 +88,12 @@ void jsonFields(const PlanSegment& s, Visit&& visit) {
   visit("gasConsumed", s.gasConsumed);
   visit("gasId", s.gasId);
   visit("gasName", s.gasName);
+  visit("ppo2", s.ppo2);
   visit("setpoint", s.setpoint);
   visit("startDepth", s.startDepth);
   visit("startTime", s.startTime);
+  visit("toGasId", s.toGasId);
+  visit("toGasName", s.toGasName);
   visit("type", s.type);
 }
 
@@ -99,6 +122,7 @@ void jsonFields(const ProfilePoint& p, Visit&& visit) {
   visit("depth", p.depth);
   visit("gasId", p.gasId);
   visit("phase", p.phase);
+  visit("ppo2", p.ppo2);
   visit("setpoint", p.setpoint);
   visit("time", p.time);
 }
@@ -131,12 +155,16 @@ void jsonFields(const EmergencyTankStatus& s, Visit&& visit) {
 
 template <class Visit>
 void jsonFields(const EmergencyAnalysis& a, Visit&& visit) {
+  visit("ascentTime", a.ascentTime);
   visit("emergencyAscentTime", a.emergencyAscentTime);
   visit("isAdequate", a.isAdequate);
   visit("isEnabled", a.isEnabled);
   visit("segments", a.segments);
+  visit("status", a.status);
   visit("tankStatus", a.tankStatus);
   visit("totalGasNeeded", a.totalGasNeeded);
+  visit("turnPressure", a.turnPressure);
+  visit("turnPressureReachable", a.turnPressureReachable);
 }
 
 template <class Visit>
@@ -163,6 +191,7 @@ void jsonFields(const BailoutResult& r, Visit&& visit) {
   visit("gasRequirements", r.gasRequirements);
   visit("isAdequate", r.isAdequate);
   visit("ocPlanResult", r.ocPlanResult);
+  visit("status", r.status);
   visit("totalBailoutDecoTime", r.totalBailoutDecoTime);
   visit("totalBailoutRuntime", r.totalBailoutRuntime);
   visit("warnings", r.warnings);
@@ -175,7 +204,9 @@ void jsonFields(const DivePlanResult& r, Visit&& visit) {
   visit("ccrMetrics", r.ccrMetrics);
   visit("circuitType", r.circuitType);
   visit("cnsOxygenPercent", r.cnsOxygenPercent);
+  visit("decoStopTime", r.decoStopTime);
   visit("decoStops", r.decoStops);
+  visit("decoSwitchTime", r.decoSwitchTime);
   visit("emergencyAnalysis", r.emergencyAnalysis);
   visit("errors", r.errors);
   visit("finalTissueState", r.finalTissueState);
@@ -189,13 +220,18 @@ void jsonFields(const DivePlanResult& r, Visit&& visit) {
   visit("maxPpo2", r.maxPpo2);
   visit("otuUnits", r.otuUnits);
   visit("profilePoints", r.profilePoints);
+  visit("residualCnsPercent", r.residualCnsPercent);
+  visit("residualOtu", r.residualOtu);
   visit("segments", r.segments);
   visit("tankConsumption", r.tankConsumption);
   visit("tissueStateAtMaxDepth", r.tissueStateAtMaxDepth);
   visit("totalBottomTime", r.totalBottomTime);
+  visit("totalCnsPercent", r.totalCnsPercent);
   visit("totalDecoTime", r.totalDecoTime);
   visit("totalGasUsed", r.totalGasUsed);
+  visit("totalOtu", r.totalOtu);
   visit("totalRuntime", r.totalRuntime);
+  visit("verdict", r.verdict);
   visit("warnings", r.warnings);
 }
 
@@ -299,7 +335,41 @@ void from_json(const json& j, TankUsage& u) {
   u.percentUsed = o.integer("percentUsed", 0);
   u.isAdequate = o.boolean("isAdequate", true);
   u.reserveGas = o.integer("reserveGas", 0);
+  u.percentRemaining = o.integer("percentRemaining", 0);
+  u.remainingAboveReserve = o.integer("remainingAboveReserve", 0);
 }
+
+void to_json(json& j, const ParamValue& p) {
+  std::visit([&j](const auto& value) { j = value; }, p.value);
+}
+
+void from_json(const json& j, ParamValue& p) {
+  if (j.is_string()) {
+    p.value = j.get<std::string>();
+  } else if (j.is_number_integer() && j.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+             j.get<std::int64_t>() <= std::numeric_limits<int>::max()) {
+    p.value = static_cast<int>(j.get<std::int64_t>());
+  } else {
+    p.value = json_read::finiteNumber(j, "value");
+  }
+}
+
+namespace {
+
+// The optional "params" object of a message read from `j` (already checked to be an object).
+MessageParams readParams(const json& j) {
+  MessageParams params;
+  const auto found = j.find("params");
+  if (found == j.end() || found->is_null()) return params;
+  const json& object = *found;
+  if (!object.is_object()) throw json_read::JsonReadError("params", "must be a JSON object");
+  for (const auto& [name, value] : object.items()) {
+    params[name] = json_read::recordAt<ParamValue>(value, json_read::fieldPath("params", name));
+  }
+  return params;
+}
+
+}  // namespace
 
 void to_json(json& j, const PlanMessage& m) { j = json_write::tree(m); }
 
@@ -309,6 +379,25 @@ void from_json(const json& j, PlanMessage& m) {
   m.code = o.text("code");
   m.message = o.text("message");
   m.details = optionalText(o, "details");
+  m.params = readParams(j);
+}
+
+void to_json(json& j, const VerdictReason& r) { j = json_write::tree(r); }
+
+void from_json(const json& j, VerdictReason& r) {
+  const Object o(j);
+  r.code = o.text("code");
+  r.level = o.text("level");
+  r.message = o.text("message", "");
+  r.params = readParams(j);
+}
+
+void to_json(json& j, const Verdict& v) { j = json_write::tree(v); }
+
+void from_json(const json& j, Verdict& v) {
+  const Object o(j);
+  v.level = o.text("level", severity::kFine);
+  v.reasons = optionalList<VerdictReason>(o, "reasons");
 }
 
 void to_json(json& j, const PlanSegment& s) { j = json_write::tree(s); }
@@ -326,6 +415,9 @@ void from_json(const json& j, PlanSegment& s) {
   s.avgDepth = o.number("avgDepth", (s.startDepth + s.endDepth) / 2);
   s.setpoint = optionalNumber(o, "setpoint");
   s.equivalentO2 = optionalNumber(o, "equivalentO2");
+  s.toGasId = optionalText(o, "toGasId");
+  s.toGasName = optionalText(o, "toGasName");
+  s.ppo2 = o.number("ppo2", 0);
 }
 
 void to_json(json& j, const DecoStop& s) { j = json_write::tree(s); }
@@ -361,6 +453,7 @@ void from_json(const json& j, ProfilePoint& p) {
   p.phase = o.text("phase");
   p.ceilingDepth = o.number("ceilingDepth", 0);
   p.setpoint = optionalNumber(o, "setpoint");
+  p.ppo2 = o.number("ppo2", 0);
 }
 
 void to_json(json& j, const EmergencySegment& s) { j = json_write::tree(s); }
@@ -403,6 +496,10 @@ void from_json(const json& j, EmergencyAnalysis& a) {
   a.emergencyAscentTime = o.integer("emergencyAscentTime", 0);
   a.tankStatus = optionalList<EmergencyTankStatus>(o, "tankStatus");
   a.isAdequate = o.boolean("isAdequate", true);
+  a.status = o.text("status", a.isAdequate ? "adequate" : "insufficient");
+  if (o.has("turnPressure")) a.turnPressure = o.integer("turnPressure");
+  a.turnPressureReachable = o.boolean("turnPressureReachable", true);
+  a.ascentTime = o.integer("ascentTime", 0);
 }
 
 void to_json(json& j, const SetpointConfig& c) {
@@ -476,6 +573,7 @@ void to_json(json& j, const BailoutResult& r) { j = json_write::tree(r); }
 void from_json(const json& j, BailoutResult& r) {
   const Object o(j);
   r.isAdequate = o.boolean("isAdequate");
+  r.status = o.text("status", r.isAdequate ? "adequate" : "insufficient");
   r.ocPlanResult.reset();
   if (auto plan = o.optionalRecord<DivePlanResult>("ocPlanResult")) {
     r.ocPlanResult = std::make_shared<const DivePlanResult>(std::move(*plan));
@@ -499,6 +597,8 @@ void to_json(json& j, const DivePlanInput& in) {
   putOptional(j, "bailoutConfig", in.bailoutConfig);
   putOptional(j, "previousDiveTissues", in.previousDiveTissues);
   putOptional(j, "surfaceIntervalMinutes", in.surfaceIntervalMinutes);
+  putOptional(j, "previousDiveCnsPercent", in.previousDiveCnsPercent);
+  putOptional(j, "previousDiveOtu", in.previousDiveOtu);
 }
 
 void from_json(const json& j, DivePlanInput& in) {
@@ -514,6 +614,8 @@ void from_json(const json& j, DivePlanInput& in) {
   in.bailoutConfig = o.optionalRecord<BailoutConfig>("bailoutConfig");
   in.previousDiveTissues = o.optionalRecord<TissueState>("previousDiveTissues");
   in.surfaceIntervalMinutes = optionalNumber(o, "surfaceIntervalMinutes");
+  in.previousDiveCnsPercent = optionalNumber(o, "previousDiveCnsPercent");
+  in.previousDiveOtu = optionalNumber(o, "previousDiveOtu");
   in.skipDescent = o.boolean("skipDescent", false);
 }
 
@@ -538,6 +640,8 @@ void from_json(const json& j, DivePlanResult& r) {
   r.profilePoints = optionalList<ProfilePoint>(o, "profilePoints");
   r.totalRuntime = o.integer("totalRuntime", 0);
   r.totalDecoTime = o.number("totalDecoTime", 0);
+  r.decoStopTime = o.number("decoStopTime", 0);
+  r.decoSwitchTime = o.number("decoSwitchTime", 0);
   r.totalBottomTime = o.number("totalBottomTime", 0);
   r.maxDepth = o.number("maxDepth", 0);
   r.avgDepth = o.integer("avgDepth", 0);
@@ -545,6 +649,10 @@ void from_json(const json& j, DivePlanResult& r) {
   r.totalGasUsed = o.integer("totalGasUsed", 0);
   r.cnsOxygenPercent = o.integer("cnsOxygenPercent", 0);
   r.otuUnits = o.integer("otuUnits", 0);
+  r.residualCnsPercent = o.integer("residualCnsPercent", 0);
+  r.residualOtu = o.integer("residualOtu", 0);
+  r.totalCnsPercent = o.integer("totalCnsPercent", r.cnsOxygenPercent);
+  r.totalOtu = o.integer("totalOtu", r.otuUnits);
   r.maxPpo2 = o.number("maxPpo2", 0);
   r.maxBottomPpo2 = o.number("maxBottomPpo2", 0);
   r.maxDecoPpo2 = o.number("maxDecoPpo2", 0);
@@ -556,6 +664,7 @@ void from_json(const json& j, DivePlanResult& r) {
   r.circuitType = optionalText(o, "circuitType");
   r.ccrMetrics = o.optionalRecord<CcrMetrics>("ccrMetrics");
   r.bailoutResult = o.optionalRecord<BailoutResult>("bailoutResult");
+  r.verdict = o.optionalRecord<Verdict>("verdict").value_or(Verdict{});
 }
 
 }  // namespace vodozor

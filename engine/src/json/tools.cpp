@@ -84,11 +84,20 @@ nlohmann::json noDecoMinutesJson(const NoDecoMinutes& minutes) {
   return {{"unlimited", false}, {"minutes", *minutes}};
 }
 
+void to_json(nlohmann::json& j, const NoDecoBasis& basis) {
+  j = {{"model", basis.model},
+       {"descent", basis.descent},
+       {"gradientFactor", basis.gradientFactor},
+       {"waterVapour", basis.waterVapour}};
+  if (basis.descentSpeed) j["descentSpeed"] = *basis.descentSpeed;
+}
+
 void to_json(nlohmann::json& j, const NoDecoEstimate& estimate) {
   if (!estimate.hasResult) {
     j = nullptr;
   } else {
     j = noDecoMinutesJson(estimate.unlimited ? NoDecoMinutes{} : NoDecoMinutes{estimate.minutes});
+    j["basis"] = estimate.basis;
   }
 }
 
@@ -134,7 +143,8 @@ void to_json(nlohmann::json& j, const SuccessiveDivesAnalysis& analysis) {
        {"intervals", intervals},
        {"errors", analysis.errors},
        {"warnings", analysis.warnings},
-       {"gfHighUsed", analysis.gfHighUsed}};
+       {"gfHighUsed", analysis.gfHighUsed},
+       {"ndlBasis", analysis.ndlBasis}};
   if (!analysis.suggestions.empty()) j["suggestions"] = analysis.suggestions;
 }
 

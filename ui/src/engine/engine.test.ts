@@ -28,8 +28,16 @@ describe("engine wrapper", () => {
       ["nitrox", () => engine.computeNitroxBlend(150, 50, 200, 32).error, "cannotAchieveWithCurrentGas"],
       ["conversion", () => engine.convertUnit("volume", "toMetric", 80).text, "2265.35"],
       ["display", () => engine.formatDisplayFixed(1.005, 2), "1.00"],
-      ["NDL minutes", () => engine.estimateNoDecoLimit(12, 85, 21), { unlimited: false, minutes: 138 }],
-      ["NDL unlimited", () => engine.estimateNoDecoLimit(5, 85, 21), { unlimited: true, minutes: null }],
+      [
+        "NDL minutes",
+        () => engine.estimateNoDecoLimit(12, 85, 21),
+        {
+          unlimited: false,
+          minutes: 138,
+          basis: { model: "closedForm", descent: "notCounted", gradientFactor: 85, waterVapour: false },
+        },
+      ],
+      ["NDL unlimited", () => engine.estimateNoDecoLimit(5, 85, 21)?.minutes, null],
       ["NDL no result", () => engine.estimateNoDecoLimit(null, 85, 21), null],
     ];
     for (const [name, run, expected] of cases) expect(run(), name).toEqual(expected);

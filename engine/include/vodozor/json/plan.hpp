@@ -11,7 +11,9 @@
 //   missing name follows the tank factory ("Back Gas" / "Stage <gas>"), endPressure defaults to
 //   startPressure, reservePressure to 50, gasUsed to 0, gasAvailable to volume x startPressure.
 // - DiveLevel: `depth` and `duration` required; id "" and order 0 by default; gasId optional.
-// - Result records: the fields as written.
+// - Result records: the fields as written; new result fields read with their defaults when
+//   missing (results stored before they existed keep loading).
+// - Message parameters: an object whose values are numbers or texts.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -46,6 +48,9 @@ VODOZOR_JSON_RECORD(BailoutGasRequirement)
 VODOZOR_JSON_RECORD(BailoutResult)
 VODOZOR_JSON_RECORD(DivePlanInput)
 VODOZOR_JSON_RECORD(DivePlanResult)
+VODOZOR_JSON_RECORD(ParamValue)
+VODOZOR_JSON_RECORD(VerdictReason)
+VODOZOR_JSON_RECORD(Verdict)
 
 #undef VODOZOR_JSON_RECORD
 
