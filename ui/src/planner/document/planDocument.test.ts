@@ -163,7 +163,7 @@ describe("loading a document", () => {
     );
     const [deco, plain] = next.tanks;
     expect(deco).toMatchObject({ name: "Tank", volume: 12, startPressure: 200, reservePressure: 50 });
-    expect(deco.gas).toMatchObject({ o2: 50, he: 0, isDecoGas: true, isBottomGas: false, mod: 18 });
+    expect(deco.gas).toMatchObject({ o2: 50, he: 0, isDecoGas: true, isBottomGas: false, mod: 22 });
     expect(plain.gas).toMatchObject({ o2: 21, he: 0, isBottomGas: true, isDecoGas: false });
     expect(deco.id).not.toBe(plain.id);
     // A present 0 is taken as 0; absent settings fall back to the defaults.
@@ -366,7 +366,7 @@ describe("the stored engine request", () => {
     }
   });
 
-  it("keeps a loaded gas's MOD: EAN50 at 1.6 bar stays 22 m (an older document rebuilds it at 1.4 bar)", () => {
+  it("keeps a loaded gas's MOD: EAN50 at 1.6 bar stays 22 m (an older document rebuilds it with its own deco limit)", () => {
     const inputs = airAndEan50();
     expect(ean50(inputs).mod).toBe(22);
     const doc = save(inputs);
@@ -374,7 +374,7 @@ describe("the stored engine request", () => {
     expect(ean50(loaded).mod).toBe(22);
     const switches = (i: PlannerInputs) => computePlan(i)!.result.gasSwitches.map((g) => [g.depth, g.toGasName]);
     expect(switches(loaded)).toEqual(switches(inputs));
-    expect(ean50(inputsFromPlanDocument(legacy(doc), initialPlannerInputs(false))).mod).toBe(18);
+    expect(ean50(inputsFromPlanDocument(legacy(doc), initialPlannerInputs(false))).mod).toBe(22);
   });
 
   it("an older document still gives its request, rebuilt from its fields as loading does", () => {
@@ -384,7 +384,7 @@ describe("the stored engine request", () => {
     expect(rebuilt).toMatchObject({ maxDepth: 40, bottomTime: 20, diverProfile: { gfLow: 30, gfHigh: 70 } });
     expect(gases(rebuilt)).toEqual([
       ["Back Gas", "Air", 56, 30],
-      ["Stage", "EAN50", 18, 11],
+      ["Stage", "EAN50", 22, 11],
     ]);
     expect(documentPlanInput({ name: "empty" })).toBeNull();
   });

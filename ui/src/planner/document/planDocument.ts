@@ -25,8 +25,15 @@ import { buildPlanInput, deriveInputs, isComputable } from "../state/request";
 import { initialPlannerInputs } from "../state/reducer";
 import type { ComputedPlan, PlannerInputs, PlanRequest, PreviousDiveState } from "../state/types";
 
-/** Gases of loaded tanks get their MOD at this oxygen partial pressure, whatever their role. */
-const LOADED_GAS_MAX_PPO2 = 1.4;
+/**
+ * The oxygen limits a document without a kept engine request gives its gases' MOD: those of its own
+ * settings, by role, as the tank editors made them (bottom gases at the active limit, decompression
+ * gases at the deco limit).
+ */
+interface GasLimits {
+  activePpo2: number;
+  decoPpo2: number;
+}
 
 export type PlanInputs = PlannerInputs;
 
@@ -279,16 +286,16 @@ const num = (v: unknown, fallback: number): number => (typeof v === "number" && 
 const bool = (v: unknown, fallback: boolean): boolean => (typeof v === "boolean" ? v : fallback);
 const text = (v: unknown, fallback: string): string => (typeof v === "string" ? v : fallback);
 
-function loadedGas(o2: number, he: number, isBottomGas: boolean, isDecoGas: boolean): GasMix {
-  return createGasMix(o2, he, isBottomGas, isDecoGas, LOADED_GAS_MAX_PPO2);
+function loadedGas(o2: number, he: number, isBottomGas: boolean, isDecoGas: boolean, limits: GasLimits): GasMix {
+  return createGasMix(o2, he, isBottomGas, isDecoGas, isDecoGas ? limits.decoPpo2 : limits.activePpo2);
 }
 
-function loadedTanks(list: unknown): Tank[] | null {
+function loadedTanks(list: unknown, limits: GasLimits): Tank[] | null {
   if (!Array.isArray(list) || list.length === 0) return null;
   return list.map((raw) => {
     const t = isObject(raw) ? raw : {};
     const g = isObject(t.gas) ? t.gas : {};
-    const gas = loadedGas(num(g.o2, 21), num(g.he, 0), bool(g.is_bottom_gas, true), bool(g.is_deco_gas, false));
+    const gas = loadedGas(num(g.o2, 21), num(g.he, 0), bool(g.is_bottom_gas, true), bool(g.is_deco_gas, false), limits);
     return createTank(
       gas,
       num(t.volume, 12),
@@ -334,7 +341,7 @@ function applyMainInputs(doc: Json, current: PlanInputs): PlanInputs {
     },
   };
   if (profile) next.settings = loadedSettings(profile, imperial);
-  const tanks = loadedTanks(doc.tanks);
+  const tanks = loadedTanks(doc.tanks, next.settings);
   if (tanks) next.tanks = tanks;
   return next;
 }
@@ -349,7 +356,7 @@ function applyRebreather(ccr: Json, current: PlanInputs): PlanInputs {
     };
   }
   if (isObject(ccr.diluent)) {
-    next.diluent = loadedGas(num(ccr.diluent.o2, 21), num(ccr.diluent.he, 0), true, false);
+    next.diluent = createGasMix(num(ccr.diluent.o2, 21), num(ccr.diluent.he, 0), true, false);
     if (isObject(ccr.diluentTank)) {
       const d = ccr.diluentTank;
       next.diluentTank = createTank(
@@ -375,7 +382,7 @@ function applyRebreather(ccr: Json, current: PlanInputs): PlanInputs {
   return next;
 }
 
-function loadedBailout(config: Json): BailoutConfig {
+function loadedBailout(config: Json, limits: GasLimits): BailoutConfig {
   const tanks = Array.isArray(config.bailoutTanks) ? config.bailoutTanks : [];
   return {
     enabled: true,
@@ -383,7 +390,7 @@ function loadedBailout(config: Json): BailoutConfig {
     bailoutTanks: tanks.map((raw) => {
       const t = isObject(raw) ? raw : {};
       const g = isObject(t.gas) ? t.gas : {};
-      const gas = loadedGas(num(g.o2, 21), num(g.he, 0), bool(g.isBottomGas, true), bool(g.isDecoGas, false));
+      const gas = loadedGas(num(g.o2, 21), num(g.he, 0), bool(g.isBottomGas, true), bool(g.isDecoGas, false), limits);
       return createTank(
         gas,
         num(t.volume, 11),
@@ -533,7 +540,8 @@ function legacyInputsFromPlanDocument(doc: Json, current: PlanInputs, now: numbe
   let next = applyCircuit(doc, applyMainInputs(doc, current));
   if (next.circuitType === "closed") {
     if (isObject(doc.bailout_config)) {
-      next.bailout = doc.bailout_config.enabled === true ? loadedBailout(doc.bailout_config) : { ...BAILOUT_OFF };
+      next.bailout =
+        doc.bailout_config.enabled === true ? loadedBailout(doc.bailout_config, next.settings) : { ...BAILOUT_OFF };
     }
   } else {
     next.bailout = { ...BAILOUT_OFF };
