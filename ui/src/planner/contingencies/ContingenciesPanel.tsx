@@ -9,7 +9,7 @@ import { ProfileChart } from "../chart/ProfileChart";
 import { formatDepth, formatTrimmed, translateTankName, type DepthUnit } from "../display";
 import { MessagesPanel } from "../results/MessagesPanel";
 import { ScheduleTable } from "../results/ScheduleTable";
-import { VERDICT_KEYS, VERDICT_TEXT, verdictOf } from "../results/verdict";
+import { VERDICT_TEXT, verdictOf, verdictTitleKey } from "../results/verdict";
 import { AdequacyMark } from "../results/StatusBadges";
 import { variantLabel } from "./labels";
 
@@ -63,7 +63,7 @@ function VariantRow({
             data-testid="contingency-verdict"
             data-level={verdict.level}
           >
-            {t(VERDICT_KEYS[verdict.level])}
+            {t(verdictTitleKey(verdict.level, variant.result.isValid))}
           </span>
         ) : null}
       </th>

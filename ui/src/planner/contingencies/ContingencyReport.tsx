@@ -4,7 +4,7 @@ import { calculateContingencies } from "../../engine/engine";
 import type { ContingencyResult, DivePlanInput } from "../../engine/types";
 import { formatDepth, formatTrimmed, type DepthUnit } from "../display";
 import { variantLabel } from "./labels";
-import { VERDICT_KEYS, verdictOf } from "../results/verdict";
+import { verdictOf, verdictTitleKey } from "../results/verdict";
 
 function compute(input: DivePlanInput | null): ContingencyResult | null {
   if (!input) return null;
@@ -59,7 +59,7 @@ export function ContingencyReport({ input, depthUnit }: { input: DivePlanInput |
                       {!planned
                         ? ` (${t("contingencies.notPlannable")})`
                         : level !== "fine"
-                          ? ` (${t(VERDICT_KEYS[level])})`
+                          ? ` (${t(verdictTitleKey(level, v.result.isValid))})`
                           : ""}
                     </td>
                     <td className={cell}>{formatDepth(v.maxDepth, depthUnit)}</td>

@@ -29,7 +29,7 @@ export function PlanKeyFigures({ result, depthUnit }: PlanKeyFiguresProps) {
   const { t } = useTranslation();
   const closed = result.circuitType === "closed";
   const tr = (key: string, values?: Record<string, unknown>) => t(key, values ?? {});
-  const verdict = showVerdict(verdictOf(result), tr, closed);
+  const verdict = showVerdict(verdictOf(result), tr, closed, result.isValid);
   const Icon = VERDICT_ICONS[verdict.level];
   const min = t("planResults.units.min");
   const followsPreviousDive = result.residualCnsPercent > 0 || result.residualOtu > 0;

@@ -20,7 +20,7 @@ export function VerdictBanner({
 }) {
   const { t } = useTranslation();
   const tr = (key: string, values?: Record<string, unknown>) => t(key, values ?? {});
-  const verdict = showVerdict(verdictOf(result), tr, result.circuitType === "closed");
+  const verdict = showVerdict(verdictOf(result), tr, result.circuitType === "closed", result.isValid);
   const Icon = ICONS[verdict.level];
   const tone = print
     ? {

@@ -181,7 +181,9 @@ describe("the verdict as the panels show it", () => {
       },
       t,
     );
-    expect(shown).toMatchObject({ level: "danger", title: "Not diveable", more: 1 });
+    expect(shown).toMatchObject({ level: "danger", title: "Danger", more: 1 });
+    // Only a danger that makes the plan invalid reads "Not diveable".
+    expect(showVerdict({ level: "danger", reasons: [] }, t, false, false).title).toBe("Not diveable");
     expect(shown.worst?.text).toBe(
       "Not enough gas in Back Gas (2×12L) for a shared-gas emergency ascent (9000 L needed, 5568 L available)",
     );

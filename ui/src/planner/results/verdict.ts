@@ -14,6 +14,11 @@ export const VERDICT_KEYS: Record<VerdictLevel, string> = {
   danger: "planResults.verdict.danger",
 };
 
+/** The words of a level for a result: a danger that makes the plan invalid reads "Not diveable". */
+export function verdictTitleKey(level: VerdictLevel, isValid: boolean): string {
+  return level === "danger" && !isValid ? "planResults.verdict.invalid" : VERDICT_KEYS[level];
+}
+
 /** Text colour classes of a verdict level, readable in both themes. */
 export const VERDICT_TEXT: Record<VerdictLevel, string> = {
   fine: "text-green-700 dark:text-green-400",
@@ -36,7 +41,7 @@ export function verdictOf(result: Pick<DivePlanResult, "verdict" | "isValid">): 
 
 export interface ShownVerdict {
   level: VerdictLevel;
-  /** The level in words ("Plan OK", "Caution", "Not diveable"). */
+  /** The level in words ("Plan OK", "Caution", "Danger", or "Not diveable" for an invalid plan). */
   title: string;
   /** The worst reason, translated; none for a fine plan. */
   worst: ShownMessage | null;
@@ -46,14 +51,14 @@ export interface ShownVerdict {
   reasons: (ShownMessage & { level: VerdictLevel })[];
 }
 
-export function showVerdict(verdict: PlanVerdict, t: Translate, closedCircuit = false): ShownVerdict {
+export function showVerdict(verdict: PlanVerdict, t: Translate, closedCircuit = false, isValid = true): ShownVerdict {
   const reasons = verdict.reasons.map((reason) => ({
     ...showMessage(reason, t, closedCircuit),
     level: reason.level,
   }));
   return {
     level: verdict.level,
-    title: t(VERDICT_KEYS[verdict.level]),
+    title: t(verdictTitleKey(verdict.level, isValid)),
     worst: reasons[0] ?? null,
     more: Math.max(0, reasons.length - 1),
     reasons,
