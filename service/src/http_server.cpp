@@ -32,31 +32,44 @@ class Session;
 constexpr auto kSweepPeriod = std::chrono::milliseconds(100);
 }  // namespace
 
+// One event loop and its thread: it reads, writes and answers its connections, so a request
+// goes from its first byte to its reply without changing threads.
+struct Loop {
+  std::mutex mutex;  // guards `sessions` (a connection may end while the server stops)
+  std::set<Session*> sessions;
+  asio::io_context io{1};
+  asio::steady_timer sweepTimer{io};
+  std::thread thread;
+
+  void sweep(const std::atomic<bool>& stopping);
+};
+
 struct HttpServer::State {
   State(HttpLimits l, HttpHandlers h)
       : limits(l),
         handlers(std::move(h)),
-        largeBodies(std::clamp(l.connections.largeBodies, 1, 1024)) {}
+        largeBodies(std::clamp(l.connections.largeBodies, 1, 1024)) {
+    for (int i = 0; i < std::max(1, limits.connections.workers); ++i)
+      loops.push_back(std::make_unique<Loop>());
+    acceptor.emplace(loops.front()->io);
+    acceptPause.emplace(loops.front()->io);
+  }
 
   HttpLimits limits;
   HttpHandlers handlers;
-  // Declared before the event loop: connections still open when it goes release them.
+  // Declared before the event loops: connections still open when they go release them.
   std::counting_semaphore<1024> largeBodies;
   std::mutex mutex;  // guards the counts below
   std::map<std::string, int> perAddress;
   int open = 0;
-  std::set<Session*> sessions;
-  asio::io_context io{1};
-  tcp::acceptor acceptor{io};
-  asio::steady_timer acceptPause{io};
-  asio::steady_timer sweepTimer{io};
-  std::unique_ptr<asio::thread_pool> workers;
-  std::thread loop;
+  std::vector<std::unique_ptr<Loop>> loops;
+  std::size_t nextLoop = 0;
+  std::optional<tcp::acceptor> acceptor;
+  std::optional<asio::steady_timer> acceptPause;
   std::atomic<bool> stopping{false};
   bool started = false;
 
   void accept();
-  void sweep();
   void release(const std::string& address) {
     std::lock_guard lock(mutex);
     --open;
@@ -120,15 +133,17 @@ std::optional<ByteRange> singleRange(std::string_view header, std::uint64_t size
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(HttpServer::State& s, tcp::socket socket, std::string address)
+  Session(HttpServer::State& s, Loop& loop, tcp::socket socket, std::string address)
       : s_(s),
+        loop_(loop),
+        turnTimer_(loop.io),
         socket_(std::move(socket)),
         buffer_(s.limits.connections.maxHeaderBytes + 64 * 1024),
         address_(std::move(address)) {}
   ~Session() {
     {
-      std::lock_guard lock(s_.mutex);
-      s_.sessions.erase(this);
+      std::lock_guard lock(loop_.mutex);
+      loop_.sessions.erase(this);
     }
     if (holdsTurn_) s_.largeBodies.release();
     s_.release(address_);
@@ -136,8 +151,8 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void start() {
     {
-      std::lock_guard lock(s_.mutex);
-      s_.sessions.insert(this);
+      std::lock_guard lock(loop_.mutex);
+      loop_.sessions.insert(this);
     }
     waitForRequest();
   }
@@ -229,10 +244,10 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     // Bodies longer than a few requests need (or of unknown length) take a turn first.
     const bool large = bodyAnnounced_ && (chunked || *length > limits().largeBodyBytes);
-    asio::post(*s_.workers, [self = shared_from_this(), large] { self->screen(large); });
+    screen(large);
   }
 
-  // On a worker: the service's checks on the head; the whole request when it has no body.
+  // The service's checks on the head; the whole request when it has no body.
   void screen(bool large) {
     std::optional<std::size_t> limit;
     try {
@@ -240,24 +255,32 @@ class Session : public std::enable_shared_from_this<Session> {
     } catch (...) {
       fail(res_, 500, "internal_error");
     }
-    if (limit && large) {
-      holdsTurn_ = s_.largeBodies.try_acquire_for(limits().largeBodyWait);
-      if (!holdsTurn_) {
-        fail(res_, 503, "service_busy");
-        res_.set_header("Retry-After", "1");
-        limit.reset();
-      }
+    if (!limit) {
+      bodyUnread_ = bodyAnnounced_;
+      return reply();
     }
-    if (limit && !bodyAnnounced_) {
-      handle();
-      return;
+    if (!bodyAnnounced_) return handle();
+    if (large) return waitForTurn(*limit, Steady::now() + limits().largeBodyWait);
+    readBody(*limit);
+  }
+
+  // Bodies longer than a few requests need are read a few at a time; the loop serves its other
+  // connections while this one waits for its turn.
+  void waitForTurn(std::size_t limit, Steady::time_point until) {
+    if (s_.largeBodies.try_acquire()) {
+      holdsTurn_ = true;
+      return readBody(limit);
     }
-    asio::post(s_.io, [self = shared_from_this(), limit] {
-      if (!limit) {
-        self->bodyUnread_ = self->bodyAnnounced_;
-        return self->reply();
-      }
-      self->readBody(*limit);
+    if (Steady::now() >= until) {
+      fail(res_, 503, "service_busy");
+      res_.set_header("Retry-After", "1");
+      bodyUnread_ = true;
+      return reply();
+    }
+    turnTimer_.expires_after(std::chrono::milliseconds(20));
+    turnTimer_.async_wait([self = shared_from_this(), limit, until](beast::error_code ec) {
+      if (ec) return self->close();
+      self->waitForTurn(limit, until);
     });
   }
 
@@ -293,10 +316,10 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     disarm();
     req_.body = std::move(parser_->get().body());
-    asio::post(*s_.workers, [self = shared_from_this()] { self->handle(); });
+    handle();
   }
 
-  // On a worker: the route's answer, then back to the event loop to send it.
+  // The route's answer, then the reply.
   void handle() {
     try {
       if (req_.is_multipart_form_data()) {
@@ -313,7 +336,7 @@ class Session : public std::enable_shared_from_this<Session> {
     } catch (...) {
       fail(res_, 500, "internal_error");
     }
-    asio::post(s_.io, [self = shared_from_this()] { self->reply(); });
+    reply();
   }
 
   static void fail(Response& res, int status, const std::string& detail) {
@@ -444,6 +467,8 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   HttpServer::State& s_;
+  Loop& loop_;
+  asio::steady_timer turnTimer_;
   tcp::socket socket_;
   beast::flat_buffer buffer_;
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
@@ -473,9 +498,9 @@ std::string addressText(const tcp::endpoint& endpoint) {
 
 }  // namespace
 
-void HttpServer::State::sweep() {
+void Loop::sweep(const std::atomic<bool>& stopping) {
   sweepTimer.expires_after(kSweepPeriod);
-  sweepTimer.async_wait([this](beast::error_code ec) {
+  sweepTimer.async_wait([this, &stopping](beast::error_code ec) {
     if (ec || stopping) return;
     const auto now = Steady::now();
     std::vector<std::shared_ptr<Session>> open;
@@ -488,17 +513,19 @@ void HttpServer::State::sweep() {
       }
     }
     for (auto& session : open) session->expireAt(now);
-    sweep();
+    sweep(stopping);
   });
 }
 
 void HttpServer::State::accept() {
-  acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
-    if (stopping || !acceptor.is_open()) return;
+  Loop& loop = *loops[nextLoop];
+  nextLoop = (nextLoop + 1) % loops.size();
+  acceptor->async_accept(loop.io, [this, &loop](beast::error_code ec, tcp::socket socket) {
+    if (stopping || !acceptor->is_open()) return;
     if (ec) {
       // Out of descriptors: let open connections close some before accepting again.
-      acceptPause.expires_after(std::chrono::milliseconds(100));
-      acceptPause.async_wait([this](beast::error_code) { accept(); });
+      acceptPause->expires_after(std::chrono::milliseconds(100));
+      acceptPause->async_wait([this](beast::error_code) { accept(); });
       return;
     }
     beast::error_code ignored;
@@ -521,7 +548,8 @@ void HttpServer::State::accept() {
       }
     }
     if (admitted) {
-      std::make_shared<Session>(*this, std::move(socket), std::move(address))->start();
+      auto session = std::make_shared<Session>(*this, loop, std::move(socket), std::move(address));
+      asio::post(loop.io, [session] { session->start(); });
     } else {
       socket.close(ignored);
     }
@@ -536,12 +564,12 @@ HttpServer::~HttpServer() { stop(); }
 
 int HttpServer::bindTo(const std::string& host, int port) {
   beast::error_code ec;
-  tcp::resolver resolver(state_->io);
+  tcp::resolver resolver(state_->loops.front()->io);
   const auto found = resolver.resolve(host.empty() ? "0.0.0.0" : host, std::to_string(port),
                                       tcp::resolver::passive | tcp::resolver::numeric_service, ec);
   if (ec) return -1;
   for (const auto& entry : found) {
-    auto& acceptor = state_->acceptor;
+    auto& acceptor = *state_->acceptor;
     acceptor.open(entry.endpoint().protocol(), ec);
     if (ec) continue;
     acceptor.set_option(asio::socket_base::reuse_address(true), ec);
@@ -558,32 +586,33 @@ void HttpServer::start() {
   auto& s = *state_;
   if (s.started) return;
   s.started = true;
-  s.workers = std::make_unique<asio::thread_pool>(
-      static_cast<std::size_t>(std::max(1, s.limits.connections.workers)));
   s.accept();
-  s.sweep();
-  s.loop = std::thread([&s] {
-    auto guard = asio::make_work_guard(s.io);
-    for (;;) {
-      try {
-        s.io.run();
-        return;
-      } catch (const std::exception& e) {
-        std::cerr << "http: " << e.what() << "\n";
+  for (auto& loop : s.loops) {
+    loop->sweep(s.stopping);
+    loop->thread = std::thread([&io = loop->io] {
+      auto guard = asio::make_work_guard(io);
+      for (;;) {
+        try {
+          io.run();
+          return;
+        } catch (const std::exception& e) {
+          std::cerr << "http: " << e.what() << "\n";
+        }
       }
-    }
-  });
+    });
+  }
 }
 
 void HttpServer::stop() {
   auto& s = *state_;
   if (s.stopping.exchange(true)) return;
   if (!s.started) return;
-  s.io.stop();
-  if (s.loop.joinable()) s.loop.join();
-  s.workers->join();
+  for (auto& loop : s.loops) loop->io.stop();
+  for (auto& loop : s.loops) {
+    if (loop->thread.joinable()) loop->thread.join();
+  }
   beast::error_code ignored;
-  s.acceptor.close(ignored);
+  s.acceptor->close(ignored);
 }
 
 }  // namespace vodozor::service

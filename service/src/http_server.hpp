@@ -1,8 +1,9 @@
-// The service's HTTP server: connections are read and written by one event loop, so a slow or
-// idle client holds no thread; whole requests are handed to a pool of workers that run the
-// service's checks and routes. It bounds what one client can hold: the size of a request head
-// and of a body, the time a head, a whole request, an idle connection and a reply may take, the
-// connections of one address, and how many large bodies are read at once.
+// The service's HTTP server: `workers` event loops, each on its own thread, read, check, answer
+// and write their connections, so a slow or idle client holds no thread and a request never
+// changes threads on its way. It bounds what one client can hold: the size of a request head and
+// of a body, the time a head, a whole request, an idle connection and a reply may take, the
+// connections of one address, and how many large bodies are read at once (a connection waiting
+// for that turn holds no thread either).
 #pragma once
 
 #include <cstddef>
@@ -21,7 +22,7 @@ struct HttpLimits {
   std::size_t maxBodyBytes = 6u * 1024u * 1024u;  // body bytes on the wire, chunk framing included
 };
 
-// What the server asks of the service, on a worker thread.
+// What the server asks of the service, on the thread of the connection's loop.
 struct HttpHandlers {
   // Checks a request's head before any of its body is read. Returns the most body bytes the
   // request may send; or fills `res` and returns nullopt: that reply goes out at once, and the
