@@ -4,8 +4,10 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "plan_support.hpp"
+#include "vodozor/numeric.hpp"
 #include "vodozor/rebreather.hpp"
 #include "vodozor/verdict.hpp"
 
@@ -34,10 +36,60 @@ double totalTimeOf(const std::vector<DiveLevel>& levels) {
   return total;
 }
 
+// The rebreather plan with its end-of-bottom bailout attached and judged again.
+DivePlanResult planWithEndOfBottomBailout(const DivePlanInput& input) {
+  DivePlanResult result = calculateDivePlan(input);
+  if (isRebreatherInput(input) && result.circuitType == kClosedCircuit && result.isValid &&
+      wantsBailout(input)) {
+    result.bailoutResult =
+        calculateBailoutPlan(result, *input.bailoutConfig, input.diverProfile, input.environment);
+    result.verdict = judgePlan(result, input);
+  }
+  return result;
+}
+
+// On a dive of several levels the bailout may be longest before the end of the bottom time: when
+// the worst point's bailout is short of gas while the end-of-bottom one is not, the verdict says so
+// (one danger reason per short tank, in the bailout's place), so no panel is worse than it.
+void judgeWorstPoint(DivePlanResult& result, const DivePlanInput& input) {
+  if (!result.bailoutResult || !result.bailoutResult->isAdequate) return;
+  if (plan::orderedLevels(input).size() < 2) return;  // the end of the only level is the worst
+  const WorstPointBailout worst = calculateWorstPointBailout(input);
+  if (!worst.isAvailable || worst.bailout.isAdequate) return;
+  std::vector<VerdictReason> added;
+  for (const BailoutGasRequirement& requirement : worst.bailout.gasRequirements) {
+    if (requirement.isAdequate) continue;
+    const double depth = worst.point.depth;
+    const double runTime = worst.point.runTime;
+    added.push_back({"WORST_POINT_BAILOUT_INSUFFICIENT",
+                     severity::kDanger,
+                     "Insufficient bailout gas from the worst point of the dive (" +
+                         formatShortest(depth) + "m at " + formatShortest(runTime) +
+                         " min): " + requirement.tankName + " (need " +
+                         std::to_string(requirement.litersNeeded) + "L, have " +
+                         std::to_string(plan::toWhole(requirement.litersAvailable)) + "L)",
+                     {{"tankName", requirement.tankName},
+                      {"gasName", requirement.gasName},
+                      {"needed", requirement.litersNeeded},
+                      {"available", plan::toWhole(requirement.litersAvailable)},
+                      {"depth", depth},
+                      {"runTime", runTime}}});
+  }
+  if (added.empty()) return;
+  // Where the bailout check puts its reasons: after the plan's errors (a rebreather plan has no
+  // emergency analysis, and the end-of-bottom bailout gave none).
+  auto& reasons = result.verdict.reasons;
+  const auto at =
+      reasons.begin() + static_cast<std::ptrdiff_t>(std::min(result.errors.size(), reasons.size()));
+  reasons.insert(at, added.begin(), added.end());
+  result.verdict.level = severity::kDanger;
+}
+
 ContingencyVariant planVariant(std::string kind, DivePlanInput input) {
   ContingencyVariant variant;
   variant.kind = std::move(kind);
-  variant.result = calculatePlanWithBailout(input);
+  // Each variant carries its end-of-bottom bailout; the worst point is the plan's own card.
+  variant.result = planWithEndOfBottomBailout(input);
   variant.maxDepth = variant.result.maxDepth;
   variant.bottomTime = variant.result.totalBottomTime;
   variant.summary = summarizeContingency(variant.result);
@@ -48,13 +100,8 @@ ContingencyVariant planVariant(std::string kind, DivePlanInput input) {
 }  // namespace
 
 DivePlanResult calculatePlanWithBailout(const DivePlanInput& input) {
-  DivePlanResult result = calculateDivePlan(input);
-  if (isRebreatherInput(input) && result.circuitType == kClosedCircuit && result.isValid &&
-      wantsBailout(input)) {
-    result.bailoutResult =
-        calculateBailoutPlan(result, *input.bailoutConfig, input.diverProfile, input.environment);
-    result.verdict = judgePlan(result, input);
-  }
+  DivePlanResult result = planWithEndOfBottomBailout(input);
+  judgeWorstPoint(result, input);
   return result;
 }
 

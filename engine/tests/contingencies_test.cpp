@@ -229,6 +229,36 @@ TEST(WorstPointBailout, ThreeLevelDiveIsWorstAtTheDeepestLevelsEnd) {
   EXPECT_GT(worst.bailout.totalBailoutRuntime, fromEnd.totalBailoutRuntime);
 }
 
+TEST(PlanWithBailout, VerdictNamesAWorstPointShortOfGasWhenTheEndOfBottomIsNot) {
+  DivePlanInput input = rebreather({level(20, 10, 0), level(40, 20, 1), level(15, 10, 2)});
+  input.bailoutConfig->bailoutTanks.resize(1);  // air alone, sized between the two needs below
+  input.bailoutConfig->bailoutTanks[0].volume = 100;
+  const int fromEnd =
+      calculatePlanWithBailout(input).bailoutResult->gasRequirements[0].litersNeeded;
+  const int fromWorst = calculateWorstPointBailout(input).bailout.gasRequirements[0].litersNeeded;
+  ASSERT_LT(fromEnd + 100, fromWorst);
+  input.bailoutConfig->bailoutTanks[0].volume = (fromEnd + fromWorst) / 2.0 / 150;
+
+  const DivePlanResult plan = calculatePlanWithBailout(input);
+  ASSERT_TRUE(plan.bailoutResult && plan.bailoutResult->isAdequate);
+  EXPECT_EQ(plan.verdict.level, "danger");
+  const auto found = std::find_if(
+      plan.verdict.reasons.begin(), plan.verdict.reasons.end(),
+      [](const VerdictReason& r) { return r.code == "WORST_POINT_BAILOUT_INSUFFICIENT"; });
+  ASSERT_NE(found, plan.verdict.reasons.end());
+  const VerdictReason& reason = *found;
+  EXPECT_EQ(reason.level, "danger");
+  EXPECT_TRUE(reason.params.at("depth") == ParamValue(40));
+  EXPECT_TRUE(reason.params.at("runTime") == ParamValue(34));
+  EXPECT_TRUE(reason.params.at("needed") == ParamValue(fromWorst));
+
+  // A single level's worst point is the end of the bottom: nothing is added.
+  DivePlanInput single = rebreather({level(40, 30, 0)});
+  for (const VerdictReason& each : calculatePlanWithBailout(single).verdict.reasons) {
+    EXPECT_NE(each.code, "WORST_POINT_BAILOUT_INSUFFICIENT");
+  }
+}
+
 TEST(WorstPointBailout, SingleLevelIsTheEndOfTheBottomPhase) {
   const DivePlanInput input = rebreather({level(40, 30, 0)});
   const WorstPointBailout worst = calculateWorstPointBailout(input);

@@ -14,7 +14,8 @@
 namespace vodozor {
 
 // The plan as the planner screen shows it: calculateDivePlan, and for a valid rebreather plan with
-// bailout enabled and at least one bailout tank, the end-of-bottom bailout attached.
+// bailout enabled and at least one bailout tank, the end-of-bottom bailout attached; on a dive of
+// several levels the verdict also names the tanks the worst point's bailout is short of.
 DivePlanResult calculatePlanWithBailout(const DivePlanInput& input);
 
 struct ContingencyDeviations {

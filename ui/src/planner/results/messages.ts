@@ -75,6 +75,11 @@ const MESSAGE_RULES: Record<string, MessageRule> = {
   GAS_DENSITY_HIGH: rule(`${R}.gasDensityHigh`, ["density"]),
   DILUENT_HYPEROXIC: rule(`${R}.diluentHyperoxic`, ["diluentName", "ppo2", "depth", "setpoint"]),
   DILUENT_PPO2_EXCEEDED: rule(`${R}.diluentPpo2Exceeded`, ["diluentName", "ppo2", "depth"]),
+  WORST_POINT_BAILOUT_INSUFFICIENT: rule(
+    `${R}.worstPointBailoutInsufficient`,
+    ["tankName", "depth", "runTime", "needed", "available"],
+    `${M}.bailoutGasDetails`,
+  ),
 };
 
 /** Parameters holding a fixed English word, shown with the catalogue's word. */

@@ -141,7 +141,7 @@ describe("plan messages, translated by code with their parameters", () => {
       totalNeeded: 6,
     };
     const all = { ...params, margin: 7, residualCns: 8, otu: 9, ppo2: 1.5, limit: 1.4, phase: "bottom", end: 31 };
-    const every = { ...all, density: 5.5, diluentName: "Air", depth: 60, setpoint: 1.3 };
+    const every = { ...all, density: 5.5, diluentName: "Air", depth: 60, setpoint: 1.3, runTime: 34 };
     for (const language of ["en", "fr", "de", "it", "es", "ru", "pl"]) {
       await i18next.changeLanguage(language);
       for (const code of CATALOGUED_CODES) {
