@@ -38,14 +38,14 @@ class Judge {
     if (!result.emergencyAnalysis || !result.emergencyAnalysis->isEnabled) return;
     const EmergencyAnalysis& analysis = *result.emergencyAnalysis;
     for (const auto& tank : analysis.tankStatus) {
-      MessageParams params{{"tankName", tank.tankName},
-                           {"gasName", tank.gasName},
-                           {"totalNeeded", tank.totalNeeded},
-                           {"available", tank.available},
-                           {"margin", tank.margin}};
+      MessageParams params{{"tankName", tank.tankName},       {"gasName", tank.gasName},
+                           {"totalNeeded", tank.totalNeeded}, {"available", tank.available},
+                           {"remaining", tank.remaining},     {"margin", tank.margin}};
       if (tank.status == "insufficient") {
         add("EMERGENCY_GAS_INSUFFICIENT", severity::kDanger,
-            "Not enough gas in " + tank.tankName + " for a shared-gas emergency ascent",
+            "Not enough gas in " + tank.tankName + " for a shared-gas emergency ascent: after " +
+                std::to_string(tank.totalNeeded) + " L of " + std::to_string(tank.available) +
+                " L, " + std::to_string(tank.remaining) + " L would be left, below the reserve",
             std::move(params));
       } else if (tank.status == "marginal") {
         add("EMERGENCY_GAS_MARGINAL", severity::kCaution,

@@ -58,7 +58,12 @@ const MESSAGE_RULES: Record<string, MessageRule> = {
     `${M}.bailoutGasDetails`,
   ),
   // Reasons of the plan's verdict.
-  EMERGENCY_GAS_INSUFFICIENT: rule(`${R}.emergencyGasInsufficient`, ["tankName", "totalNeeded", "available"]),
+  EMERGENCY_GAS_INSUFFICIENT: rule(`${R}.emergencyGasInsufficient`, [
+    "tankName",
+    "totalNeeded",
+    "available",
+    "remaining",
+  ]),
   EMERGENCY_GAS_MARGINAL: rule(`${R}.emergencyGasMarginal`, ["tankName", "margin"]),
   BAILOUT_GAS_INSUFFICIENT: rule(
     `${M}.bailoutInsufficientGas`,

@@ -139,6 +139,7 @@ describe("plan messages, translated by code with their parameters", () => {
       needed: 4,
       available: 5,
       totalNeeded: 6,
+      remaining: 10,
     };
     const all = { ...params, margin: 7, residualCns: 8, otu: 9, ppo2: 1.5, limit: 1.4, phase: "bottom", end: 31 };
     const every = { ...all, density: 5.5, diluentName: "Air", depth: 60, setpoint: 1.3, runTime: 34 };
@@ -175,6 +176,7 @@ describe("the verdict as the panels show it", () => {
             tankName: "Back Gas (2×12L)",
             totalNeeded: 9000,
             available: 5568,
+            remaining: -3432,
           }),
           reason("END_HIGH", "caution", { end: 33 }),
         ],
@@ -185,7 +187,7 @@ describe("the verdict as the panels show it", () => {
     // Only a danger that makes the plan invalid reads "Not diveable".
     expect(showVerdict({ level: "danger", reasons: [] }, t, false, false).title).toBe("Not diveable");
     expect(shown.worst?.text).toBe(
-      "Not enough gas in Back Gas (2×12L) for a shared-gas emergency ascent (9000 L needed, 5568 L available)",
+      "Not enough gas in Back Gas (2×12L) for a shared-gas emergency ascent: after 9000 L of 5568 L, -3432 L would be left, below the reserve",
     );
     expect(showVerdict({ level: "fine", reasons: [] }, t)).toMatchObject({ title: "Plan OK", worst: null, more: 0 });
   });
