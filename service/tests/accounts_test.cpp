@@ -1,6 +1,7 @@
 // Accounts over HTTP: sign-up, codes, sessions, passwords, e-mail change, avatars, deletion,
 // limits and CORS.
 #include <fstream>
+#include <functional>
 #include <regex>
 
 #include "test_support.hpp"
@@ -166,6 +167,55 @@ TEST_F(ServiceTest, PasswordResetWithEmailedCode) {
            Json{{"email", "gi@example.org"}, {"code", code}, {"new_password", "other pass 3"}})
           .status,
       400);
+}
+
+TEST_F(ServiceTest, PasswordOrAddressChangesCancelEveryPendingCode) {
+  struct Case {
+    std::string what, email;
+    std::function<void(const std::string& token)> change;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"a password change", "oa@example.org",
+            [&](const std::string& token) {
+              ASSERT_EQ(call("PUT", "/api/auth/profile/password", token,
+                             Json{{"current_password", "correct horse"},
+                                  {"new_password", "fresh pass 2"}})
+                            .status,
+                        200);
+            }},
+           {"an e-mail change", "ob@example.org",
+            [&](const std::string& token) {
+              ASSERT_EQ(call("POST", "/api/auth/profile/email/request-change", token,
+                             Json{{"new_email", "ob.new@example.org"}})
+                            .status,
+                        200);
+              ASSERT_EQ(call("POST", "/api/auth/profile/email/confirm-change", token,
+                             Json{{"code", latestCode("ob.new@example.org")}})
+                            .status,
+                        200);
+            }},
+       }) {
+    const auto token = newUser(c.email);
+    // A reset code mailed to the address before the change.
+    ASSERT_EQ(call("POST", "/api/auth/forgot-password", "", Json{{"email", c.email}}).status, 200);
+    const auto code = latestCode(c.email);
+    c.change(token);
+    const auto account = c.what == "an e-mail change" ? "ob.new@example.org" : c.email;
+    auto reset = call("POST", "/api/auth/reset-password", "",
+                      Json{{"email", account}, {"code", code}, {"new_password", "taken over 9"}});
+    EXPECT_EQ(reset.status, 400) << c.what << ": " << reset.raw;
+    EXPECT_TRUE(login(account, "taken over 9").empty()) << c.what;
+  }
+}
+
+TEST_F(ServiceTest, SignOutEverywhereEndsEverySession) {
+  const auto first = newUser("oc@example.org");
+  const auto second = login("oc@example.org");
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(call("POST", "/api/auth/logout-all", second).status, 200);
+  EXPECT_EQ(call("GET", "/api/auth/me", first).status, 401);
+  EXPECT_EQ(call("GET", "/api/auth/me", second).status, 401);
+  EXPECT_FALSE(login("oc@example.org").empty());
 }
 
 TEST_F(ServiceTest, EmailChangeUsesCodeSentToNewAddress) {

@@ -38,6 +38,7 @@ void changePassword(Context& c, const Request& req, Response& res) {
   c.db->prepare("UPDATE sessions SET revoked = 1 WHERE user_id = ? AND id != ?")
       .bindAll({auth.userId, auth.sessionId})
       .run();
+  cancelCodes(c, auth.userId);
   tx.commit();
   reply(res, 200, {{"status", "password_changed"}});
 }
@@ -91,6 +92,7 @@ void confirmEmailChange(Context& c, const Request& req, Response& res) {
     c.db->prepare("UPDATE sessions SET revoked = 1 WHERE user_id = ? AND id != ?")
         .bindAll({userId, auth.sessionId})
         .run();
+    cancelCodes(c, userId);
     tx.commit();
   }
   c.sendMail(userId, {oldEmail, "Your Vodozor e-mail address was changed",

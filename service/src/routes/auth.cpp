@@ -173,6 +173,7 @@ void resetPassword(Context& c, const Request& req, Response& res) {
       .bindAll({hash, *userId})
       .run();
   c.db->prepare("UPDATE sessions SET revoked = 1 WHERE user_id = ?").bind(1, *userId).run();
+  cancelCodes(c, *userId);
   tx.commit();
   reply(res, 200, {{"status", "password_reset"}});
 }
@@ -209,6 +210,13 @@ void authRoutes(Context& c, Router& http) {
     auto lock = c.db->lock();
     const auto auth = authenticate(c, req);
     c.db->prepare("UPDATE sessions SET revoked = 1 WHERE id = ?").bind(1, auth.sessionId).run();
+    reply(res, 200, {{"status", "logged_out"}});
+  }));
+  // Signs out every session of the account, this one included.
+  http.Post("/api/auth/logout-all", c.wrap([&c](const Request& req, Response& res) {
+    auto lock = c.db->lock();
+    const auto auth = authenticate(c, req);
+    c.db->prepare("UPDATE sessions SET revoked = 1 WHERE user_id = ?").bind(1, auth.userId).run();
     reply(res, 200, {{"status", "logged_out"}});
   }));
 }

@@ -104,4 +104,8 @@ void mailNewCode(Context& c, const std::string& email, const std::string& purpos
   sendCode(c, userId, email, type, code);
 }
 
+void cancelCodes(Context& c, std::int64_t userId) {
+  c.db->prepare("UPDATE codes SET used = 1 WHERE user_id = ? AND used = 0").bind(1, userId).run();
+}
+
 }  // namespace vodozor::service::detail

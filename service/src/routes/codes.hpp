@@ -16,6 +16,9 @@ std::string issueCode(Context& c, std::int64_t userId, const std::string& purpos
 // answering. Answers 400/429 itself for a dead, expired or exhausted code.
 std::optional<std::string> checkCode(Context& c, std::int64_t userId, const std::string& purpose,
                                      const std::string& code);
+// Inside a transaction: every code the account has pending stops working (after its password
+// or e-mail address changed, a code mailed before must not change them again).
+void cancelCodes(Context& c, std::int64_t userId);
 // Mails `code` to `to` in the words of `type` (verification, password_reset, email_change).
 void sendCode(Context& c, std::int64_t userId, const std::string& to, const std::string& type,
               const std::string& code);
