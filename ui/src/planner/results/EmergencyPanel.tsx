@@ -153,7 +153,10 @@ export function EmergencyPanel({ analysis, tanks, stressFactor, onStressFactorCh
                     ...(status.emergencyUsage > 0
                       ? [[t("planResults.emergency.emergency"), status.emergencyUsage]]
                       : []),
-                    [t("planResults.emergency.remaining"), status.remaining],
+                    // A tank the scenario empties shows what it lacks, never a negative content.
+                    status.remaining < 0
+                      ? [t("planResults.emergency.missing"), -status.remaining]
+                      : [t("planResults.emergency.remaining"), status.remaining],
                     [t("planResults.emergency.total"), status.available],
                   ] as [string, number][]
                 ).map(([label, value]) => (
