@@ -166,11 +166,13 @@ describe("the planner workspace", () => {
     await dialog.getByLabel("Pressure (bar)").fill("232");
     await dialog.getByLabel("Pressure (bar)").blur();
     await dialog.getByRole("button", { name: "Save", exact: true }).click();
+    // The schedule of the short plan is already shown and equals this one: wait for the plan
+    // computed from the new fill, whose errors are gone.
+    await page.getByTestId("plan-errors").waitFor({ state: "detached" });
     await page.getByTestId("schedule-table").waitFor();
     const twin232 = TWIN_12.map((t) => ({ ...t, startPressure: 232 }));
     const air = await assertSameAsCli(page, { maxDepth: 40, bottomTime: 20, tanks: twin232 });
     assert.ok(!air.rows.some((r) => r.type === "gas_switch"));
-    assert.equal(await page.getByTestId("plan-errors").count(), 0);
 
     await addDecoGas(page);
     await page.getByText("Air → EAN50").first().waitFor();
