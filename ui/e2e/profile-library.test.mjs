@@ -104,9 +104,14 @@ test("plans: moved into a folder from the keyboard, opened in the planner, delet
 
   // Space lifts the plan, arrows carry it up onto the folder row, Space drops it.
   const handle = card.getByTestId(`plan-row-${drop.id}`).getByRole("button", { name: "Drag to move into a folder" });
+  // Each arrow moves the lifted row 25 px; how far the folder row is depends on where the new plan
+  // is listed among plans stored in the same second.
+  const from = await handle.boundingBox();
+  const to = await card.getByTestId(`plan-folder-${folder.id}`).boundingBox();
+  const presses = Math.max(1, Math.round((from.y - to.y) / 25));
   await handle.focus();
   await page.keyboard.press("Space");
-  for (let i = 0; i < 2; i++) await page.keyboard.press("ArrowUp");
+  for (let i = 0; i < presses; i++) await page.keyboard.press("ArrowUp");
   await page.keyboard.press("Space");
   await page.getByText("Plan moved").waitFor();
   const moved = (await api("GET", "/dive-plans")).find((p) => p.id === drop.id);
