@@ -25,6 +25,15 @@ async function open(path, readyTestId) {
 
 const text = async (page, testId) => (await page.getByTestId(testId).textContent()).trim();
 
+/** Waits until the element shows `value`: the account's units arrive with its profile, after the screen. */
+async function shows(page, testId, value) {
+  await page.waitForFunction(
+    ([id, want]) => document.querySelector(`[data-testid="${id}"]`)?.textContent?.trim() === want,
+    [testId, value],
+  );
+  return text(page, testId);
+}
+
 /** Types each [testId, text] pair, replacing what the field held. */
 async function type(page, pairs) {
   for (const [testId, value] of pairs) await page.getByTestId(testId).fill(value);
@@ -107,7 +116,7 @@ describe("calculators for a metric account", () => {
     ]);
     await page.getByTestId("ead-depth-unit").click();
     assert.equal(await page.getByTestId("ead-depth").inputValue(), "98.4");
-    assert.equal(await text(page, "ead-depth-unit"), "ft");
+    assert.equal(await shows(page, "ead-depth-unit", "ft"), "ft");
     assert.equal(await text(page, "ead-result-meters"), "24.4");
   });
 
@@ -291,8 +300,8 @@ describe("calculators for a metric account", () => {
     await saved;
     await page.getByRole("link", { name: "SAC / RMV" }).click();
     await page.getByTestId("sac-panel").waitFor();
-    assert.equal(await text(page, "sac-volume-unit"), "cuft");
-    assert.equal(await text(page, "sac-depth-unit"), "ft");
+    assert.equal(await shows(page, "sac-volume-unit", "cuft"), "cuft");
+    assert.equal(await shows(page, "sac-depth-unit", "ft"), "ft");
     assert.equal(await text(page, "sac-start-pressure-unit"), "psi");
     await page.getByRole("link", { name: "Rock Bottom" }).click();
     assert.equal(await text(page, "rock-bottom-ascent-rate-unit"), "ft/min");
@@ -316,7 +325,7 @@ describe("calculators for an imperial account", () => {
 
   test("best mix at 100 ft, and a depth in feet switched to metres", async () => {
     const page = await open("/mod-calculator", "mod-panel");
-    assert.equal(await text(page, "bestMix-depth-unit"), "ft");
+    assert.equal(await shows(page, "bestMix-depth-unit", "ft"), "ft");
     await type(page, [["bestMix-depth", "100"]]);
     assert.equal(await text(page, "best-mix-percent"), "34.6");
     const gf = await open("/gradient-factors", "gf-panel");
@@ -329,7 +338,7 @@ describe("calculators for an imperial account", () => {
 
   test("SAC with a volume in litres and pressures in psi", async () => {
     const page = await open("/sac-calculator", "sac-panel");
-    assert.equal(await text(page, "sac-volume-unit"), "cuft");
+    assert.equal(await shows(page, "sac-volume-unit", "cuft"), "cuft");
     await page.getByTestId("sac-volume-unit").click();
     await type(page, [
       ["sac-volume", "11.1"],
