@@ -88,8 +88,8 @@ export const EMPTY_PROFILE_ENTRIES: ProfileEntries = { numbers: {}, switches: {}
  */
 export function defaultProfileEntries(settings: PlannerSettings): ProfileEntries {
   const entries: ProfileEntries = { measurement_system: "metric", numbers: {}, switches: {} };
-  for (const spec of PROFILE_NUMBER_FIELDS) entries.numbers[spec.field] = String(settings[spec.setting]);
-  for (const spec of PROFILE_SWITCH_FIELDS) entries.switches[spec.field] = settings[spec.setting];
+  for (const field of PROFILE_NUMBER_FIELDS) entries.numbers[field.field] = String(settings[field.setting]);
+  for (const field of PROFILE_SWITCH_FIELDS) entries.switches[field.field] = settings[field.setting];
   return entries;
 }
 
