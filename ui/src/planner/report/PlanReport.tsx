@@ -6,7 +6,7 @@ import { ProfileChart } from "../chart/ProfileChart";
 import { formatDepth, formatFixed, formatTrimmed, translateTankName, type DepthUnit } from "../display";
 import type { PlannerInputs } from "../state/types";
 import { sectionOn } from "./reportRows";
-import { scheduleRows, type PhaseText, type ScheduleFigures } from "../results/schedule";
+import { phaseWords, scheduleRows, type PhaseText, type ScheduleFigures } from "../results/schedule";
 import { decoStopLabel, decoTimeLabel, decoTimeValue } from "../results/decoTime";
 import { bailoutState } from "../results/BailoutPanel";
 import { followsPreviousDive } from "../results/previousDive";
@@ -139,28 +139,7 @@ export const PlanReport = forwardRef<HTMLDivElement, PlanReportProps>(function P
     followsPreviousDive(null, result) || (inputs.previousDive.enabled && Boolean(inputs.previousDive.tissues));
 
   const tr = (key: string, values?: Record<string, unknown>) => t(key, values ?? {});
-  const phaseText = (p: PhaseText): string => {
-    switch (p.kind) {
-      case "descent":
-        return k("phaseDescent");
-      case "bottom":
-        return k("phaseBottom");
-      case "surface":
-        return k("phaseSurface");
-      case "ascentTo":
-        return k("phaseAscentTo", { depth: depth(p.depth) });
-      case "stopAt":
-        return k("phaseStopAt", { depth: depth(p.depth) });
-      case "safetyStop":
-        return k("phaseSafetyStop");
-      case "switch":
-        return `${p.from} → ${p.to}`;
-      case "gasSwitch":
-        return k("phaseGasSwitch");
-      case "raw":
-        return p.type;
-    }
-  };
+  const phaseText = (p: PhaseText): string => phaseWords(p, k, depth);
 
   const planTable = (plan: ScheduleFigures, ccrColumns: boolean) => {
     const rows = scheduleRows(plan.segments);

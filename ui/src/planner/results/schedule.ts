@@ -111,3 +111,34 @@ export function scheduleTotals(plan: ScheduleFigures, rows: readonly ScheduleRow
     bottom: tenth(sum("bottom")),
   };
 }
+
+/**
+ * A row's phase in words, as the printed report and the shared view write it (`k` reads the
+ * report's catalogue texts, `depth` writes a depth in the shown unit).
+ */
+export function phaseWords(
+  p: PhaseText,
+  k: (key: string, values?: Record<string, unknown>) => string,
+  depth: (metres: number) => string,
+): string {
+  switch (p.kind) {
+    case "descent":
+      return k("phaseDescent");
+    case "bottom":
+      return k("phaseBottom");
+    case "surface":
+      return k("phaseSurface");
+    case "ascentTo":
+      return k("phaseAscentTo", { depth: depth(p.depth) });
+    case "stopAt":
+      return k("phaseStopAt", { depth: depth(p.depth) });
+    case "safetyStop":
+      return k("phaseSafetyStop");
+    case "switch":
+      return `${p.from} → ${p.to}`;
+    case "gasSwitch":
+      return k("phaseGasSwitch");
+    case "raw":
+      return p.type;
+  }
+}

@@ -12,7 +12,7 @@ import { documentPlanInput } from "../document/planDocument";
 import { planClient } from "../document/planService";
 import { decoStopLabel, decoTimeLabel, decoTimeValue } from "../results/decoTime";
 import { followsPreviousDive } from "../results/previousDive";
-import { scheduleRows, type PhaseText } from "../results/schedule";
+import { phaseWords, scheduleRows, type PhaseText } from "../results/schedule";
 import { VerdictBanner } from "../results/VerdictBanner";
 
 type Json = Record<string, unknown>;
@@ -223,28 +223,7 @@ export function SharedPlanView({ token, languageSwitcher }: SharedPlanViewProps)
       }
     }
 
-    const phase = (p: PhaseText): string => {
-      switch (p.kind) {
-        case "descent":
-          return k("phaseDescent");
-        case "bottom":
-          return k("phaseBottom");
-        case "surface":
-          return k("phaseSurface");
-        case "ascentTo":
-          return k("phaseAscentTo", { depth: depth(p.depth) });
-        case "stopAt":
-          return k("phaseStopAt", { depth: depth(p.depth) });
-        case "safetyStop":
-          return k("phaseSafetyStop");
-        case "switch":
-          return `${p.from} → ${p.to}`;
-        case "gasSwitch":
-          return k("phaseGasSwitch");
-        case "raw":
-          return p.type;
-      }
-    };
+    const phase = (p: PhaseText): string => phaseWords(p, k, depth);
     const rows = scheduleRows(result.segments);
     const stops = result.decoStops;
 
