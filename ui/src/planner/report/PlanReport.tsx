@@ -9,7 +9,7 @@ import { sectionOn } from "./reportRows";
 import { phaseWords, scheduleRows, type PhaseText, type ScheduleFigures } from "../results/schedule";
 import { decoStopLabel, decoTimeLabel, decoTimeValue } from "../results/decoTime";
 import { bailoutState } from "../results/BailoutPanel";
-import { followsPreviousDive } from "../results/previousDive";
+import { carriedOxygenLines, followsPreviousDive } from "../results/previousDive";
 import { VerdictBanner } from "../results/VerdictBanner";
 import { verdictOf } from "../results/verdict";
 import { tileLevel } from "../results/safety";
@@ -296,14 +296,7 @@ export const PlanReport = forwardRef<HTMLDivElement, PlanReportProps>(function P
                 : []),
               [k("cnsToxicity"), `${result.cnsOxygenPercent}%`, tileLevel(verdict, "cns") === "danger"],
               [k("otu"), String(result.otuUnits), tileLevel(verdict, "otu") === "danger"],
-              ...((previous
-                ? [
-                    [t("planResults.previousDive.residualCns"), `${result.residualCnsPercent}%`],
-                    [t("planResults.previousDive.totalCns"), `${result.totalCnsPercent}%`],
-                    [t("planResults.previousDive.residualOtu"), String(result.residualOtu)],
-                    [t("planResults.previousDive.totalOtu"), String(result.totalOtu)],
-                  ]
-                : []) as [string, ReactNode][]),
+              ...((previous ? carriedOxygenLines(result, t) : []) as [string, ReactNode][]),
               [
                 `${k("end")} (${t("common.endOxygenNotNarcotic")})`,
                 depth(result.maxEnd),

@@ -15,3 +15,16 @@ export function followsPreviousDive(
     input.previousDiveOtu !== undefined
   );
 }
+
+/** The carried-over and total oxygen lines, labelled, as the report and the shared view list them. */
+export function carriedOxygenLines(
+  result: Pick<DivePlanResult, "residualCnsPercent" | "totalCnsPercent" | "residualOtu" | "totalOtu">,
+  t: (key: string) => string,
+): [string, string][] {
+  return [
+    [t("planResults.previousDive.residualCns"), `${result.residualCnsPercent}%`],
+    [t("planResults.previousDive.totalCns"), `${result.totalCnsPercent}%`],
+    [t("planResults.previousDive.residualOtu"), String(result.residualOtu)],
+    [t("planResults.previousDive.totalOtu"), String(result.totalOtu)],
+  ];
+}

@@ -11,7 +11,7 @@ import { formatDepth, formatFixed, formatTrimmed, translateTankName, type DepthU
 import { documentPlanInput } from "../document/planDocument";
 import { planClient } from "../document/planService";
 import { decoStopLabel, decoTimeLabel, decoTimeValue } from "../results/decoTime";
-import { followsPreviousDive } from "../results/previousDive";
+import { carriedOxygenLines, followsPreviousDive } from "../results/previousDive";
 import { phaseWords, scheduleRows, type PhaseText } from "../results/schedule";
 import { VerdictBanner } from "../results/VerdictBanner";
 
@@ -316,14 +316,7 @@ export function SharedPlanView({ token, languageSwitcher }: SharedPlanViewProps)
                 : []),
               [previous ? t("planResults.previousDive.cnsThisDive") : k("cnsToxicity"), `${result.cnsOxygenPercent}%`],
               [previous ? t("planResults.previousDive.otuThisDive") : k("otu"), String(result.otuUnits)],
-              ...((previous
-                ? [
-                    [t("planResults.previousDive.residualCns"), `${result.residualCnsPercent}%`],
-                    [t("planResults.previousDive.totalCns"), `${result.totalCnsPercent}%`],
-                    [t("planResults.previousDive.residualOtu"), String(result.residualOtu)],
-                    [t("planResults.previousDive.totalOtu"), String(result.totalOtu)],
-                  ]
-                : []) as [string, ReactNode][]),
+              ...((previous ? carriedOxygenLines(result, t) : []) as [string, ReactNode][]),
               [`${k("end")} (${t("common.endOxygenNotNarcotic")})`, depth(result.maxEnd)],
             ]}
           />
