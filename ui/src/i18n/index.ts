@@ -11,6 +11,7 @@ import {
 import { STORE_KEYS, readStore, writeStore } from "../shell/localStore";
 
 export * from "./languages";
+export * from "./numbers";
 
 type Tree = { [key: string]: string | Tree };
 
