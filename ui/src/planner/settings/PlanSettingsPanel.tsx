@@ -26,13 +26,17 @@ function SettingRow({
   const imperial = settings.useImperial;
   const label = (
     <span className="flex items-center gap-1.5">
-      <label htmlFor={id} className="text-sm font-medium text-fg">
+      <label id={`${id}-name`} htmlFor={id} className="text-sm font-medium text-fg">
         {t(key(field.name, "label"))}
       </label>
       <InfoTip text={t(key(field.name, "tip"))} />
     </span>
   );
-  const hint = field.hasHint ? <span className="text-xs text-muted">{t(key(field.name, "hint"))}</span> : null;
+  const hint = field.hasHint ? (
+    <span id={`${id}-hint`} className="text-xs text-muted">
+      {t(key(field.name, "hint"))}
+    </span>
+  ) : null;
   if (field.kind === "switch") {
     return (
       <div className="col-span-full flex items-start justify-between gap-3 py-1">
@@ -40,8 +44,10 @@ function SettingRow({
           {label}
           {hint}
         </div>
-        <SwitchOnly
+        <Switch
           id={id}
+          labelledBy={`${id}-name`}
+          describedBy={field.hasHint ? `${id}-hint` : undefined}
           checked={settings[field.setting]}
           onChange={(checked) => dispatch({ type: "updateSettings", changes: { [field.setting]: checked } })}
         />
@@ -66,28 +72,6 @@ function SettingRow({
       />
       {hint}
     </div>
-  );
-}
-
-/** The kit switch without its own label (the row's label names it). */
-function SwitchOnly({ id, checked, onChange }: { id: string; checked: boolean; onChange: (v: boolean) => void }) {
-  return (
-    <button
-      id={id}
-      type="button"
-      role="switch"
-      aria-checked={checked}
-      onClick={() => onChange(!checked)}
-      className={`relative mt-0.5 inline-flex h-6 w-11 shrink-0 items-center rounded-full transition-colors duration-150 focus-ring ${
-        checked ? "bg-accent" : "bg-surface-3"
-      }`}
-    >
-      <span
-        className={`inline-block h-5 w-5 rounded-full bg-white shadow transition-transform duration-150 ${
-          checked ? "translate-x-5" : "translate-x-0.5"
-        }`}
-      />
-    </button>
   );
 }
 
