@@ -19,7 +19,7 @@ import type { GasSwitch, PlanSegment, ProfilePoint, Tank } from "../../engine/ty
 import { currentTheme, onThemeChange, type Theme } from "../../shell/theme";
 import { depthUnitLabel, formatFixed, formatTrimmed, type DepthUnit } from "../display";
 import { LEVEL_TEXT, phaseColor, phaseNameKey, ppo2Level } from "../results/format";
-import { chartAxes, overlaySamples, sampleProfile, type ChartSample } from "./sampling";
+import { chartAxes, overlaySamples, sampleProfile, stopDepths, type ChartSample } from "./sampling";
 
 export type ChartVariant = "screen" | "report";
 
@@ -237,7 +237,11 @@ export function ProfileChart(props: ProfileChartProps) {
   const report = variant === "report";
   // The drawing is kept while its inputs stay the same, so other updates of the screen skip it.
   const chart = useMemo(() => {
-    const { timeMax, depthMax } = chartAxes(overlayData.length > 0 ? [...samples, ...overlayData] : samples);
+    const { timeMax, depthMax, timeTicks, depthTicks, stopLines } = chartAxes(
+      overlayData.length > 0 ? [...samples, ...overlayData] : samples,
+      depthUnit,
+      stopDepths(segments, depthUnit),
+    );
     const unit = depthUnitLabel(depthUnit);
     const ink = report ? { grid: "#d1d5db", tick: "#4b5563", gridOpacity: 1 } : SCREEN_INK[theme];
     const tick = { fontSize: report ? 9 : 11, fill: ink.tick };
@@ -258,11 +262,28 @@ export function ProfileChart(props: ProfileChartProps) {
             <stop offset="95%" stopColor={PROFILE_COLOR} stopOpacity={report ? 0.15 : 0.2} />
           </linearGradient>
         </defs>
-        <CartesianGrid strokeDasharray="3 3" stroke={ink.grid} strokeOpacity={ink.gridOpacity} />
+        <CartesianGrid
+          strokeDasharray="3 3"
+          stroke={ink.grid}
+          strokeOpacity={ink.gridOpacity}
+          horizontalValues={depthTicks}
+          verticalValues={timeTicks}
+        />
+        {stopLines.length > 0 ? (
+          // Every stop depth of the plan sits on a line: the stops between labelled ticks get a finer one.
+          <CartesianGrid
+            vertical={false}
+            strokeDasharray="1 3"
+            stroke={ink.grid}
+            strokeOpacity={ink.gridOpacity}
+            horizontalValues={stopLines}
+          />
+        ) : null}
         <XAxis
           type="number"
           dataKey="time"
           domain={[0, timeMax]}
+          ticks={timeTicks}
           allowDataOverflow
           tick={tick}
           tickFormatter={(v: number) => (report ? `${v}` : `${v} ${t("planChart.min")}`)}
@@ -279,6 +300,7 @@ export function ProfileChart(props: ProfileChartProps) {
           dataKey="depth"
           reversed
           domain={[0, depthMax]}
+          ticks={depthTicks}
           allowDataOverflow
           width={report ? 35 : 50}
           tick={tick}

@@ -3,7 +3,7 @@ import { render } from "@testing-library/react";
 import { loadTestEngine } from "../../test/engine";
 import { calculateDivePlan, createGasMix, createTank, defaultPlannerSettings, gasColor } from "../../engine/engine";
 import type { PlanSegment, ProfilePoint } from "../../engine/types";
-import { chartAxes, sampleProfile } from "./sampling";
+import { chartAxes, sampleProfile, stopDepths } from "./sampling";
 import { ProfileChart } from "./ProfileChart";
 
 beforeAll(async () => {
@@ -65,7 +65,7 @@ describe("profile sampling", () => {
     expect(samples[2]).toMatchObject({ time: 1, depth: 20, ppo2: 0.63, phase: "descent", gasName: "Air" });
     expect(samples[2].gasColor).toBe(gasColor(tank.gas).color);
     expect(samples[87]).toMatchObject({ time: 43.5, depth: 20.8, ceiling: 3.1, phase: "ascent" });
-    expect(chartAxes(samples)).toEqual({ timeMax: 48, depthMax: 45 });
+    expect(chartAxes(samples)).toMatchObject({ timeMax: 50, depthMax: 45 });
   });
 
   it("converts depths and ceilings to feet for the axis, keeping metres beside them", () => {
@@ -77,7 +77,7 @@ describe("profile sampling", () => {
       "feet",
     );
     expect(samples[0]).toMatchObject({ depth: 131.2, depthMeters: 40, ceiling: 32.8, ceilingMeters: 10, ppo2: 1.05 });
-    expect(chartAxes(samples).depthMax).toBe(145);
+    expect(chartAxes(samples, "feet").depthMax).toBe(140);
   });
 
   it("names an unknown gas Air at 21 % in the neutral colour, and a time outside every segment bottom", () => {
@@ -129,7 +129,7 @@ describe("profile sampling", () => {
   it("makes no samples, and the default axes, without points or segments", () => {
     expect(sampleProfile([], [segment("bottom", 0, 1)], [], "meters")).toEqual([]);
     expect(sampleProfile([point(0, 0)], [], [], "meters")).toEqual([]);
-    expect(chartAxes([])).toEqual({ timeMax: 60, depthMax: 50 });
+    expect(chartAxes([])).toMatchObject({ timeMax: 60, depthMax: 50 });
   });
 
   it("follows a real plan to its surfacing time", () => {
@@ -140,7 +140,14 @@ describe("profile sampling", () => {
     expect(samples.at(-1)!.time).toBe(Math.round(last.time * 10) / 10);
     expect(samples.at(-1)!.depth).toBe(0);
     expect(Math.max(...samples.map((s) => s.depth))).toBe(40);
-    expect(chartAxes(samples)).toEqual({ timeMax: Math.ceil(samples.at(-1)!.time), depthMax: 45 });
+    const axes = chartAxes(samples, "meters", stopDepths(result.segments, "meters"));
+    expect(axes).toMatchObject({ depthMax: 45, depthTicks: [0, 5, 10, 15, 20, 25, 30, 35, 40, 45] });
+    expect(axes.timeMax).toBeGreaterThanOrEqual(samples.at(-1)!.time);
+    expect(axes.timeMax % (axes.timeTicks[1] - axes.timeTicks[0])).toBe(0);
+    // Every stop of the plan lies on a grid line, labelled or minor.
+    const stops = result.decoStops.map((s) => s.depth);
+    expect(stops.length).toBeGreaterThan(1);
+    for (const depth of stops) expect([...axes.depthTicks, ...axes.stopLines]).toContain(depth);
     // Read at the bottom, the chart gives the bottom row's ppO₂.
     const bottom = result.segments.find((s) => s.type === "bottom")!;
     const atBottom = samples.find((s) => s.time > bottom.startTime && s.time < bottom.endTime)!;
@@ -149,6 +156,30 @@ describe("profile sampling", () => {
 });
 
 describe("ProfileChart", () => {
+  it("labels the depth axis on round steps and draws a grid line at every stop in the report variant", () => {
+    const tanks = [createTank(createGasMix(21, 0, true, false), 24, 200, 50, "Back Gas")];
+    const result = calculateDivePlan({ maxDepth: 40, bottomTime: 20, tanks, diverProfile: defaultPlannerSettings() });
+    const { container } = render(
+      <ProfileChart
+        points={result.profilePoints}
+        segments={result.segments}
+        gasSwitches={result.gasSwitches}
+        tanks={tanks}
+        depthUnit="meters"
+        variant="report"
+      />,
+    );
+    const labels = [
+      ...container.querySelectorAll(".recharts-yAxis-tick-labels .recharts-cartesian-axis-tick-label"),
+    ].map((e) => e.textContent);
+    expect(labels).toEqual(["0", "5", "10", "15", "20", "25", "30", "35", "40", "45"]);
+    // The stop lines are the finer dotted ones.
+    const minor = container.querySelectorAll('.recharts-cartesian-grid-horizontal line[stroke-dasharray="1 3"]');
+    const between = new Set(result.decoStops.map((s) => s.depth).filter((d) => d % 5 !== 0));
+    expect(between.size).toBeGreaterThan(0);
+    expect(minor.length).toBe(between.size);
+  });
+
   it("draws nothing at all for an empty profile, in either variant", () => {
     for (const variant of ["screen", "report"] as const) {
       const { container } = render(

@@ -6,6 +6,7 @@ import { formatFixed } from "../display";
 import type { DepthUnit } from "../display";
 import { gasColor, metersToFeet } from "../../engine/engine";
 import type { PlanSegment, ProfilePoint, Tank } from "../../engine/types";
+import { chartScale } from "./ticks";
 
 export interface ChartSample {
   time: number;
@@ -151,6 +152,10 @@ export function sampleProfile(
 export interface ChartAxes {
   timeMax: number;
   depthMax: number;
+  timeTicks: number[];
+  depthTicks: number[];
+  /** Stop depths drawn as minor grid lines between the labelled depth ticks. */
+  stopLines: number[];
 }
 
 /** A second profile drawn over the chart for comparison: its points as they are, in the display unit. */
@@ -164,10 +169,35 @@ export function overlaySamples(points: readonly ProfilePoint[], depthUnit: Depth
   return points.map((p) => ({ time: tenth(p.time), depth: tenth(p.depth * toUnit) }));
 }
 
-/** Axis ends: the time axis to the next whole minute, the depth axis to the next ten plus five. */
-export function chartAxes(samples: readonly { time: number; depth: number }[]): ChartAxes {
-  if (samples.length === 0) return { timeMax: 60, depthMax: 50 };
+/** The depths of the plan's stops (decompression and safety) in the display unit, rounded to 0.1. */
+export function stopDepths(segments: readonly PlanSegment[], depthUnit: DepthUnit): number[] {
+  const toUnit = depthUnit === "feet" ? metersToFeet(1) : 1;
+  const depths = segments
+    .filter((s) => s.type === "deco_stop" || s.type === "safety_stop")
+    .map((s) => tenth(s.startDepth * toUnit));
+  return [...new Set(depths)];
+}
+
+/**
+ * The axes of the samples (and any overlay drawn with them): round steps ending on ticks past the
+ * longest time and the deepest point, and the stop depths as grid lines. Without samples: 60 min, 50.
+ */
+export function chartAxes(
+  samples: readonly { time: number; depth: number }[],
+  depthUnit: DepthUnit = "meters",
+  stops: readonly number[] = [],
+): ChartAxes {
+  if (samples.length === 0) {
+    return { timeMax: 60, depthMax: 50, timeTicks: [], depthTicks: [], stopLines: [] };
+  }
   const time = samples.reduce((max, s) => Math.max(max, s.time), 0);
   const depth = samples.reduce((max, s) => Math.max(max, s.depth), 0);
-  return { timeMax: Math.ceil(time), depthMax: Math.ceil(depth / 10) * 10 + 5 };
+  const scale = chartScale(time, depth, depthUnit, stops);
+  return {
+    timeMax: scale.time.max,
+    depthMax: scale.depth.max,
+    timeTicks: scale.time.ticks,
+    depthTicks: scale.depth.ticks,
+    stopLines: scale.stopLines,
+  };
 }
