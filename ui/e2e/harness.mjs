@@ -116,7 +116,11 @@ export async function startServer({ args = [] } = {}) {
 }
 
 /** Launches Chromium with a fresh profile; returns the persistent browser context. */
-export async function launchBrowser({ locale = "en-US", viewport = { width: 1280, height: 800 } } = {}) {
+export async function launchBrowser({
+  locale = "en-US",
+  viewport = { width: 1280, height: 800 },
+  colorScheme = "dark",
+} = {}) {
   const profile = mkdtempSync(join(tmpdir(), "vodozor-e2e-profile-"));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath,
@@ -125,6 +129,8 @@ export async function launchBrowser({ locale = "en-US", viewport = { width: 1280
     args: [...CHROMIUM_FLAGS, `--lang=${locale}`],
     locale,
     viewport,
+    // The system's colour preference, which the interface follows until a theme is chosen.
+    colorScheme,
   });
   return {
     context,

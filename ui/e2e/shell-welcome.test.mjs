@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { repoRoot, startApp } from "./harness.mjs";
+import { repoRoot, startApp, waitFor } from "./harness.mjs";
 
 const shots = join(repoRoot, "ui/test-results");
 
@@ -28,7 +28,8 @@ describe("welcome screen", () => {
     assert.ok(await page.getByText('By clicking "Accept", I confirm').isVisible());
     assert.equal(await page.getByRole("button", { name: "Login" }).count(), 0);
     const stored = await page.evaluate(() => [localStorage.getItem("theme"), localStorage.getItem("uiLanguage")]);
-    assert.deepEqual(stored, ["dark", "en"]);
+    // Dark as the system asks; no theme is stored before the diver chooses one.
+    assert.deepEqual(stored, [null, "en"]);
     assert.equal(await page.locator('meta[name="theme-color"]').getAttribute("content"), "#0f172a");
     await page.screenshot({ path: join(shots, "welcome-notice.png") });
 
@@ -67,6 +68,31 @@ describe("welcome screen", () => {
     await page.screenshot({ path: join(shots, "welcome-light.png") });
     await page.getByRole("button", { name: "Switch to dark mode" }).click();
     assert.equal(await page.evaluate(() => localStorage.getItem("theme")), "dark");
+  });
+
+  test("the theme follows the system live until the diver chooses, and goes back to it", async () => {
+    const page = await app.newPage("/");
+    const logo = page.locator('svg[aria-label="Vodozor"]').first();
+    const state = () =>
+      page.evaluate(() => [document.documentElement.classList.contains("dark"), localStorage.getItem("theme")]);
+    await page.emulateMedia({ colorScheme: "light" });
+    await waitFor(async () => (await logo.getAttribute("data-variant")) === "dark", { what: "the light theme" });
+    assert.deepEqual(await state(), [false, null]);
+    await page.emulateMedia({ colorScheme: "dark" });
+    await waitFor(async () => (await logo.getAttribute("data-variant")) === "light", { what: "the dark theme" });
+
+    await page.getByRole("button", { name: "Switch to light mode" }).click();
+    await page.emulateMedia({ colorScheme: "dark" });
+    assert.deepEqual(await state(), [false, "light"]);
+    await page.reload();
+    await page.getByRole("button", { name: "Switch to dark mode" }).waitFor();
+    assert.deepEqual(await state(), [false, "light"]);
+
+    const followSystem = page.getByRole("button", { name: "Use the system's theme" });
+    assert.equal(await followSystem.getAttribute("aria-pressed"), "false");
+    await followSystem.click();
+    assert.deepEqual(await state(), [true, null]);
+    assert.equal(await followSystem.getAttribute("aria-pressed"), "true");
   });
 
   test("the language switcher changes every text and stores the choice", async () => {

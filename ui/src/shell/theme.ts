@@ -1,12 +1,34 @@
-import { STORE_KEYS, readStore, writeStore } from "./localStore";
+import { STORE_KEYS, readStore, removeStore, writeStore } from "./localStore";
 
 export type Theme = "dark" | "light";
 
 export const THEME_COLOURS: Record<Theme, string> = { dark: "#0f172a", light: "#ffffff" };
 
-/** The theme a stored value stands for at start: dark when it is "dark" or missing, light otherwise. */
-export function themeFromStored(value: string | null): Theme {
-  return value === null || value === "dark" ? "dark" : "light";
+/**
+ * The theme a stored value stands for: the system's theme when nothing is stored (the diver has not
+ * chosen), dark for "dark", light for any other value.
+ */
+export function themeFromStored(value: string | null, system: Theme = "dark"): Theme {
+  if (value === null) return system;
+  return value === "dark" ? "dark" : "light";
+}
+
+const LIGHT_QUERY = "(prefers-color-scheme: light)";
+
+function systemQuery(): MediaQueryList | null {
+  return typeof window !== "undefined" && typeof window.matchMedia === "function"
+    ? window.matchMedia(LIGHT_QUERY)
+    : null;
+}
+
+/** The system's colour preference: light when it asks for light, dark otherwise (and when it cannot say). */
+export function systemTheme(): Theme {
+  return systemQuery()?.matches ? "light" : "dark";
+}
+
+/** Whether the diver has chosen a theme (otherwise the interface follows the system). */
+export function themeChosen(): boolean {
+  return readStore(STORE_KEYS.theme) !== null;
 }
 
 /** The toggle's next state: "light" becomes "dark", anything else becomes "light". */
@@ -30,17 +52,37 @@ export function applyTheme(value: string): void {
   for (const l of listeners) l(theme);
 }
 
-/** Applied once before the first drawing. */
+let watchingSystem = false;
+
+/** While no theme is chosen, a change of the system's preference is applied at once. */
+function watchSystemTheme(): void {
+  const query = systemQuery();
+  if (watchingSystem || !query) return;
+  watchingSystem = true;
+  query.addEventListener("change", () => {
+    if (!themeChosen()) applyTheme(systemTheme());
+  });
+}
+
+/** Applied once before the first drawing: the chosen theme, or the system's. */
 export function applyStoredTheme(): Theme {
-  const theme = themeFromStored(readStore(STORE_KEYS.theme));
+  const theme = themeFromStored(readStore(STORE_KEYS.theme), systemTheme());
   applyTheme(theme);
+  watchSystemTheme();
   return theme;
 }
 
-/** Stores and applies a theme state. */
+/** The diver's choice of a theme: stored and applied. */
 export function setTheme(value: string): void {
   writeStore(STORE_KEYS.theme, value);
   applyTheme(value);
+}
+
+/** Forgets the diver's choice: the interface follows the system's theme again. */
+export function followSystemTheme(): void {
+  removeStore(STORE_KEYS.theme);
+  applyTheme(systemTheme());
+  watchSystemTheme();
 }
 
 export function currentTheme(): Theme {
