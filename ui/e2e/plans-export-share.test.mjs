@@ -1,9 +1,9 @@
-// The report as a PDF (A4 pages, the schedule on the first), and sharing: the link opens a
+// The report as a PDF (A4 pages of searchable text, the schedule on the first), and sharing: the link opens a
 // read-only view for anyone signed out, and the QR code reads back as the link.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { apiAs, appForTests, signedInPreset } from "./harness.mjs";
@@ -39,17 +39,22 @@ async function plannerWithPlan() {
   return { page, dialog: page.getByRole("dialog", { name: "Share / Export" }) };
 }
 
-test("Export PDF: an A4 document under the cleaned name, its pages fitting the report, the schedule on page 1", async () => {
+test("Export PDF: A4 pages of real text in an embedded font, named after the plan in its own letters", async () => {
   const { page, dialog } = await plannerWithPlan();
+  // The runtime table's stops as the screen writes them: the PDF must hold the same words.
+  const phases = await page.getByTestId("schedule-table").locator("tbody tr td:first-child").allInnerTexts();
+  const stops = phases.map((p) => p.trim()).filter((p) => /^Stop @/.test(p));
+  assert.ok(stops.length >= 3, `stops on screen: ${stops.join(", ")}`);
   await dialog.getByRole("tab", { name: "Export PDF" }).click();
-  await dialog.getByLabel(/Dive Name/).fill("Blue Hole 40m!");
+  await dialog.getByLabel(/Dive Name/).fill("Стена 60 m: Żółć/ü");
   // The hidden report exists only while the dialog is open: measure it before exporting.
   const { height, width } = await page.evaluate(() => {
     const r = document.querySelector('[data-testid="plan-report"]');
     return { height: r.offsetHeight, width: r.offsetWidth };
   });
   const [download] = await Promise.all([page.waitForEvent("download"), dialog.getByTestId("export-pdf").click()]);
-  assert.equal(download.suggestedFilename(), "Blue-Hole-40m.pdf");
+  // Letters of any language stay; only what file systems refuse (":" and "/") goes.
+  assert.equal(download.suggestedFilename(), "Стена-60-m-Żółćü.pdf");
   await dialog.waitFor({ state: "detached" });
 
   const dir = mkdtempSync(join(tmpdir(), "vodozor-pdf-"));
@@ -63,6 +68,19 @@ test("Export PDF: an A4 document under the cleaned name, its pages fitting the r
     // capacity, at most one more for pages ended early at a section.
     const least = Math.ceil(height / ((277 * width) / 190));
     assert.ok(pages >= least && pages <= least + 1, `${pages} pages for ${height} units (at least ${least})`);
+    // Text and lines, not pictures: a few pages of them stay far below a page picture's size.
+    const bytes = statSync(file).size;
+    assert.ok(bytes < 300_000, `${bytes} bytes`);
+    assert.equal(execFileSync("pdfimages", ["-list", file], { encoding: "utf8" }).trim().split("\n").length, 2);
+
+    // Every font the text uses is embedded (listed with "yes" in pdffonts' "emb" column).
+    const fonts = execFileSync("pdffonts", [file], { encoding: "utf8" }).trim().split("\n").slice(2);
+    assert.ok(fonts.length >= 1, "fonts listed");
+    for (const row of fonts) assert.match(row, /\s(yes)\s+(yes|no)\s+(yes|no)\s+\d+\s+\d+$/, row);
+
+    const text = execFileSync("pdftotext", [file, "-"], { encoding: "utf8" }).replace(/\s+/g, " ");
+    for (const part of ["Стена 60 m: Żółć/ü", "Dive Plan", "Deco Schedule", "Tx18/45", "EAN50", ...stops])
+      assert.ok(text.includes(part), `"${part}" in the PDF's text`);
 
     execFileSync("pdftoppm", ["-f", "1", "-l", "1", "-r", "50", "-png", file, join(dir, "page")]);
     const png = readdirSync(dir).find((f) => f.endsWith(".png"));
@@ -77,6 +95,7 @@ test("Export PDF: an A4 document under the cleaned name, its pages fitting the r
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
+  assert.deepEqual(shared.app.pageErrors, []);
 });
 
 test("a share link opens the read-only view signed out; its QR code reads back as the link", async () => {

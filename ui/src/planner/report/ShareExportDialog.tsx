@@ -89,7 +89,6 @@ export function ShareExportDialog({
   const [printPending, setPrintPending] = useState(false);
   const copiedTimer = useRef<number | undefined>(undefined);
   const hostId = useId();
-  const hostRef = useRef<HTMLDivElement>(null);
   const reportRef = useRef<HTMLDivElement>(null);
 
   useEffect(() => () => window.clearTimeout(copiedTimer.current), []);
@@ -126,12 +125,11 @@ export function ShareExportDialog({
   };
 
   const exportPdf = async () => {
-    const host = hostRef.current;
     const report = reportRef.current;
-    if (!valid || !host || !report) return;
+    if (!valid || !report) return;
     setExporting(true);
     try {
-      await exportReportPdf(host, report, reportFileName(title ?? null));
+      await exportReportPdf(report, reportFileName(title ?? null));
       setExporting(false);
       close();
     } catch (error) {
@@ -246,7 +244,6 @@ export function ShareExportDialog({
     valid && result && (open || printPending)
       ? createPortal(
           <div
-            ref={hostRef}
             data-report-host={hostId}
             aria-hidden="true"
             style={{

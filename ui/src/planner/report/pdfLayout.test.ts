@@ -1,17 +1,44 @@
 import { describe, expect, it } from "vitest";
-import { CONTENT_WIDTH, pageCapacity, reportFileName, sliceReport, sliceRows } from "./pdfLayout";
+import { CONTENT_WIDTH, FILE_NAME_MAX_BYTES, pageCapacity, reportFileName, sliceReport } from "./pdfLayout";
 
 describe("report file name", () => {
   it.each([
-    ["Blue Hole 40m!", "Blue-Hole-40m.pdf"],
+    ["Blue Hole 40m!", "Blue-Hole-40m!.pdf"],
     [null, "dive-plan.pdf"],
     ["", "dive-plan.pdf"],
-    ["Épave", "pave.pdf"],
-    ["a  b\tc_d-e", "a-bc_d-e.pdf"],
+    // Letters of every language stay.
+    ["Wreck 40m ü", "Wreck-40m-ü.pdf"],
+    ["Épave", "Épave.pdf"],
+    ["Затонувший корабль", "Затонувший-корабль.pdf"],
+    ["Żółć 30m", "Żółć-30m.pdf"],
+    // A name typed with a combining accent is stored composed.
+    ["Cafe\u0301", "Café.pdf"],
+    ["a  b\tc_d-e", "a-b-c_d-e.pdf"],
+    // Only what file systems refuse goes: separators, Windows' reserved characters, controls.
     ["../../etc/passwd", "etcpasswd.pdf"],
-    ["¡!", "dive-plan.pdf"],
+    ['a/b\\c:d*e?f"g<h>i|j', "abcdefghij.pdf"],
+    ["line\nbreak\u0007bell", "line-breakbell.pdf"],
+    // A direction override could show "gpj.exe" where the name says otherwise.
+    ["plan\u202Efdp.exe", "planfdp.exe.pdf"],
+    ["...hidden. ", "hidden.pdf"],
+    ["¡!", "¡!.pdf"],
+    ["/:*?", "dive-plan.pdf"],
+    ["con", "con-plan.pdf"],
   ])("%j → %s", (title, name) => {
     expect(reportFileName(title)).toBe(name);
+  });
+
+  it.each([
+    ["Latin", "a".repeat(300)],
+    ["Cyrillic (two bytes a letter)", "ж".repeat(300)],
+    ["pictographs (four bytes, two code units)", "🐠".repeat(300)],
+  ])("a long %s title is cut to whole characters within the limit", (_label, title) => {
+    const name = reportFileName(title);
+    const stem = name.slice(0, -".pdf".length);
+    expect(new TextEncoder().encode(stem).length).toBeLessThanOrEqual(FILE_NAME_MAX_BYTES);
+    expect(new TextEncoder().encode(stem).length).toBeGreaterThan(FILE_NAME_MAX_BYTES - 4);
+    expect(title.startsWith(stem)).toBe(true);
+    expect(stem).not.toMatch(/[\uD800-\uDFFF]$/u); // no half of a pair left at the cut
   });
 });
 
@@ -75,12 +102,5 @@ describe("page slicing", () => {
       expect(s).toBeCloseTo(expected[i][0], 6);
       expect(e).toBeCloseTo(expected[i][1], 6);
     });
-  });
-
-  it("bitmap rows follow the scale and never overlap or leave a gap", () => {
-    const slices = sliceReport(2500, cap, [700, 1400]);
-    const rows = slices.map((s) => sliceRows(s, 2));
-    expect(rows[0]).toEqual({ top: 0, rows: 1400 });
-    for (let i = 1; i < rows.length; i++) expect(rows[i].top).toBe(rows[i - 1].top + rows[i - 1].rows);
   });
 });

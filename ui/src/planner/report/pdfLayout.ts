@@ -38,17 +38,34 @@ export function sliceReport(height: number, capacity: number, boundaries: readon
   return slices;
 }
 
-/** Bitmap rows of a slice: first row and row count, at `pixelsPerUnit` bitmap rows per layout unit. */
-export function sliceRows(slice: Slice, pixelsPerUnit: number): { top: number; rows: number } {
-  return { top: Math.round(slice[0] * pixelsPerUnit), rows: Math.round((slice[1] - slice[0]) * pixelsPerUnit) };
-}
+/** The longest name (UTF-8 bytes, before ".pdf") a file gets: well inside every file system's limit. */
+export const FILE_NAME_MAX_BYTES = 120;
 
 /**
- * The file name of the report: the title with everything but ASCII letters, digits, "-", "_" and
- * spaces removed and each run of white space made one "-". A title with nothing left is saved as
+ * Characters no file name may hold on some file system (path separators, the characters Windows
+ * refuses), control characters, and the direction overrides that could make a name read otherwise
+ * than it is.
+ */
+const REFUSED = /[/\\:*?"<>|\u0000-\u001f\u007f-\u009f\u202a-\u202e\u2066-\u2069]/gu;
+const DEVICE_NAMES = /^(con|prn|aux|nul|com[0-9]|lpt[0-9])$/i;
+
+/**
+ * The file name of the report: the title with the characters file systems refuse removed, each run
+ * of white space made one "-", dots and dashes trimmed from its ends, cut to whole characters within
+ * `FILE_NAME_MAX_BYTES`. Letters of every language stay. A title with nothing left is saved as
  * "dive-plan" rather than as a nameless ".pdf".
  */
 export function reportFileName(title: string | null): string {
-  const cleaned = (title ?? "").replace(/[^A-Za-z0-9_\- ]/g, "").replace(/\s+/g, "-");
-  return `${cleaned === "" ? "dive-plan" : cleaned}.pdf`;
+  const cleaned = (title ?? "").normalize("NFC").replace(/\s+/gu, "-").replace(REFUSED, "").replace(/-{2,}/g, "-");
+  const encoder = new TextEncoder();
+  let stem = "";
+  let bytes = 0;
+  for (const ch of cleaned) {
+    bytes += encoder.encode(ch).length;
+    if (bytes > FILE_NAME_MAX_BYTES) break;
+    stem += ch;
+  }
+  stem = stem.replace(/^[.\-]+|[.\-]+$/g, "");
+  if (DEVICE_NAMES.test(stem)) stem = `${stem}-plan`;
+  return `${stem === "" ? "dive-plan" : stem}.pdf`;
 }
