@@ -3,7 +3,8 @@ import { currentTheme, onThemeChange, type Theme } from "./theme";
 
 /**
  * The product wordmark: a depth glyph (a wave over descending marks) and "Vodozor". The light
- * artwork is drawn on the dark theme and the dark artwork on the light theme.
+ * artwork is drawn on the dark theme and the dark artwork on the light theme. The drawing box ends
+ * where the word ends (its length is fixed, whatever font draws it), so a centred logo looks centred.
  */
 export function LogoArtwork({ variant, height = 32 }: { variant: "light" | "dark"; height?: number }) {
   const text = variant === "light" ? "#e2e8f0" : "#0f172a";
@@ -13,7 +14,7 @@ export function LogoArtwork({ variant, height = 32 }: { variant: "light" | "dark
       role="img"
       aria-label="Vodozor"
       height={height}
-      viewBox="0 0 188 40"
+      viewBox="0 0 141 40"
       xmlns="http://www.w3.org/2000/svg"
       data-variant={variant}
     >
@@ -30,6 +31,8 @@ export function LogoArtwork({ variant, height = 32 }: { variant: "light" | "dark
         fontSize="24"
         fontWeight="700"
         letterSpacing="0.5"
+        textLength={102}
+        lengthAdjust="spacingAndGlyphs"
       >
         Vodozor
       </text>
