@@ -12,6 +12,7 @@ import { STORE_KEYS, readStore, writeStore } from "../shell/localStore";
 
 export * from "./languages";
 export * from "./numbers";
+export * from "./units";
 
 type Tree = { [key: string]: string | Tree };
 

@@ -1,15 +1,16 @@
 // How the planner shows figures the engine computed. Every panel of the planner (inputs, results,
 // chart, report) formats depths, ppO₂ values and tank names through these helpers, so a display rule
 // exists once. Conversions and fixed-decimal rounding are the engine's.
+// Numbers and unit symbols are written in the interface language (decimal comma, "м").
 import { formatDisplayFixed, formatDisplayTrimmed, metersToFeet } from "../engine/engine";
+import { localizeNumber, unitSymbol } from "../i18n";
 
 export type DepthUnit = "meters" | "feet";
 
-/** A depth in metres in the display unit: a whole number followed by " m" or " ft". */
+/** A depth in metres in the display unit: a whole number followed by the unit ("40 m", "131 ft"). */
 export function formatDepth(meters: number, depthUnit: DepthUnit): string {
   if (!Number.isFinite(meters)) return "-";
-  if (depthUnit === "feet") return `${Math.round(metersToFeet(meters))} ft`;
-  return `${Math.round(meters)} m`;
+  return `${localizeNumber(String(depthInUnit(meters, depthUnit)))} ${depthUnitLabel(depthUnit)}`;
 }
 
 /** The whole number a depth in metres shows in the display unit (no unit text). */
@@ -18,9 +19,9 @@ export function depthInUnit(meters: number, depthUnit: DepthUnit): number {
   return Math.round(depthUnit === "feet" ? metersToFeet(meters) : meters);
 }
 
-/** "m" or "ft". */
+/** The depth unit's symbol in the interface language ("m", "ft"; Russian "м", "фт"). */
 export function depthUnitLabel(depthUnit: DepthUnit): string {
-  return depthUnit === "feet" ? "ft" : "m";
+  return unitSymbol(depthUnit === "feet" ? "ft" : "m");
 }
 
 // The engine rounds on the exact binary value, which costs far more than the call itself; every
@@ -40,16 +41,24 @@ function engineFormat(trimmed: boolean, value: number, decimals: number): string
   return text;
 }
 
-/** A value with a fixed number of decimals (halves away from zero); "-" for a missing value. */
-export function formatFixed(value: number | null | undefined, decimals: number): string {
-  if (value === null || value === undefined || !Number.isFinite(value)) return "-";
+/** The engine's fixed-decimal text of a value, as the engine writes it (for comparisons, not display). */
+export function engineFixed(value: number, decimals: number): string {
   return engineFormat(false, value, decimals);
 }
 
-/** A value in its shortest decimal form (2.5, 3, 0.85), at most `decimals` places. */
+/**
+ * A value with a fixed number of decimals (halves away from zero) in the interface language's form;
+ * "-" for a missing value.
+ */
+export function formatFixed(value: number | null | undefined, decimals: number): string {
+  if (value === null || value === undefined || !Number.isFinite(value)) return "-";
+  return localizeNumber(engineFormat(false, value, decimals));
+}
+
+/** A value in its shortest decimal form (2.5, 3, 0.85; German 2,5), at most `decimals` places. */
 export function formatTrimmed(value: number | null | undefined, decimals = 2): string {
   if (value === null || value === undefined || !Number.isFinite(value)) return "-";
-  return engineFormat(true, value, decimals);
+  return localizeNumber(engineFormat(true, value, decimals));
 }
 
 /** A partial pressure of oxygen as tables and tiles show it: two decimals. */

@@ -20,6 +20,7 @@ import { currentTheme, onThemeChange, type Theme } from "../../shell/theme";
 import { depthUnitLabel, formatFixed, formatTrimmed, type DepthUnit } from "../display";
 import { LEVEL_TEXT, phaseColor, phaseNameKey, ppo2Level } from "../results/format";
 import { chartAxes, overlaySamples, sampleProfile, stopDepths, type ChartSample } from "./sampling";
+import { unitSymbol } from "../../i18n";
 
 export type ChartVariant = "screen" | "report";
 
@@ -127,7 +128,7 @@ function ReadOut({ active, payload, unit }: TooltipContentProps & { unit: string
     >
       <div className="mb-1 flex items-center justify-between gap-3 font-semibold">
         <span>
-          {formatTrimmed(sample.time, 1)} {t("planChart.min")}
+          {formatTrimmed(sample.time, 1)} {unitSymbol("min")}
         </span>
         <span className="inline-flex items-center gap-1.5 font-medium">
           <span className="h-2 w-2 rounded-full" style={{ background: phaseColor(sample.phase) }} aria-hidden="true" />
@@ -143,7 +144,7 @@ function ReadOut({ active, payload, unit }: TooltipContentProps & { unit: string
       <div className={row}>
         <span className="text-muted">{t("planChart.ppo2")}</span>
         <span className={LEVEL_TEXT[ppo2Level(sample.ppo2)]}>
-          {formatFixed(sample.ppo2, 2)} {t("planChart.bar")}
+          {formatFixed(sample.ppo2, 2)} {unitSymbol("bar")}
         </span>
       </div>
       <div className={row}>
@@ -286,12 +287,12 @@ export function ProfileChart(props: ProfileChartProps) {
           ticks={timeTicks}
           allowDataOverflow
           tick={tick}
-          tickFormatter={(v: number) => (report ? `${v}` : `${v} ${t("planChart.min")}`)}
+          tickFormatter={(v: number) => (report ? `${v}` : `${v} ${unitSymbol("min")}`)}
           stroke={ink.tick}
           interval="preserveStartEnd"
           label={
             report
-              ? { value: t("planChart.min"), position: "insideBottomRight", offset: 5, fontSize: 9, fill: ink.tick }
+              ? { value: unitSymbol("min"), position: "insideBottomRight", offset: 5, fontSize: 9, fill: ink.tick }
               : undefined
           }
         />

@@ -7,6 +7,7 @@ import type { PlannerState } from "../state/types";
 import { PlanTextField } from "./DepthTextField";
 import { FieldLabel } from "./FieldLabel";
 import type { Dispatch } from "react";
+import { unitSymbol } from "../../i18n";
 
 /** The unit button of a depth field: shows the unit, switches to the other. */
 export function DepthUnitButton({ state, dispatch }: { state: PlannerState; dispatch: Dispatch<PlannerAction> }) {
@@ -61,7 +62,7 @@ export function MainInputs({ state, dispatch }: { state: PlannerState; dispatch:
             value={state.bottomTimeText}
             placeholder={t("planner.inputs.bottomTime")}
             onChange={(text) => dispatch({ type: "setBottomTimeText", text })}
-            suffix={<span className="min-w-10 text-center text-sm text-muted">{t("planner.units.min")}</span>}
+            suffix={<span className="min-w-10 text-center text-sm text-muted">{unitSymbol("min")}</span>}
             testId="time-input"
             error={error(errors.bottomTime)}
           />

@@ -18,6 +18,7 @@ import {
   readSwitchDepth,
   showSwitchDepth,
 } from "./rebreatherRules";
+import { unitSymbol } from "../../i18n";
 
 const CUSTOM = "custom";
 
@@ -52,7 +53,7 @@ export function RebreatherInputs({
             <FilteredInput
               label={t("planner.rebreather.lowSetpoint")}
               tip={t("planner.rebreather.tips.low")}
-              unit={t("planner.units.bar")}
+              unit={unitSymbol("bar")}
               value={setpoint.lowSetpoint}
               show={String}
               read={(text) => readSetpoint(text, LOW_SETPOINT)}
@@ -62,7 +63,7 @@ export function RebreatherInputs({
             <FilteredInput
               label={t("planner.rebreather.highSetpoint")}
               tip={t("planner.rebreather.tips.high")}
-              unit={t("planner.units.bar")}
+              unit={unitSymbol("bar")}
               value={setpoint.highSetpoint}
               show={String}
               read={(text) => readSetpoint(text, HIGH_SETPOINT)}

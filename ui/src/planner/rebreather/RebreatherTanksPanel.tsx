@@ -9,6 +9,7 @@ import { PanelHeading } from "../inputs/FieldLabel";
 import type { PlannerAction } from "../state/reducer";
 import { pressureShown, pressureStored } from "../tanks/tankRules";
 import { readDecimal, readMetabolicRate, readWhole } from "./rebreatherRules";
+import { unitSymbol } from "../../i18n";
 
 function CylinderBlock({
   title,
@@ -24,7 +25,7 @@ function CylinderBlock({
   testId: string;
 }) {
   const { t } = useTranslation();
-  const unit = t(`planner.units.${pressureUnit}`);
+  const unit = unitSymbol(pressureUnit);
   const showPressure = (bar: number) => String(pressureShown(bar, pressureUnit));
   const set = (changes: Partial<Tank>) => {
     const next = { ...tank, ...changes };
@@ -119,7 +120,7 @@ export function RebreatherTanksPanel({
           <FilteredInput
             label={t("planner.ccrTanks.metabolicRate")}
             tip={t("planner.ccrTanks.metabolicTip")}
-            unit={t("planner.units.lPerMin")}
+            unit={unitSymbol("lPerMin")}
             value={metabolicRate}
             show={(v) => formatTrimmed(v)}
             read={readMetabolicRate}

@@ -11,6 +11,7 @@ import type { AnalysisState } from "./emergency";
 import { MessagesPanel } from "./MessagesPanel";
 import { ScheduleTable } from "./ScheduleTable";
 import { StateBadge } from "./StatusBadges";
+import { unitSymbol } from "../../i18n";
 
 export interface BailoutPanelProps {
   bailout: BailoutResult;
@@ -37,8 +38,8 @@ export function BailoutPanel({ bailout, tanks, maxDepth, depthUnit }: BailoutPan
   const { t } = useTranslation();
   const [schedule, setSchedule] = useState(false);
   const state = bailoutState(bailout);
-  const min = t("planResults.units.min");
-  const L = t("planResults.units.litres");
+  const min = unitSymbol("min");
+  const L = unitSymbol("l");
   const oc = bailout.ocPlanResult;
   return (
     <Card

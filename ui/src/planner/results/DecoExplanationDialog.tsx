@@ -5,6 +5,7 @@ import type { DecoStop } from "../../engine/types";
 import { gradientFactorAtDepth } from "../../engine/engine";
 import { formatTrimmed } from "../display";
 import { decoTimeLabel, decoTimeValue, type DecoFigures } from "./decoTime";
+import { unitSymbol } from "../../i18n";
 
 export interface DecoExplanationDialogProps {
   open: boolean;
@@ -51,7 +52,7 @@ export function DecoExplanationDialog({
   const tr = (key: string, values?: Record<string, unknown>) => t(key, values ?? {});
   const firstStop = stops.length > 0 ? stops[0].depth : 0;
   const gfs = gfAtStops(stops, gfLow, gfHigh);
-  const min = t("planResults.units.min");
+  const min = unitSymbol("min");
   const p = "text-sm text-fg/90";
   return (
     <ModalDialog

@@ -9,6 +9,7 @@ import { formatTrimmed, translateTankName } from "../display";
 import { clampPercent } from "./format";
 import { bottomFillPressure, emergencyBar, emergencyTankRows } from "./emergency";
 import { AdequacyMark, StateBadge, TankRoleBadge } from "./StatusBadges";
+import { unitSymbol } from "../../i18n";
 
 export interface EmergencyPanelProps {
   analysis: EmergencyAnalysis;
@@ -29,9 +30,9 @@ export function EmergencyPanel({ analysis, tanks, stressFactor, onStressFactorCh
   const { t } = useTranslation();
   const [details, setDetails] = useState(false);
   const state = analysis.status;
-  const L = t("planResults.units.litres");
-  const min = t("planResults.units.min");
-  const bar = t("planResults.units.bar");
+  const L = unitSymbol("l");
+  const min = unitSymbol("min");
+  const bar = unitSymbol("bar");
   const rows = emergencyTankRows(analysis.tankStatus, tanks);
 
   const figures: { key: string; label: string; value: string; unit: string; note?: string }[] = [

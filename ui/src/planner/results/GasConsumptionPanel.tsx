@@ -5,6 +5,7 @@ import type { TankUsage } from "../../engine/types";
 import { formatTrimmed, translateTankName } from "../display";
 import { clampPercent, percentOf } from "./format";
 import { AdequacyMark, TankRoleBadge } from "./StatusBadges";
+import { unitSymbol } from "../../i18n";
 
 export interface GasConsumptionPanelProps {
   tanks: readonly TankUsage[];
@@ -13,7 +14,7 @@ export interface GasConsumptionPanelProps {
 
 function TankCard({ usage }: { usage: TankUsage }) {
   const { t } = useTranslation();
-  const L = t("planResults.units.litres");
+  const L = unitSymbol("l");
   const usedPct = percentOf(usage.gasUsed, usage.gasAvailable);
   const reservePct = percentOf(usage.reserveGas, usage.gasAvailable);
   const belowReserve = !usage.isAdequate;
@@ -78,7 +79,7 @@ export function GasConsumptionPanel({ tanks, totalGasUsed }: GasConsumptionPanel
       actions={
         <span className="text-sm tabular-nums text-muted" data-testid="gas-total-used">
           {t("planResults.gas.totalUsed")}: <span className="font-semibold text-fg">{formatTrimmed(totalGasUsed)}</span>{" "}
-          {t("planResults.units.litres")}
+          {unitSymbol("l")}
         </span>
       }
       data-testid="gas-consumption"

@@ -4,6 +4,7 @@ import type { DivePlanResult } from "../../engine/types";
 import { formatDepth, type DepthUnit } from "../display";
 import { decoTimeLabel, decoTimeValue } from "./decoTime";
 import { hasSchedule, showVerdict, verdictOf, VERDICT_TEXT } from "./verdict";
+import { unitSymbol } from "../../i18n";
 
 export interface PlanKeyFiguresProps {
   result: DivePlanResult;
@@ -31,7 +32,7 @@ export function PlanKeyFigures({ result, depthUnit }: PlanKeyFiguresProps) {
   const tr = (key: string, values?: Record<string, unknown>) => t(key, values ?? {});
   const verdict = showVerdict(verdictOf(result), tr, closed, result.isValid);
   const Icon = VERDICT_ICONS[verdict.level];
-  const min = t("planResults.units.min");
+  const min = unitSymbol("min");
   const followsPreviousDive = result.residualCnsPercent > 0 || result.residualOtu > 0;
   return (
     <div

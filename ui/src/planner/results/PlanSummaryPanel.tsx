@@ -14,6 +14,7 @@ import { decoTimeLabel, decoTimeValue } from "./decoTime";
 import { VerdictBanner } from "./VerdictBanner";
 import { verdictOf } from "./verdict";
 import { followsPreviousDive } from "./previousDive";
+import { unitSymbol } from "../../i18n";
 
 export interface PlanSummaryPanelProps {
   input: DivePlanInput;
@@ -126,7 +127,7 @@ function ExposureLines({ own, residual, total }: { own: string; residual: string
 export function PlanSummaryPanel({ input, result, depthUnit }: PlanSummaryPanelProps) {
   const { t } = useTranslation();
   const [explaining, setExplaining] = useState(false);
-  const min = t("planResults.units.min");
+  const min = unitSymbol("min");
   const closed = result.circuitType === "closed";
   const defaults = defaultPlannerSettings();
   const metrics = result.ccrMetrics;
@@ -256,7 +257,7 @@ export function PlanSummaryPanel({ input, result, depthUnit }: PlanSummaryPanelP
           level={tileLevel(verdict, "density")}
           testId="tile-density"
         >
-          {formatFixed(result.maxGasDensity, 1)} {t("planResults.units.gramsPerLitre")}
+          {formatFixed(result.maxGasDensity, 1)} {unitSymbol("gPerL")}
         </SafetyTile>
       </div>
 

@@ -4,6 +4,7 @@ import { Card } from "../../shell/components/Card";
 import type { CcrMetrics, TankUsage } from "../../engine/types";
 import { formatFixed, formatTrimmed, translateTankName } from "../display";
 import { clampPercent } from "./format";
+import { unitSymbol } from "../../i18n";
 
 export interface RebreatherConsumptionPanelProps {
   tanks: readonly TankUsage[];
@@ -14,13 +15,11 @@ export interface RebreatherConsumptionPanelProps {
 /** Oxygen supply and diluent use of a rebreather plan, with the loop's figures. */
 export function RebreatherConsumptionPanel({ tanks, metrics, totalRuntime }: RebreatherConsumptionPanelProps) {
   const { t } = useTranslation();
-  const L = t("planResults.units.litres");
+  const L = unitSymbol("l");
   const figures: [string, string][] = [
     [
       t("planResults.ccr.o2Rate"),
-      totalRuntime > 0
-        ? `${formatFixed(metrics.totalO2Consumed / totalRuntime, 2)} ${t("planResults.units.litresPerMin")}`
-        : "-",
+      totalRuntime > 0 ? `${formatFixed(metrics.totalO2Consumed / totalRuntime, 2)} ${unitSymbol("lPerMin")}` : "-",
     ],
     [t("planResults.ccr.eqO2AtDepth"), `${formatFixed(metrics.equivalentO2AtMaxDepth, 1)}%`],
     [t("planResults.ccr.diluent"), metrics.diluentName],

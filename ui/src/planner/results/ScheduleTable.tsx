@@ -13,6 +13,7 @@ import {
   type ScheduleRow,
 } from "./schedule";
 import { InfoTip } from "../../shell/components/InfoTip";
+import { unitSymbol } from "../../i18n";
 
 export interface ScheduleTableProps {
   /** The plan whose segments the rows show, with the engine's totals. */
@@ -68,8 +69,8 @@ export function ScheduleTable({ plan, depthUnit, heading = true }: ScheduleTable
   const rows = useMemo(() => scheduleRows(segments), [segments]);
   const totals = scheduleTotals(plan, rows);
   const setpointMode = isSetpointMode(segments);
-  const min = t("planResults.units.min");
-  const L = t("planResults.units.litres");
+  const min = unitSymbol("min");
+  const L = unitSymbol("l");
   const depth = (m: number) => formatDepth(m, depthUnit);
 
   const phaseLabel = (phase: PhaseText): ReactNode => {

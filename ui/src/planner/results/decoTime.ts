@@ -4,14 +4,15 @@
 // rows of a table add up to, have a label of their own.
 import type { DivePlanResult } from "../../engine/types";
 import { formatTrimmed } from "../display";
+import { unitSymbol } from "../../i18n";
 
 type Translate = (key: string, values?: Record<string, unknown>) => string;
 
 export type DecoFigures = Pick<DivePlanResult, "totalDecoTime" | "decoStopTime" | "decoSwitchTime">;
 
 /** Minutes as every deco figure shows them: at most one decimal, followed by the unit. */
-export function minutesText(minutes: number, t: Translate): string {
-  return `${formatTrimmed(minutes, 1)} ${t("planResults.units.min")}`;
+export function minutesText(minutes: number, _t: Translate): string {
+  return `${formatTrimmed(minutes, 1)} ${unitSymbol("min")}`;
 }
 
 /** "Deco Time", or "Deco Time (incl. 2 min gas switches)" when the total counts switch minutes. */

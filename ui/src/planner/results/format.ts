@@ -1,14 +1,14 @@
 // Display rules of the result panels and the profile chart that the planner's shared display
 // helpers (../display.ts) do not cover: warning levels of shown figures, gas and phase colours,
 // percentages of a whole. Every figure itself comes from the engine.
-import { formatFixed } from "../display";
+import { engineFixed } from "../display";
 import type { PlanPhase } from "../../engine/types";
 
 export type Level = "ok" | "warning" | "danger";
 
 /** A value rounded to two decimals as shown, read back as a number (for comparisons on the shown value). */
 export function shownPpo2(ppo2: number): number {
-  return Number(formatFixed(ppo2, 2));
+  return Number(engineFixed(ppo2, 2));
 }
 
 /** The colour level of a shown ppO₂: danger above 1.6 bar, warning above 1.4 bar. */

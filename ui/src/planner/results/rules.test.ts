@@ -92,7 +92,7 @@ describe("plan messages, translated by code with their parameters", () => {
       );
       expect(shown).toMatchObject({
         text: "Zu wenig Gas in Rückengas (2×12L)",
-        details: "Es fehlen 312 L (Reserve: 1200 L)",
+        details: "Es fehlen 312 l (Reserve: 1.200 l)",
       });
       const bailout = showMessage(
         msg("BAILOUT_GAS_INSUFFICIENT", "Insufficient bailout gas: Bailout EAN50", {
@@ -108,7 +108,7 @@ describe("plan messages, translated by code with their parameters", () => {
         msg("PPO2_ABOVE_LIMIT", "Bottom PPO2 ...", { ppo2: 1.45, limit: 1.4, phase: "bottom" }),
         t,
       );
-      expect(ppo2.text).toBe("PPO₂ (Grund) von 1.45 bar liegt über der Grenze von 1.40 bar");
+      expect(ppo2.text).toBe("PPO₂ (Grund) von 1,45 bar liegt über der Grenze von 1,40 bar");
     } finally {
       await i18next.changeLanguage("en");
     }

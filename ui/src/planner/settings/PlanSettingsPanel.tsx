@@ -9,6 +9,7 @@ import type { PlannerSettings } from "../../engine/engine";
 import type { PlannerAction } from "../state/reducer";
 import type { CircuitType } from "../state/types";
 import { SETTINGS_SECTIONS, boundsFor, shownSetting, storedSetting, type SettingsField } from "./settingsFields";
+import { unitSymbol } from "../../i18n";
 
 const key = (name: string, part: "label" | "hint" | "tip") => `planner.settings.fields.${name}.${part}`;
 
@@ -65,7 +66,7 @@ function SettingRow({
         max={bounds.max}
         step={bounds.step}
         decimals={field.decimals ?? 0}
-        unit={t(`planner.units.${bounds.unit}`)}
+        unit={unitSymbol(bounds.unit)}
         onChange={(shown) =>
           dispatch({ type: "updateSettings", changes: { [field.setting]: storedSetting(field, shown, imperial) } })
         }

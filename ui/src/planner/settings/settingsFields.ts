@@ -1,6 +1,7 @@
 // The plan settings panel's fields: where each setting is shown, its bounds in metric and imperial
 // units, and how a shown value maps to the stored metric value.
 import { feetToMeters, metersToFeet, type PlannerSettings } from "../../engine/engine";
+import type { UnitName } from "../../i18n";
 
 type NumericKey = {
   [K in keyof PlannerSettings]: PlannerSettings[K] extends number ? K : never;
@@ -13,8 +14,8 @@ export interface Bounds {
   min: number;
   max: number;
   step: number;
-  /** Catalogue key of the unit. */
-  unit: string;
+  /** The unit, printed with unitSymbol. */
+  unit: UnitName;
 }
 
 export interface NumberField {
@@ -44,7 +45,7 @@ export interface SettingsSection {
   fields: SettingsField[];
 }
 
-const b = (min: number, max: number, step: number, unit: string): Bounds => ({ min, max, step, unit });
+const b = (min: number, max: number, step: number, unit: UnitName): Bounds => ({ min, max, step, unit });
 
 export const SETTINGS_SECTIONS: readonly SettingsSection[] = [
   {
