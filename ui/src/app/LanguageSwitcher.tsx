@@ -1,4 +1,4 @@
-import { useCallback, useRef, useState } from "react";
+import { useCallback, useId, useRef, useState } from "react";
 import { Check, Globe } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { useAuth } from "../account/session/AuthSession";
@@ -17,6 +17,7 @@ export function LanguageSwitcher() {
   const close = useCallback(() => setOpen(false), []);
   useOutsideClose(ref, open, close);
   const current = currentLanguage();
+  const listId = useId();
 
   const choose = async (code: LanguageCode) => {
     setOpen(false);
@@ -28,28 +29,32 @@ export function LanguageSwitcher() {
     <div ref={ref} className="relative">
       <button
         type="button"
-        aria-haspopup="listbox"
         aria-expanded={open}
+        aria-controls={open ? listId : undefined}
         aria-label={t("shell.language")}
         title={t("shell.language")}
         onClick={() => setOpen((o) => !o)}
         className="inline-flex h-8 items-center gap-1.5 rounded-md px-2 text-sm text-muted hover:bg-surface-3 hover:text-fg focus-ring"
       >
         <Globe size={18} aria-hidden="true" />
-        <span className="uppercase">{current}</span>
+        {/* The code repeats the menu's current choice for the eye; the name is the button's label. */}
+        <span className="uppercase" aria-hidden="true">
+          {current}
+        </span>
       </button>
       {open ? (
         <ul
-          role="listbox"
+          id={listId}
           aria-label={t("shell.language")}
           className="absolute bottom-full right-0 z-30 mb-2 w-44 rounded-lg border border-line bg-surface-1 py-1 shadow-xl"
         >
           {SWITCHER_LANGUAGES.map((l) => {
             const selected = l.code === current;
             return (
-              <li key={l.code} role="option" aria-selected={selected} lang={l.code}>
+              <li key={l.code} lang={l.code}>
                 <button
                   type="button"
+                  aria-current={selected ? "true" : undefined}
                   onClick={() => void choose(l.code)}
                   className={`flex w-full items-center gap-2 px-3 py-1.5 text-left text-sm hover:bg-surface-3 focus-ring ${
                     selected ? "font-bold text-fg" : "text-fg"

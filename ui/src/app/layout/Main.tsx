@@ -18,6 +18,17 @@ const SCREEN_COMPONENTS = new Map<MainScreenId, LazyExoticComponent<ComponentTyp
   SCREENS.map((r) => [r.id, lazy(() => r.load().then((component) => ({ default: component })))]),
 );
 
+/** The fields a diver types into, in the order a skip link looks for the first one. */
+const FIELDS =
+  'input:not([type="hidden"]):not([type="file"]):not([disabled]), select:not([disabled]), textarea:not([disabled])';
+
+/** Moves focus past the navigation: to the screen's first field, else to the main area itself. */
+function skipToContent(main: HTMLElement | null) {
+  if (!main) return;
+  const field = Array.from(main.querySelectorAll<HTMLElement>(FIELDS)).find((el) => el.getClientRects().length > 0);
+  (field ?? main).focus();
+}
+
 /** The signed-in layout: sidebar, header with title and user menu, the screen, and the footer. */
 export function Main({ screen }: { screen: MainScreenId | "notFound" }) {
   const { t } = useTranslation();
@@ -39,10 +50,22 @@ export function Main({ screen }: { screen: MainScreenId | "notFound" }) {
   const Icon = header.icon;
   const title = capitaliseWords(t(header.key));
 
+  const onPlanner = pathname.startsWith("/dive-planner");
+
   return (
-    <div className="flex h-full bg-bg">
+    <div className="flex h-full overflow-clip bg-bg">
+      <a
+        href="#main-content"
+        onClick={(e) => {
+          e.preventDefault();
+          skipToContent(contentRef.current);
+        }}
+        className="sr-only z-50 rounded-md bg-surface-1 px-4 py-2 text-sm font-medium text-fg shadow-lg focus:not-sr-only focus:fixed focus:left-3 focus:top-3"
+      >
+        {t(onPlanner ? "shell.skipToPlanInputs" : "shell.skipToContent")}
+      </a>
       <aside className="hidden shrink-0 md:block">
-        <Sidebar />
+        <Sidebar collapsible />
       </aside>
       {drawerOpen ? (
         <div className="fixed inset-0 z-40 md:hidden">
@@ -84,7 +107,9 @@ export function Main({ screen }: { screen: MainScreenId | "notFound" }) {
         </header>
         <main
           ref={contentRef}
-          className="min-h-0 flex-1 overflow-y-auto px-6 pb-6 pt-2"
+          id="main-content"
+          tabIndex={-1}
+          className="relative min-h-0 flex-1 overflow-y-auto overscroll-contain px-6 pb-6 pt-2 outline-none"
           onScroll={(e) => setScrolled(e.currentTarget.scrollTop > HEADER_SCROLL_THRESHOLD_PX)}
         >
           {Screen ? (

@@ -4,14 +4,33 @@ import { NavLink } from "react-router-dom";
 import { Logo } from "../../shell/Logo";
 import { SIDEBAR_ENTRIES } from "../routing/screenRegistry";
 
-export function Sidebar({ onNavigate, footer }: { onNavigate?: () => void; footer?: React.ReactNode }) {
+/**
+ * The navigation list. `collapsible`: below the large breakpoint (1024 px) it narrows to a rail of
+ * icons, each still named by its label (read by assistive technology, shown as a tooltip).
+ */
+export function Sidebar({
+  onNavigate,
+  footer,
+  collapsible = false,
+}: {
+  onNavigate?: () => void;
+  footer?: React.ReactNode;
+  collapsible?: boolean;
+}) {
   const { t } = useTranslation();
+  const rail = collapsible;
   return (
-    <nav aria-label={t("shell.mainNavigation")} className="flex h-full w-60 flex-col border-r border-line bg-surface-1">
-      <div className="flex h-16 items-center px-5">
-        <Logo height={28} />
+    <nav
+      aria-label={t("shell.mainNavigation")}
+      className={`flex h-full flex-col border-r border-line bg-surface-1 ${rail ? "w-16 lg:w-60" : "w-60"}`}
+    >
+      <div className={`flex h-16 items-center ${rail ? "justify-center lg:justify-start lg:px-5" : "px-5"}`}>
+        {/* On the rail only the logo's glyph shows. */}
+        <div className={rail ? "w-[30px] overflow-hidden lg:w-auto" : undefined}>
+          <Logo height={28} />
+        </div>
       </div>
-      <ul className="flex-1 space-y-0.5 overflow-y-auto px-3 py-2">
+      <ul className={`flex-1 space-y-0.5 overflow-y-auto py-2 ${rail ? "px-2 lg:px-3" : "px-3"}`}>
         {SIDEBAR_ENTRIES.map((e) => {
           const Icon = e.icon;
           return (
@@ -21,8 +40,11 @@ export function Sidebar({ onNavigate, footer }: { onNavigate?: () => void; foote
                   to={e.path}
                   end
                   onClick={onNavigate}
+                  title={rail ? t(e.key) : undefined}
                   className={({ isActive }) =>
-                    `flex items-center gap-3 rounded-md px-3 py-2 text-sm font-medium transition-colors duration-150 focus-ring ${
+                    `flex items-center gap-3 rounded-md py-2 text-sm font-medium transition-colors duration-150 focus-ring ${
+                      rail ? "justify-center px-0 lg:justify-start lg:px-3" : "px-3"
+                    } ${
                       isActive
                         ? "bg-accent/15 text-[var(--vz-accent-text)]"
                         : "text-muted hover:bg-surface-3 hover:text-fg"
@@ -30,7 +52,9 @@ export function Sidebar({ onNavigate, footer }: { onNavigate?: () => void; foote
                   }
                 >
                   <Icon size={18} className="shrink-0" aria-hidden="true" />
-                  <span className="min-w-0 hyphens-auto break-words">{t(e.key)}</span>
+                  <span className={`min-w-0 hyphens-auto break-words ${rail ? "sr-only lg:not-sr-only" : ""}`}>
+                    {t(e.key)}
+                  </span>
                 </NavLink>
               </li>
               {e.sidebar === "entryThenSeparator" ? (

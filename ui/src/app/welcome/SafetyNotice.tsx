@@ -12,7 +12,8 @@ export function SafetyNotice({ onAccept }: { onAccept: () => void }) {
       aria-labelledby="safety-notice-title"
       className="flex max-h-[min(70vh,640px)] w-full max-w-2xl flex-col overflow-hidden rounded-xl border border-line bg-surface-1 shadow-lg"
     >
-      <div className="overflow-y-auto px-6 py-5">
+      {/* The notice scrolls by keyboard too: the scrolling region takes focus. */}
+      <div tabIndex={0} aria-labelledby="safety-notice-title" role="region" className="overflow-y-auto px-6 py-5">
         <h1 id="safety-notice-title" className="mb-4 flex items-center gap-2 text-xl font-semibold text-fg">
           <AlertTriangle className="text-amber-500" size={22} aria-hidden="true" />
           {t("responsibility.title")}
