@@ -4,6 +4,7 @@ import { NoteBox, Panel, ResultBox } from "../shared/Panel";
 import { showPressure } from "./blendInputs";
 import { BlendError, BlendStep, FieldGroup, PressureField } from "./BlendParts";
 import { useNitroxBlend, type NitroxField } from "./useNitroxBlend";
+import { unitSymbol } from "../../i18n";
 
 const NITROX_ERRORS = [
   "targetPressureTooLow",
@@ -37,7 +38,7 @@ export function NitroxBlending() {
             <Field
               label={t("nitrox.currentO2")}
               placeholder={t("mod.placeholder.o2")}
-              suffix="%"
+              suffix={unitSymbol("percent")}
               value={draft.currentO2}
               onChange={set("currentO2")}
               testId="nitrox-current-o2"
@@ -53,7 +54,7 @@ export function NitroxBlending() {
             <Field
               label={t("nitrox.targetO2")}
               placeholder={t("mod.placeholder.o2")}
-              suffix="%"
+              suffix={unitSymbol("percent")}
               value={draft.targetO2}
               onChange={set("targetO2")}
               testId="nitrox-target-o2"

@@ -9,6 +9,7 @@ import { Figure, NoteBox, Panel, ResultBox } from "../shared/Panel";
 import { UnitButton } from "../shared/UnitButton";
 import { otherDepthUnit, otherSpeedUnit, UNIT_LABELS } from "../shared/units";
 import { STRESS_FACTORS, useRockBottom, type RockBottomTextField } from "./useRockBottom";
+import { unitSymbol } from "../../i18n";
 
 const whole = (value: number) => orNoResult(() => formatDisplayFixed(value, 0)) ?? "-";
 
@@ -22,7 +23,7 @@ function MinimumGasReserve({ result }: { result: RockBottomResult }) {
           <p className="text-xs text-muted">{t("rockBottom.gasVolume")}</p>
         </div>
         <div>
-          <Figure value={whole(result.turnPressureBarRounded)} unit="bar" testId="rock-bottom-bar" />
+          <Figure value={whole(result.turnPressureBarRounded)} unit={unitSymbol("bar")} testId="rock-bottom-bar" />
           <p className="text-sm tabular-nums text-muted" data-testid="rock-bottom-psi">
             ({whole(result.turnPressurePsiRounded)} psi)
           </p>
@@ -30,7 +31,7 @@ function MinimumGasReserve({ result }: { result: RockBottomResult }) {
         </div>
       </div>
       <div className="mt-2 border-t border-line pt-2">
-        <Figure value={result.ascentTimeText} unit="min" testId="rock-bottom-ascent" />
+        <Figure value={result.ascentTimeText} unit={unitSymbol("min")} testId="rock-bottom-ascent" />
         <p className="text-xs text-muted">{t("rockBottom.ascentTime")}</p>
       </div>
     </ResultBox>
@@ -68,7 +69,7 @@ export function RockBottomScreen() {
           <Field
             label={t("rockBottom.tankVolume")}
             placeholder={t("sac.placeholder.tankVolume")}
-            suffix="L"
+            suffix={unitSymbol("l")}
             value={draft.tankVolume}
             testId="rock-bottom-volume"
             onChange={set("tankVolume")}
@@ -76,7 +77,7 @@ export function RockBottomScreen() {
           <Field
             label={t("rockBottom.sacRate")}
             placeholder={t("rockBottom.placeholder.sacRate")}
-            suffix="L/min"
+            suffix={unitSymbol("lPerMin")}
             value={draft.sacRate}
             testId="rock-bottom-sac"
             onChange={set("sacRate")}
@@ -129,7 +130,7 @@ export function RockBottomScreen() {
             <Field
               label={t("rockBottom.stopDuration")}
               placeholder={t("rockBottom.stopDuration")}
-              suffix="min"
+              suffix={unitSymbol("min")}
               value={draft.stopDuration}
               testId="rock-bottom-stop-duration"
               onChange={set("stopDuration")}

@@ -6,6 +6,7 @@ import { Figure, NoteBox, Panel, ResultBox } from "../shared/Panel";
 import { UnitButton } from "../shared/UnitButton";
 import { otherDepthUnit, otherPressureUnit, otherVolumeUnit, UNIT_LABELS } from "../shared/units";
 import { useSacCalculator, type SacTextField } from "./useSacCalculator";
+import { unitSymbol } from "../../i18n";
 
 const BAND_TONES: Record<SacBand, string> = {
   excellent: "text-green-700 dark:text-green-400",
@@ -101,7 +102,7 @@ export function SacCalculatorScreen() {
           <Field
             label={t("sac.diveTime")}
             placeholder={t("sac.placeholder.diveTime")}
-            suffix="min"
+            suffix={unitSymbol("min")}
             value={draft.time}
             testId="sac-time"
             onChange={set("time")}

@@ -4,6 +4,7 @@ import { useTranslation } from "react-i18next";
 import type { Environment } from "../../engine/engine";
 import { Field } from "./Field";
 import { Panel } from "./Panel";
+import { unitSymbol } from "../../i18n";
 
 /** Highest altitude the editor accepts, in metres. */
 const MAX_ALTITUDE = 4000;
@@ -57,7 +58,7 @@ export function EnvironmentSettings({ environment, onChange }: EnvironmentSettin
           label={t("environment.altitude")}
           value={altitudeText}
           placeholder="0"
-          suffix="m"
+          suffix={unitSymbol("m")}
           inputMode="numeric"
           testId="environment-altitude"
           onChange={(text) => {

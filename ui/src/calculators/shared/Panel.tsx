@@ -1,4 +1,5 @@
 import type { ReactNode } from "react";
+import { localizeNumber } from "../../i18n";
 
 export interface PanelProps {
   title: ReactNode;
@@ -39,12 +40,12 @@ export function ResultBox({ title, children, testId }: { title: ReactNode; child
   );
 }
 
-/** A figure with its unit in a quieter tone. */
+/** A figure (the engine's text, written in the interface language's number form) with its unit in a quieter tone. */
 export function Figure({ value, unit, testId }: { value: string; unit?: string; testId?: string }) {
   return (
     <span className="tabular-nums">
       <span className="text-2xl font-semibold text-fg" data-testid={testId}>
-        {value}
+        {localizeNumber(value)}
       </span>
       {unit ? <span className="ml-1 text-sm text-muted">{unit}</span> : null}
     </span>

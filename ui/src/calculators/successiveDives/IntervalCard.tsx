@@ -4,6 +4,7 @@ import { useTranslation } from "react-i18next";
 import { Field } from "../shared/Field";
 import { hoursAndMinutes } from "./display";
 import type { IntervalDraft, Recommendations, SuccessiveDivesAction } from "./useSuccessiveDives";
+import { unitSymbol } from "../../i18n";
 
 export interface IntervalCardProps {
   index: number;
@@ -31,7 +32,7 @@ export function IntervalCard({ index, interval, recommended, dispatch }: Interva
         label={t("successiveDives.hours")}
         value={interval.hoursText}
         placeholder={suggested ? String(suggested.h) : "0"}
-        suffix="h"
+        suffix={unitSymbol("h")}
         inputMode="numeric"
         testId={`interval-${index + 1}-hours`}
         onChange={(text) => dispatch({ type: "intervalHours", index, text })}
@@ -42,7 +43,7 @@ export function IntervalCard({ index, interval, recommended, dispatch }: Interva
         label={t("successiveDives.minutes")}
         value={interval.minutesText}
         placeholder={suggested ? String(suggested.m) : "0"}
-        suffix="min"
+        suffix={unitSymbol("min")}
         inputMode="numeric"
         testId={`interval-${index + 1}-minutes`}
         onChange={(text) => dispatch({ type: "intervalMinutes", index, text })}

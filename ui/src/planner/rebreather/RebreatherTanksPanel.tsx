@@ -44,7 +44,7 @@ function CylinderBlock({
       <div className="grid grid-cols-3 gap-2">
         <FilteredInput
           label={t("planner.ccrTanks.volume")}
-          unit="L"
+          unit={unitSymbol("l")}
           value={tank.volume}
           show={String}
           read={(text) => {

@@ -3,6 +3,7 @@
  * changes the value; leaving the field pulls the text back inside the bounds and tidies its display.
  */
 import type { Bounds } from "../../account/diverProfileFields";
+import { fieldNumberText } from "../../i18n";
 
 const LEADING_NUMBER = /^[+-]?(?:\d+\.?\d*|\.\d+)/;
 
@@ -28,8 +29,10 @@ export function settledValue(text: string, bounds: Bounds): number {
   return value;
 }
 
-/** The text shown for a value outside typing: fixed decimals, or the shortest form with none. */
+/**
+ * The text shown for a value outside typing: fixed decimals, or the shortest form with none, in the
+ * interface language's form (a decimal comma in German).
+ */
 export function formatValue(value: number, decimals: number): string {
-  if (!Number.isFinite(value)) return "";
-  return decimals > 0 ? value.toFixed(decimals) : String(value);
+  return fieldNumberText(value, decimals);
 }

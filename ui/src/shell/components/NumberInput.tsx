@@ -1,5 +1,6 @@
 import { useEffect, useId, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
+import { fieldNumberText } from "../../i18n/numbers";
 import { isInvalidDecimalText, parseDecimalText } from "./decimalText";
 import { useReportInvalid } from "./fieldValidity";
 
@@ -21,10 +22,9 @@ export interface NumberInputProps {
   className?: string;
 }
 
-/** The value as the field shows it. */
-export function formatNumberText(value: number, decimals: number): string {
-  if (!Number.isFinite(value)) return "";
-  return decimals > 0 ? value.toFixed(decimals) : String(value);
+/** The value as the field shows it, in the interface language's form (a decimal comma in German). */
+export function formatNumberText(value: number, decimals: number, language?: string): string {
+  return fieldNumberText(value, decimals, language);
 }
 
 /** The number a typed text stands for (a plain decimal, point or comma), or null. */
@@ -65,21 +65,26 @@ export function NumberInput({
   disabled,
   className = "",
 }: NumberInputProps) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
+  const language = i18n.language;
   const auto = useId();
   const inputId = id ?? auto;
   const errorId = `${inputId}-error`;
-  const [text, setText] = useState(() => formatNumberText(value, decimals));
+  const [text, setText] = useState(() => formatNumberText(value, decimals, language));
   const known = useRef(value);
+  const shownLanguage = useRef(language);
   const invalid = isInvalidDecimalText(text, { allowNegative: min < 0 });
   useReportInvalid(invalid);
 
   // A value changed from outside refreshes the text; the field's own changes do not.
+  // A value changed from outside, or another interface language, refreshes the text; the field's own
+  // changes do not.
   useEffect(() => {
-    if (Object.is(value, known.current)) return;
+    if (Object.is(value, known.current) && shownLanguage.current === language) return;
     known.current = value;
-    setText(formatNumberText(value, decimals));
-  }, [value, decimals]);
+    shownLanguage.current = language;
+    setText(formatNumberText(value, decimals, language));
+  }, [value, decimals, language]);
 
   const emit = (next: number) => {
     known.current = next;
@@ -119,7 +124,7 @@ export function NumberInput({
             const settled = clampOnBlur(text, min, max);
             if (settled === null) return;
             emit(settled);
-            setText(formatNumberText(settled, decimals));
+            setText(formatNumberText(settled, decimals, language));
           }}
           className="h-9 min-w-0 flex-1 bg-transparent px-3 text-sm text-fg outline-none tabular-nums placeholder:text-muted disabled:opacity-50"
         />
