@@ -119,7 +119,16 @@ export function PlannerWorkspace({
         value={state.circuitType}
         onChange={(circuitType) => dispatch({ type: "setCircuitType", circuitType })}
       />
-      <PlannerHeader canSave={canSave} actions={slots.headerActions} loadPlanMenu={slots.loadPlanMenu} />
+      <PlannerHeader
+        canSave={canSave}
+        actions={slots.headerActions}
+        loadPlanMenu={slots.loadPlanMenu}
+        openPlan={
+          state.loadedPlan.id !== null
+            ? { name: state.loadedPlan.name ?? "", unsavedChanges: planner.unsavedChanges }
+            : null
+        }
+      />
       <PlanFileActions state={state} dispatch={dispatch} />
       {slots.notices}
       <Card>

@@ -27,6 +27,19 @@ describe("start-up purge", () => {
     expect([...KEEP_LIST].sort()).toEqual(Object.keys(kept).sort());
   });
 
+  it.each([
+    ["plannerDraft.7", true],
+    ["plannerDraft.guest", true],
+    ["plannerDraft", false],
+    ["PlannerDraft.7", false],
+    ["draft.plannerDraft.7", false],
+  ])("a planner draft survives the purge: %s kept %s", (key, survives) => {
+    localStorage.clear();
+    localStorage.setItem(key, "{}");
+    purgeLocalStore();
+    expect(localStorage.getItem(key) !== null).toBe(survives);
+  });
+
   it("leaves an empty store empty", () => {
     purgeLocalStore();
     expect(localStorage.length).toBe(0);

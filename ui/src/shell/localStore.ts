@@ -1,5 +1,6 @@
 // Every key the interface keeps in the local key-value store, and the start-up purge that
-// removes anything else (left over from older versions).
+// removes anything else (left over from older versions). Beside the fixed keys, the planner keeps
+// one draft per account under keys starting with `PLANNER_DRAFT_PREFIX`.
 
 export const STORE_KEYS = {
   authToken: "authToken",
@@ -19,6 +20,11 @@ export const KEEP_LIST: readonly string[] = [
   STORE_KEYS.uiLanguage,
   STORE_KEYS.disclaimerAccepted,
 ];
+
+/** Keys starting with this hold the planner's draft of one account (or of the signed-out diver). */
+export const PLANNER_DRAFT_PREFIX = "plannerDraft.";
+
+const kept = (key: string) => KEEP_LIST.includes(key) || key.startsWith(PLANNER_DRAFT_PREFIX);
 
 /** Reads a key; a store the platform refuses to open reads as empty. */
 export function readStore(key: string): string | null {
@@ -46,7 +52,7 @@ export function removeStore(key: string): void {
   }
 }
 
-/** Removes every local key that is not on the keep-list and empties the per-run store. */
+/** Removes every local key that is neither on the keep-list nor a planner draft, and empties the per-run store. */
 export function purgeLocalStore(): void {
   try {
     const store = window.localStorage;
@@ -55,7 +61,7 @@ export function purgeLocalStore(): void {
       const k = store.key(i);
       if (k !== null) keys.push(k);
     }
-    for (const k of keys) if (!KEEP_LIST.includes(k)) store.removeItem(k);
+    for (const k of keys) if (!kept(k)) store.removeItem(k);
   } catch {
     /* store unavailable */
   }

@@ -4,7 +4,7 @@ import { errorMessageFor, type PlanFolder } from "../../account/client/AccountSe
 import { useAuth } from "../../account/session/AuthSession";
 import { ModalDialog } from "../../shell/ModalDialog";
 import { Button, TextField } from "../../shell/components";
-import type { DivePlanResult } from "../../engine/engine";
+import type { DivePlanInput, DivePlanResult } from "../../engine/engine";
 import type { LoadedPlan, PlannerInputs } from "../state/types";
 import { buildPlanDocument } from "./planDocument";
 import { planClient } from "./planService";
@@ -16,13 +16,19 @@ export interface SavePlanDialogProps {
   inputs: PlannerInputs;
   result: DivePlanResult | null;
   loadedPlan: LoadedPlan;
-  /** Called after a successful save or update. */
-  onSaved?: () => void;
+  /** After a successful save: whether it updated the open plan, the request and folder stored. */
+  onSaved?: (saved: SavedPlan) => void;
 }
 
 type Mode = "new" | "update";
 
 /** "Save Dive Plan": a new plan or an update of the loaded one, in a folder of the diver's choice. */
+export interface SavedPlan {
+  updated: boolean;
+  planInput: DivePlanInput;
+  folderId: number | null;
+}
+
 export function SavePlanDialog({ open, onClose, inputs, result, loadedPlan, onSaved }: SavePlanDialogProps) {
   const { t } = useTranslation();
   const { token } = useAuth();
@@ -104,10 +110,11 @@ export function SavePlanDialog({ open, onClose, inputs, result, loadedPlan, onSa
     if (!doc) return;
     setBusy(true);
     try {
-      if (mode === "update" && loadedPlan.id !== null) await planClient.updatePlan(token, loadedPlan.id, doc);
+      const updated = mode === "update" && loadedPlan.id !== null;
+      if (updated) await planClient.updatePlan(token, loadedPlan.id as number, doc);
       else await planClient.createPlan(token, doc);
       setBusy(false);
-      onSaved?.();
+      onSaved?.({ updated, planInput: doc.plan_input, folderId });
       onClose();
     } catch (error) {
       setBusy(false);

@@ -37,6 +37,7 @@ export function usePlanLoading(state: PlannerState, dispatch: Dispatch<PlannerAc
       const before = latest.current;
       dispatch({ type: "loadSnapshot", snapshot: changedInputs(before, inputsFromPlanDocument(doc, before)) });
       dispatch({ type: "setLoadedPlan", loadedPlan: { id, name: documentName(doc), folderId } });
+      dispatch({ type: "markSaved" });
     },
     [token, dispatch],
   );

@@ -53,6 +53,11 @@ export function usePlanSlots({ state, dispatch }: PlanFeatureHost) {
           inputs={state}
           result={result}
           loadedPlan={state.loadedPlan}
+          onSaved={(saved) => {
+            if (!saved.updated) return;
+            dispatch({ type: "setLoadedPlan", loadedPlan: { ...state.loadedPlan, folderId: saved.folderId } });
+            dispatch({ type: "markSaved", input: saved.planInput });
+          }}
         />
         <ShareExportDialog
           open={open === "share"}

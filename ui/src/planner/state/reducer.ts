@@ -1,6 +1,15 @@
 import { createGasMix, createTank, defaultPlannerSettings } from "../../engine/engine";
-import type { BailoutConfig, DiveLevel, GasMix, PlannerSettings, SetpointConfig, Tank } from "../../engine/engine";
+import type {
+  BailoutConfig,
+  DiveLevel,
+  DivePlanInput,
+  GasMix,
+  PlannerSettings,
+  SetpointConfig,
+  Tank,
+} from "../../engine/engine";
 import type { DepthUnit } from "../display";
+import { buildPlanInput, planInputKey } from "./request";
 import { computedAltitude, convertAltitudeText, depthTextFromMeters, shownDepthMeters } from "./textRules";
 import type {
   CircuitType,
@@ -38,7 +47,10 @@ export type PlannerAction =
   | { type: "updatePreviousDive"; changes: Partial<PreviousDiveState> }
   /** A saved or shared plan's inputs; fields it does not hold stay as they are. */
   | { type: "loadSnapshot"; snapshot: PlannerSnapshot }
+  /** Which plan is open; a plan that is not a saved one (id null) has nothing to compare with. */
   | { type: "setLoadedPlan"; loadedPlan: LoadedPlan }
+  /** The open saved plan now holds `input` on the service (its current request when absent). */
+  | { type: "markSaved"; input?: DivePlanInput }
   | { type: "updateExportState"; changes: Partial<ExportState> }
   | { type: "setComputed"; computed: ComputedPlan | null };
 
@@ -81,6 +93,7 @@ export function initialPlannerState(imperial: boolean): PlannerState {
     ...initialPlannerInputs(imperial),
     computed: null,
     loadedPlan: { id: null, name: null, folderId: null },
+    loadedInput: null,
     exportState: { diveName: "", printSections: {}, shareLink: null },
     revision: 0,
     snapshotRevision: 0,
@@ -198,7 +211,14 @@ export function plannerReducer(state: PlannerState, action: PlannerAction): Plan
     case "setComputed":
       return { ...state, computed: action.computed };
     case "setLoadedPlan":
-      return { ...state, loadedPlan: action.loadedPlan };
+      return {
+        ...state,
+        loadedPlan: action.loadedPlan,
+        loadedInput: action.loadedPlan.id === null ? null : state.loadedInput,
+      };
+    case "markSaved":
+      if (state.loadedPlan.id === null) return state;
+      return { ...state, loadedInput: planInputKey(action.input ?? buildPlanInput(state)) };
     case "updateExportState":
       return { ...state, exportState: { ...state.exportState, ...action.changes } };
     default: {

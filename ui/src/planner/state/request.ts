@@ -103,3 +103,27 @@ export function computePlan(inputs: PlannerInputs): ComputedPlan | null {
     return null;
   }
 }
+
+type Json = Record<string, unknown>;
+const isObject = (v: unknown): v is Json => typeof v === "object" && v !== null && !Array.isArray(v);
+
+/** JSON with every object's keys in order, so equal values always give equal text. */
+function canonical(value: unknown): string {
+  return JSON.stringify(value, (_key, v: unknown) =>
+    isObject(v)
+      ? Object.fromEntries(
+          Object.keys(v)
+            .sort()
+            .map((k) => [k, v[k]]),
+        )
+      : v,
+  );
+}
+
+/**
+ * An engine request as text that is equal exactly when the requests are: a loaded plan has unsaved
+ * changes when the request its inputs make now differs from the one it was saved with.
+ */
+export function planInputKey(input: DivePlanInput): string {
+  return canonical(input);
+}

@@ -89,6 +89,8 @@ export interface ComputedPlan {
 export interface PlannerState extends PlannerInputs {
   computed: ComputedPlan | null;
   loadedPlan: LoadedPlan;
+  /** The request the open saved plan holds on the service (`planInputKey`), or null. */
+  loadedInput: string | null;
   exportState: ExportState;
   /** Grows with every change of an input; the recomputation follows it. */
   revision: number;

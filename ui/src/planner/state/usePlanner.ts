@@ -1,10 +1,19 @@
-import { useCallback, useEffect, useReducer, useRef, type Dispatch } from "react";
+import { useCallback, useEffect, useMemo, useReducer, useRef, useState, type Dispatch } from "react";
 import { accountServiceClient, type AccountServiceClient } from "../../account/client/AccountServiceClient";
 import { useAuth } from "../../account/session/AuthSession";
 import { useMeasurementPreference, type PressureUnit } from "../../account/session/MeasurementPreference";
 import { initialPlannerState, plannerReducer, type PlannerAction } from "./reducer";
 import { settingsFromProfile } from "./profileSeed";
-import { computePlan, deriveInputs, inputErrors, isComputable, type DerivedInputs } from "./request";
+import { DRAFT_WRITE_DELAY_MS, clearDraft, readDraft, stateFromDraft, writeDraft } from "./draft";
+import {
+  buildPlanInput,
+  computePlan,
+  deriveInputs,
+  inputErrors,
+  isComputable,
+  planInputKey,
+  type DerivedInputs,
+} from "./request";
 import type { ComputedPlan, PlannerInputs, PlannerState } from "./types";
 
 /** Quiet period after the last change before the plan is computed. */
@@ -30,6 +39,11 @@ export interface UsePlannerOptions {
   delayMs?: number;
   /** A field holds text that is not a number: nothing is computed and the result is cleared. */
   blocked?: boolean;
+  /**
+   * The local-store key of this account's draft: the screen opens on the draft kept there and keeps
+   * it up to date. Without it nothing is kept.
+   */
+  draftKey?: string;
 }
 
 export interface PlannerController {
@@ -44,6 +58,10 @@ export interface PlannerController {
   inputInvalid: boolean;
   /** The signed-in token, for the planner's service calls. */
   token: string | null;
+  /** The open saved plan's inputs differ from those it holds on the service. */
+  unsavedChanges: boolean;
+  /** Forgets the draft (the diver starts a new plan); the screen is then opened afresh. */
+  discardDraft: () => void;
 }
 
 /**
@@ -55,31 +73,76 @@ export function usePlanner({
   compute = computePlan,
   delayMs = RECOMPUTE_DELAY_MS,
   blocked = false,
+  draftKey,
 }: UsePlannerOptions = {}): PlannerController {
   const { isAuthenticated, token } = useAuth();
-  const { measurementSystem, pressureUnit } = useMeasurementPreference();
-  const [state, dispatch] = useReducer(plannerReducer, measurementSystem === "imperial", initialPlannerState);
+  const { measurementSystem, pressureUnit, isLoading: preferenceLoading } = useMeasurementPreference();
+  // The draft is read once, when the screen opens, under the key it opened with.
+  const [draft] = useState(() => (draftKey ? readDraft(draftKey) : null));
+  const restored = draft !== null;
+  const [state, dispatchRaw] = useReducer(plannerReducer, measurementSystem === "imperial", (imperial) =>
+    draft ? stateFromDraft(draft, imperial) : initialPlannerState(imperial),
+  );
   const stateRef = useRef(state);
   stateRef.current = state;
 
-  // The unit follows a changed measurement preference.
-  const lastSystem = useRef(measurementSystem);
+  // The unit follows a changed measurement preference. A restored draft keeps its own unit against
+  // the preference that is still arriving after a reload.
+  const lastSystem = useRef<string | null>(restored ? null : measurementSystem);
   useEffect(() => {
+    if (lastSystem.current === null) {
+      if (!preferenceLoading) lastSystem.current = measurementSystem;
+      return;
+    }
     if (lastSystem.current === measurementSystem) return;
     lastSystem.current = measurementSystem;
-    dispatch({ type: "setDepthUnit", unit: measurementSystem === "imperial" ? "feet" : "meters" });
-  }, [measurementSystem]);
+    dispatchRaw({ type: "setDepthUnit", unit: measurementSystem === "imperial" ? "feet" : "meters" });
+  }, [measurementSystem, preferenceLoading]);
+
+  // The draft is written a moment after the diver's last change, and at once when the screen goes
+  // or the page is left. Changes the screen makes by itself (profile seeding, results) do not start
+  // one, so a first visit keeps following the diver profile until the diver edits something.
+  const edited = useRef(restored);
+  const discarded = useRef(false);
+  const dispatch = useCallback((action: PlannerAction) => {
+    edited.current = true;
+    dispatchRaw(action);
+  }, []);
+  const writeTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const flush = useCallback(() => {
+    clearTimeout(writeTimer.current);
+    writeTimer.current = undefined;
+    if (draftKey && edited.current && !discarded.current) writeDraft(draftKey, stateRef.current);
+  }, [draftKey]);
+  useEffect(() => {
+    if (!draftKey || !edited.current || discarded.current) return;
+    clearTimeout(writeTimer.current);
+    writeTimer.current = setTimeout(flush, DRAFT_WRITE_DELAY_MS);
+  }, [draftKey, flush, state.revision, state.loadedPlan, state.loadedInput]);
+  useEffect(() => {
+    window.addEventListener("pagehide", flush);
+    return () => {
+      window.removeEventListener("pagehide", flush);
+      flush();
+    };
+  }, [flush]);
+  const discardDraft = useCallback(() => {
+    discarded.current = true;
+    clearTimeout(writeTimer.current);
+    if (draftKey) clearDraft(draftKey);
+  }, [draftKey]);
 
   // Settings from the diver profile, on opening and whenever the token or the preference changes.
   useEffect(() => {
-    if (!isAuthenticated || !token) return;
+    // A restored draft carries the settings the diver had; the profile seeds only a new plan.
+    if (restored || !isAuthenticated || !token) return;
     let current = true;
     const startedAt = stateRef.current.snapshotRevision;
     client.fetchDiverProfile(token).then(
       (profile) => {
         // A plan loaded meanwhile brought its own settings.
         if (!current || stateRef.current.snapshotRevision !== startedAt) return;
-        dispatch({
+        dispatchRaw({
           type: "replaceSettings",
           settings: settingsFromProfile(profile, measurementSystem, stateRef.current.settings),
         });
@@ -91,7 +154,7 @@ export function usePlanner({
     return () => {
       current = false;
     };
-  }, [client, isAuthenticated, token, measurementSystem]);
+  }, [client, isAuthenticated, token, measurementSystem, restored]);
 
   // Recomputation: cleared at once when nothing can be computed (or a field is in error), else the
   // last state after a quiet period.
@@ -99,7 +162,7 @@ export function usePlanner({
   computeRef.current = compute;
   useEffect(() => {
     if (blocked || !isComputable(stateRef.current)) {
-      if (stateRef.current.computed) dispatch({ type: "setComputed", computed: null });
+      if (stateRef.current.computed) dispatchRaw({ type: "setComputed", computed: null });
       return;
     }
     const timer = setTimeout(() => {
@@ -112,7 +175,7 @@ export function usePlanner({
         computed = null;
       }
       mark(COMPUTE_END_MARK);
-      dispatch({ type: "setComputed", computed });
+      dispatchRaw({ type: "setComputed", computed });
     }, delayMs);
     return () => clearTimeout(timer);
   }, [state.revision, delayMs, blocked]);
@@ -121,5 +184,22 @@ export function usePlanner({
   const result = state.computed?.result;
   const canSave = !blocked && !!result && result.isValid && result.errors.length === 0;
   const inputInvalid = blocked || Object.values(inputErrors(state)).some(Boolean);
-  return { state, dispatch: useCallback(dispatch, []), derived, pressureUnit, canSave, inputInvalid, token };
+  // Compared through the request a save would store, so every input that reaches it counts.
+  const { loadedInput } = state;
+  const inputsRevision = state.revision;
+  const unsavedChanges = useMemo(
+    () => loadedInput !== null && planInputKey(buildPlanInput(stateRef.current)) !== loadedInput,
+    [loadedInput, inputsRevision],
+  );
+  return {
+    state,
+    dispatch,
+    derived,
+    pressureUnit,
+    canSave,
+    inputInvalid,
+    token,
+    unsavedChanges,
+    discardDraft,
+  };
 }
