@@ -25,10 +25,61 @@ const WIDTHS: Record<ModalSize, string> = {
 
 const FOCUSABLE =
   'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
+const FIELDS = 'input:not([disabled]):not([type="hidden"]), select:not([disabled]), textarea:not([disabled])';
 
 const FIELD_CENTRING_DELAY_MS = 350;
 
-/** Centred dialog over a dimmed backdrop; traps focus while open and returns it on close. */
+/** Panels of the open dialogs, the last one on top: only the top one holds the focus. */
+const openPanels: HTMLElement[] = [];
+const isTop = (panel: HTMLElement | null) => panel !== null && openPanels[openPanels.length - 1] === panel;
+
+function shown(el: HTMLElement): boolean {
+  if (el.closest("[hidden], [inert]")) return false;
+  const check = (el as HTMLElement & { checkVisibility?: () => boolean }).checkVisibility;
+  return typeof check === "function" ? check.call(el) : true;
+}
+
+/** The controls Tab moves through inside a panel, in document order. */
+function tabStops(panel: HTMLElement): HTMLElement[] {
+  return Array.from(panel.querySelectorAll<HTMLElement>(FOCUSABLE)).filter(shown);
+}
+
+/** Where focus goes when a dialog opens: a field asking for it, else the first field, else the dialog. */
+function initialFocus(panel: HTMLElement): HTMLElement {
+  const asked = panel.querySelector<HTMLElement>("[data-autofocus]");
+  if (asked && shown(asked)) return asked;
+  return Array.from(panel.querySelectorAll<HTMLElement>(FIELDS)).find(shown) ?? panel;
+}
+
+/** A dialog without a title is named by its first heading. */
+function nameFromHeading(panel: HTMLElement, id: string) {
+  const heading = panel.querySelector<HTMLElement>("h1, h2, h3");
+  if (!heading) return;
+  if (!heading.id) heading.id = id;
+  panel.setAttribute("aria-labelledby", heading.id);
+}
+
+function focusLost(): boolean {
+  const active = document.activeElement;
+  return active === null || active === document.body || active === document.documentElement;
+}
+
+/** Somewhere that is not the body, for when the control that opened a dialog has gone. */
+function fallbackFocus(): HTMLElement | null {
+  const below = openPanels[openPanels.length - 1];
+  if (below) return below;
+  const main = document.querySelector<HTMLElement>("main");
+  if (main && !main.hasAttribute("tabindex")) main.tabIndex = -1;
+  return main;
+}
+
+/**
+ * Centred dialog over a dimmed backdrop. Opening moves focus into it (a field marked
+ * `data-autofocus` or focusing itself, else the first field, else the dialog itself); while it is
+ * open, Tab and Shift+Tab cycle inside it, and focus that escapes or is lost (a control removed or
+ * disabled under it) comes back to it; closing gives focus back to the control that opened it, or
+ * to the page's main area when that control has gone.
+ */
 export function ModalDialog({
   open,
   onClose,
@@ -44,24 +95,54 @@ export function ModalDialog({
   const onCloseRef = useRef(onClose);
   onCloseRef.current = onClose;
 
-  // Lock the page behind, move focus in, and give it back on close.
+  // Lock the page behind, move focus in, keep it there, and give it back on close.
   useEffect(() => {
-    if (!open) return;
-    const previous = document.activeElement as HTMLElement | null;
+    const panel = panelRef.current;
+    if (!open || !panel) return;
+    const active = document.activeElement as HTMLElement | null;
+    const opener = active && !focusLost() && !panel.contains(active) ? active : null;
     const overflow = document.body.style.overflow;
     document.body.style.overflow = "hidden";
-    const panel = panelRef.current;
-    const first = panel?.querySelector<HTMLElement>(FOCUSABLE);
-    (first ?? panel)?.focus();
+    openPanels.push(panel);
+    if (!title) nameFromHeading(panel, titleId);
+    if (!panel.contains(document.activeElement)) initialFocus(panel).focus();
+
+    const onFocusIn = (e: FocusEvent) => {
+      const target = e.target as Node | null;
+      if (!isTop(panel) || (target && panel.contains(target))) return;
+      (tabStops(panel)[0] ?? panel).focus();
+    };
+    document.addEventListener("focusin", onFocusIn);
+    const watcher = new MutationObserver(() => {
+      if (!title) nameFromHeading(panel, titleId);
+      if (isTop(panel) && focusLost()) panel.focus();
+    });
+    watcher.observe(panel, {
+      subtree: true,
+      childList: true,
+      attributes: true,
+      attributeFilter: ["disabled", "hidden"],
+    });
+
     return () => {
+      watcher.disconnect();
+      document.removeEventListener("focusin", onFocusIn);
+      const index = openPanels.lastIndexOf(panel);
+      if (index >= 0) openPanels.splice(index, 1);
       document.body.style.overflow = overflow;
-      previous?.focus?.();
+      // Focus that another dialog or control has taken meanwhile stays where it is.
+      if (!focusLost() && !panel.contains(document.activeElement)) return;
+      if (opener && opener.isConnected && !opener.hasAttribute("disabled")) opener.focus();
+      if (focusLost() || panel.contains(document.activeElement)) fallbackFocus()?.focus({ preventScroll: true });
     };
   }, [open]);
 
   if (!open) return null;
 
   const onKeyDown = (e: React.KeyboardEvent) => {
+    const panel = panelRef.current;
+    // Keys from a dialog opened above this one are that dialog's business.
+    if (!isTop(panel)) return;
     if (e.key === "Escape") {
       if (dismissible) {
         e.stopPropagation();
@@ -69,18 +150,25 @@ export function ModalDialog({
       }
       return;
     }
-    if (e.key !== "Tab" || !panelRef.current) return;
-    const items = Array.from(panelRef.current.querySelectorAll<HTMLElement>(FOCUSABLE));
+    if (e.key !== "Tab" || !panel) return;
+    const items = tabStops(panel);
     if (items.length === 0) {
       e.preventDefault();
+      panel.focus();
       return;
     }
+    const at = items.indexOf(document.activeElement as HTMLElement);
     const firstEl = items[0];
     const lastEl = items[items.length - 1];
-    if (e.shiftKey && document.activeElement === firstEl) {
+    if (at < 0) {
+      // On the dialog itself: enter it at either end. Elsewhere inside, the browser moves on.
+      if (document.activeElement !== panel && panel.contains(document.activeElement)) return;
+      e.preventDefault();
+      (e.shiftKey ? lastEl : firstEl).focus();
+    } else if (e.shiftKey && at === 0) {
       e.preventDefault();
       lastEl.focus();
-    } else if (!e.shiftKey && document.activeElement === lastEl) {
+    } else if (!e.shiftKey && at === items.length - 1) {
       e.preventDefault();
       firstEl.focus();
     }
