@@ -31,16 +31,13 @@ export function LanguageSwitcher() {
         type="button"
         aria-expanded={open}
         aria-controls={open ? listId : undefined}
-        aria-label={t("shell.language")}
+        aria-label={`${t("shell.language")}: ${current}`}
         title={t("shell.language")}
         onClick={() => setOpen((o) => !o)}
         className="inline-flex h-8 items-center gap-1.5 rounded-md px-2 text-sm text-muted hover:bg-surface-3 hover:text-fg focus-ring"
       >
         <Globe size={18} aria-hidden="true" />
-        {/* The code repeats the menu's current choice for the eye; the name is the button's label. */}
-        <span className="uppercase" aria-hidden="true">
-          {current}
-        </span>
+        <span className="uppercase">{current}</span>
       </button>
       {open ? (
         <ul

@@ -123,7 +123,7 @@ describe("guarded locations", () => {
   it("the admin group appears in the user menu only for superusers", async () => {
     auth.set({ status: "signedIn", user: user({ is_superuser: true }), token: "t" });
     show("/dashboard");
-    await userEvent.click(screen.getAllByRole("button", { name: "User menu" })[0]);
+    await userEvent.click(screen.getAllByRole("button", { name: /^User menu/ })[0]);
     const menu = screen.getByRole("menu");
     expect(
       within(menu)
@@ -140,7 +140,7 @@ describe("guarded locations", () => {
     localStorage.setItem("disclaimer_accepted", "true");
     auth.set({ status: "signedIn", user: user(), token: "t" });
     show("/conversions");
-    await userEvent.click(screen.getAllByRole("button", { name: "User menu" })[0]);
+    await userEvent.click(screen.getAllByRole("button", { name: /^User menu/ })[0]);
     expect(
       within(screen.getByRole("menu"))
         .getAllByRole("menuitem")
@@ -172,7 +172,7 @@ describe("welcome screen", () => {
 
 describe("language switcher", () => {
   async function choosePolish() {
-    await userEvent.click(screen.getByRole("button", { name: "Language" }));
+    await userEvent.click(screen.getByRole("button", { name: /^Language/ }));
     await userEvent.click(screen.getByRole("button", { name: /Polski/ }));
   }
 

@@ -32,7 +32,7 @@ export function UserMenu({ placement = "below" }: { placement?: "below" | "above
         type="button"
         aria-haspopup="menu"
         aria-expanded={open}
-        aria-label={t("shell.userMenu")}
+        aria-label={`${t("shell.userMenu")}, ${user.name}`}
         onClick={() => setOpen((o) => !o)}
         className="flex items-center gap-2 rounded-full p-0.5 hover:bg-surface-3 focus-ring"
       >

@@ -72,7 +72,7 @@ export function LoadPlanMenu({ open, onClose, onChoose }: LoadPlanMenuProps) {
 
   const { groups, loose } = groupPlans(plans, folders);
   const row = (p: PlanListEntry) => (
-    <li key={p.id}>
+    <li key={p.id} role="none">
       <button
         type="button"
         role="menuitem"
@@ -106,7 +106,9 @@ export function LoadPlanMenu({ open, onClose, onChoose }: LoadPlanMenuProps) {
           aria-label={t("plans.load.title")}
           className="absolute left-0 z-30 mt-2 max-h-96 w-80 overflow-y-auto rounded-lg border border-line bg-surface-1 p-2 shadow-xl"
         >
-          <p className="px-3 py-1 text-xs font-semibold uppercase tracking-wide text-muted">{t("plans.load.title")}</p>
+          <p aria-hidden="true" className="px-3 py-1 text-xs font-semibold uppercase tracking-wide text-muted">
+            {t("plans.load.title")}
+          </p>
           {loading ? (
             <div className="flex justify-center py-4">
               <Spinner />
@@ -114,13 +116,14 @@ export function LoadPlanMenu({ open, onClose, onChoose }: LoadPlanMenuProps) {
           ) : plans.length === 0 ? (
             <p className="px-3 py-3 text-sm text-muted">{t("plans.load.empty")}</p>
           ) : (
-            <ul className="flex flex-col">
+            <ul role="none" className="flex flex-col">
               {groups.map(({ folder, plans: inFolder }) => {
                 const isOpen = expanded.has(folder.id);
                 return (
-                  <li key={`folder-${folder.id}`}>
+                  <li key={`folder-${folder.id}`} role="none">
                     <button
                       type="button"
+                      role="menuitem"
                       aria-expanded={isOpen}
                       className="flex w-full items-center gap-2 rounded-md px-3 py-2 text-left text-sm font-medium hover:bg-surface-3 focus-ring"
                       onClick={() =>
@@ -140,7 +143,11 @@ export function LoadPlanMenu({ open, onClose, onChoose }: LoadPlanMenuProps) {
                       <span className="flex-1">{folder.name}</span>
                       <span className="text-xs text-muted">{inFolder.length}</span>
                     </button>
-                    {isOpen ? <ul className="ml-4 flex flex-col">{inFolder.map(row)}</ul> : null}
+                    {isOpen ? (
+                      <ul role="none" className="ml-4 flex flex-col">
+                        {inFolder.map(row)}
+                      </ul>
+                    ) : null}
                   </li>
                 );
               })}

@@ -4,10 +4,10 @@ export type BadgeKind = "neutral" | "info" | "success" | "warning" | "danger";
 
 const KINDS: Record<BadgeKind, string> = {
   neutral: "bg-surface-3 text-fg",
-  info: "bg-cyan-500/15 text-cyan-700 dark:text-cyan-300",
-  success: "bg-green-500/15 text-green-700 dark:text-green-300",
-  warning: "bg-amber-500/15 text-amber-700 dark:text-amber-300",
-  danger: "bg-red-500/15 text-red-700 dark:text-red-300",
+  info: "bg-cyan-500/15 text-info-text",
+  success: "bg-green-500/15 text-success-text",
+  warning: "bg-amber-500/15 text-warning-text",
+  danger: "bg-red-500/15 text-danger-text",
 };
 
 export function Badge({
