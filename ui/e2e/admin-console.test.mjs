@@ -50,7 +50,7 @@ test("search, activate an unverified account, read its verification e-mail, dele
   const requests = [];
   page.on("request", (r) => r.url().includes("/api/admin/users?") && requests.push(new URL(r.url()).search));
   await page.getByLabel("Search by email or name...").pressSequentially("sleepy", { delay: 40 });
-  await page.getByText("Showing 1 of 1 users").waitFor();
+  await page.getByText("Showing 1 of 1 user").waitFor();
   assert.deepEqual(requests, ["?page=1&search=sleepy"]);
   await page.getByText("Unverified").waitFor();
 
@@ -80,7 +80,7 @@ test("search, activate an unverified account, read its verification e-mail, dele
 
   // The administrator's own account offers no deletion, and the service refuses it anyway.
   await page.getByLabel("Search by email or name...").fill("chief");
-  await page.getByText("Showing 1 of 1 users").waitFor();
+  await page.getByText("Showing 1 of 1 user").waitFor();
   await page.getByTestId(`admin-user-${admin.user.id}`).click();
   await page.getByRole("dialog", { name: "User Details" }).getByText("Superuser").waitFor();
   assert.equal(await page.getByText("Delete User", { exact: true }).count(), 0);

@@ -153,7 +153,7 @@ export function AdminEmails({ client = accountServiceClient }: { client?: Accoun
       </Card>
       <footer className="flex flex-wrap items-center justify-between gap-3">
         <p className="text-sm text-muted">
-          {t("admin.showingEmails", { count: list?.items.length ?? 0, total: list?.total ?? 0 })}
+          {t("admin.showingEmails", { shown: list?.items.length ?? 0, count: list?.total ?? 0 })}
         </p>
         <Pager page={page} pages={list?.pages ?? 1} onPage={setPage} />
       </footer>

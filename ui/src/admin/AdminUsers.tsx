@@ -96,7 +96,7 @@ export function AdminUsers({ client = accountServiceClient }: { client?: Account
       </Card>
       <footer className="flex flex-wrap items-center justify-between gap-3">
         <p className="text-sm text-muted">
-          {t("admin.showingUsers", { count: list?.items.length ?? 0, total: list?.total ?? 0 })}
+          {t("admin.showingUsers", { shown: list?.items.length ?? 0, count: list?.total ?? 0 })}
         </p>
         <Pager page={page} pages={list?.pages ?? 1} onPage={setPage} />
       </footer>

@@ -23,12 +23,31 @@ function readTree(lang: string, file: string): Tree {
 
 const fileNames = [...new Set(SUPPORTED_LANGUAGES.flatMap((l) => readdirSync(join(localesDir, l))))].sort();
 
+/** A plural form's key ("levels_few") names its text without the suffix; i18next picks the form by count. */
+const PLURAL_SUFFIX = /_(zero|one|two|few|many|other)$/;
+const withoutPluralSuffix = (path: string) => path.replace(PLURAL_SUFFIX, "");
+const textKeys = (tree: Tree) => [...new Set(leafPaths(tree).map(withoutPluralSuffix))].sort();
+
+/** The plural forms each text written with forms has in a language, by the text's key. */
+function pluralForms(tree: Tree): Map<string, string[]> {
+  const forms = new Map<string, string[]>();
+  for (const path of leafPaths(tree)) {
+    const match = PLURAL_SUFFIX.exec(path);
+    if (!match) continue;
+    const base = withoutPluralSuffix(path);
+    forms.set(base, [...(forms.get(base) ?? []), match[1]].sort());
+  }
+  return forms;
+}
+
 describe("catalogue files", () => {
   it.each(fileNames)("%s exists in every language with identical keys and text leaves", (file) => {
-    const english = leafPaths(readTree("en", file)).sort();
+    const english = textKeys(readTree("en", file));
+    const englishPlurals = [...pluralForms(readTree("en", file)).keys()].sort();
     for (const lang of SUPPORTED_LANGUAGES) {
       const tree = readTree(lang, file);
-      expect(leafPaths(tree).sort(), `${lang}/${file}`).toEqual(english);
+      expect(textKeys(tree), `${lang}/${file}`).toEqual(english);
+      expect([...pluralForms(tree).keys()].sort(), `${lang}/${file}: texts with plural forms`).toEqual(englishPlurals);
       for (const path of leafPaths(tree)) {
         const value = path.split(".").reduce<unknown>((node, k) => (node as Tree)[k], tree);
         expect(typeof value, `${lang}/${file}: ${path}`).toBe("string");
@@ -48,15 +67,25 @@ describe("catalogue files", () => {
     }
   });
 
+  it("every text with plural forms has exactly the forms its language's plural rules choose from", () => {
+    for (const lang of SUPPORTED_LANGUAGES) {
+      const needed = [...new Intl.PluralRules(lang).resolvedOptions().pluralCategories].sort();
+      const forms = pluralForms(catalogues[lang] as Tree);
+      for (const [base, has] of forms) expect(has, `${lang}: ${base}`).toEqual(needed);
+    }
+  });
+
   it("placeholders of every translation match the English text", () => {
     const names = (s: string) => [...s.matchAll(/\{\{\s*([^{}\s]+)\s*\}\}/g)].map((m) => m[1]).sort();
+    const get = (tree: Tree, path: string) =>
+      path.split(".").reduce<unknown>((node, k) => (node as Tree)?.[k], tree) as string | undefined;
     const english = catalogues.en as Tree;
-    for (const path of leafPaths(english)) {
-      const get = (tree: Tree) => path.split(".").reduce<unknown>((node, k) => (node as Tree)?.[k], tree) as string;
-      for (const lang of SUPPORTED_LANGUAGES) {
-        const text = get(catalogues[lang] as Tree);
-        if (typeof text !== "string") continue; // reported by the key-set check
-        expect(names(text), `${lang}: ${path}`).toEqual(names(get(english)));
+    for (const lang of SUPPORTED_LANGUAGES) {
+      for (const path of leafPaths(catalogues[lang] as Tree)) {
+        // A plural form is held against the English text of the same form, or its "other" form.
+        const reference = get(english, path) ?? get(english, `${withoutPluralSuffix(path)}_other`);
+        if (typeof reference !== "string") continue; // reported by the key-set check
+        expect(names(get(catalogues[lang] as Tree, path) as string), `${lang}: ${path}`).toEqual(names(reference));
       }
     }
   });
@@ -80,7 +109,7 @@ describe("keys used in code", () => {
       key: m[2] ?? m[4],
     })),
   );
-  const known = new Set(leafPaths(catalogues.en as Tree));
+  const known = new Set(leafPaths(catalogues.en as Tree).map(withoutPluralSuffix));
 
   it("finds the keys it checks", () => {
     expect(used.map((u) => u.key)).toContain("notFound.backHome");

@@ -8,6 +8,7 @@ import {
   isSupportedLanguage,
   type LanguageCode,
 } from "./languages";
+import { localizeNumber } from "./numbers";
 import { STORE_KEYS, readStore, writeStore } from "../shell/localStore";
 
 export * from "./languages";
@@ -82,7 +83,12 @@ i18next.use({
   type: "postProcessor",
   name: "vodozorPlaceholders",
   process(value: string, _key: string | string[], options: TOptions) {
-    return fillPlaceholders(value, options as Record<string, unknown>);
+    const values = options as Record<string, unknown>;
+    // A count chooses the plural form as a number and is written in the language's number form.
+    if (typeof values.count === "number") {
+      return fillPlaceholders(value, { ...values, count: localizeNumber(String(values.count)) });
+    }
+    return fillPlaceholders(value, values);
   },
 });
 
