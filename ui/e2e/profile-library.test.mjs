@@ -47,22 +47,27 @@ test("tanks: the dialog's rules, a folder, and a tank dragged into it", async ()
   assert.equal(folder.name, "Sidemount");
 
   await card.getByRole("button", { name: "Add Tank" }).click();
-  const dialog = page.getByTestId("tank-editor");
+  // The planner's tank dialog, with the tank's name and folder: numbers settle on their bounds when
+  // a field is left (a deco gas down to 21 % oxygen).
+  const dialog = page.getByTestId("tank-dialog");
   await dialog.getByLabel("Tank Name").fill("Deco bottle");
   await dialog.getByRole("button", { name: "Deco Gas" }).click();
-  await dialog.getByLabel("O₂ %").fill("");
-  assert.equal(await dialog.getByLabel("O₂ %").inputValue(), "1");
-  await dialog.getByLabel("O₂ %").fill("150");
-  assert.equal(await dialog.getByLabel("O₂ %").inputValue(), "100");
-  assert.equal(await dialog.getByTestId("tank-gas-line").innerText(), "Oxygen • MOD: 6m");
-  await dialog.getByRole("button", { name: "+" }).click();
-  await dialog.getByLabel("Volume (L)").fill("35");
-  await dialog.getByRole("button", { name: "Add" }).click();
-  // The browser refuses the form: nothing is sent and the dialog stays.
-  assert.equal(await dialog.getByLabel("Volume (L)").evaluate((el) => el.validity.valid), false);
-  await dialog.getByLabel("Volume (L)").fill("11.1");
+  const o2 = dialog.getByLabel("O₂ %");
+  await o2.fill("");
+  await o2.blur();
+  assert.equal(await o2.inputValue(), "21");
+  await o2.fill("150");
+  await o2.blur();
+  assert.equal(await o2.inputValue(), "100");
+  assert.equal(await dialog.getByTestId("tank-dialog-gas").innerText(), "Oxygen • MOD: 6m");
+  await dialog.getByRole("button", { name: "One tank more" }).click();
+  const volume = dialog.getByLabel("Volume (L)");
+  await volume.fill("35");
+  await volume.blur();
+  assert.equal(await volume.inputValue(), "30.0");
+  await volume.fill("11.1");
   await dialog.getByLabel("Pressure (bar)").fill("232");
-  assert.match(await dialog.getByTestId("tank-total-gas").innerText(), /: 5150 L \(2 × 2575 L\)$/);
+  assert.match(await dialog.getByTestId("tank-dialog-total").innerText(), /: 5150 L \(2 × 2575 L\)$/);
   await dialog.getByRole("button", { name: "Add" }).click();
   await page.getByText("Tank created").waitFor();
   const [tank] = await api("GET", "/saved-tanks");

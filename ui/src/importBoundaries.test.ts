@@ -2,11 +2,13 @@ import { readFileSync, readdirSync, statSync } from "node:fs";
 import { dirname, join, relative, resolve } from "node:path";
 import { describe, expect, it } from "vitest";
 
-// Imports flow one way: the kit (shell, i18n, engine) ← account ← features ← the application frame.
-// A feature never reaches into another feature; only the frame puts features together.
+// Imports flow one way: the kit (shell, i18n, engine) ← account ← shared parts of features (tanks)
+// ← features ← the application frame. A feature never reaches into another feature; only the frame
+// puts features together.
 
 const srcDir = __dirname;
 const KIT = ["shell", "i18n", "engine", "test"];
+const SHARED = ["tanks"];
 const FEATURES = ["planner", "calculators", "profile", "admin"];
 
 /** The top-level folders a file in `area` may import from. */
@@ -14,7 +16,8 @@ function allowed(area: string): string[] | "any" {
   if (area === "app" || area === "main.tsx") return "any";
   if (KIT.includes(area)) return KIT;
   if (area === "account") return [...KIT, "account"];
-  if (FEATURES.includes(area)) return [...KIT, "account", area];
+  if (SHARED.includes(area)) return [...KIT, "account", area];
+  if (FEATURES.includes(area)) return [...KIT, "account", ...SHARED, area];
   return "any";
 }
 

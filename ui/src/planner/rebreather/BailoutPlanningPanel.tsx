@@ -12,7 +12,7 @@ import type { BailoutConfig, PlannerSettings, Tank } from "../../engine/engine";
 import { formatTrimmed } from "../display";
 import { PanelHeading } from "../inputs/FieldLabel";
 import type { PlannerAction } from "../state/reducer";
-import { TankDialog } from "../tanks/TankDialog";
+import { TankDialog } from "../../tanks/TankDialog";
 import { IconAction, TankCard } from "../tanks/TanksPanel";
 import { DECO_FORM, bailoutTankFromForm, formFromTank, totalGas, type TankForm } from "../tanks/tankRules";
 
@@ -127,7 +127,7 @@ export function BailoutPlanningPanel({
         initial={editingTank ? formFromTank(editingTank, editingTank.gas.isBottomGas ? "bottom" : "deco") : DECO_FORM}
         editMode={!!editingTank}
         hypoxicAllowed
-        typeChoice
+        typeChoice="add"
         maxPpo2Active={settings.activePpo2}
         maxPpo2Deco={settings.decoPpo2}
         pressureUnit={pressureUnit}

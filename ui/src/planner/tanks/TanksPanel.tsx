@@ -1,5 +1,5 @@
 import { Pencil, Plus, Trash2 } from "lucide-react";
-import { useState } from "react";
+import { useEffect, useRef, useState, type Ref } from "react";
 import { useTranslation } from "react-i18next";
 import type { AccountServiceClient } from "../../account/client/AccountServiceClient";
 import type { PressureUnit } from "../../account/session/MeasurementPreference";
@@ -9,7 +9,7 @@ import { Card } from "../../shell/components/Card";
 import type { PlannerSettings, Tank } from "../../engine/engine";
 import { formatTrimmed } from "../display";
 import { PanelHeading } from "../inputs/FieldLabel";
-import { TankDialog } from "./TankDialog";
+import { TankDialog } from "../../tanks/TankDialog";
 import {
   BOTTOM_FORM,
   DECO_FORM,
@@ -69,9 +69,20 @@ export function TankCard({
   );
 }
 
-export function IconAction({ label, icon, onClick }: { label: string; icon: React.ReactNode; onClick: () => void }) {
+export function IconAction({
+  label,
+  icon,
+  onClick,
+  ref,
+}: {
+  label: string;
+  icon: React.ReactNode;
+  onClick: () => void;
+  ref?: Ref<HTMLButtonElement>;
+}) {
   return (
     <button
+      ref={ref}
       type="button"
       aria-label={label}
       title={label}
@@ -90,10 +101,20 @@ export function TanksPanel({ tanks, settings, pressureUnit, onChange, client, to
   const bottom = bottomGroup(tanks);
   const deco = decoTanks(tanks);
   const first = bottom[0];
+  // The first bottom gas replaces the button that added it: focus goes to the new group's edit button.
+  const bottomEdit = useRef<HTMLButtonElement>(null);
+  const [focusBottom, setFocusBottom] = useState(false);
+  useEffect(() => {
+    if (!focusBottom || !first) return;
+    bottomEdit.current?.focus();
+    setFocusBottom(false);
+  }, [focusBottom, first]);
 
   const confirm = (form: TankForm) => {
-    if (editing?.kind === "bottom") onChange(withBottomGroup(tanks, form, settings.activePpo2));
-    else if (editing?.kind === "deco" && editing.tank)
+    if (editing?.kind === "bottom") {
+      if (!first) setFocusBottom(true);
+      onChange(withBottomGroup(tanks, form, settings.activePpo2));
+    } else if (editing?.kind === "deco" && editing.tank)
       onChange(replaceTank(tanks, decoTankFromForm(form, settings.decoPpo2, editing.tank.id)));
     else onChange([...tanks, decoTankFromForm(form, settings.decoPpo2)]);
     setEditing(null);
@@ -126,6 +147,7 @@ export function TanksPanel({ tanks, settings, pressureUnit, onChange, client, to
             ]}
             actions={
               <IconAction
+                ref={bottomEdit}
                 label={t("common.edit")}
                 icon={<Pencil size={14} aria-hidden="true" />}
                 onClick={() => setEditing({ kind: "bottom" })}

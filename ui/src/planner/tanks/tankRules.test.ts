@@ -7,43 +7,12 @@ import {
   bottomGroup,
   decoTankFromForm,
   decoTanks,
-  formMod,
-  formTotalGas,
-  initialTankForm,
-  pressureShown,
-  pressureStored,
   totalGas,
   withBottomGroup,
 } from "./tankRules";
 
 beforeAll(async () => {
   await loadTestEngine();
-});
-
-describe("tank dialog form", () => {
-  it.each([
-    [undefined, true, BOTTOM_FORM],
-    [undefined, false, DECO_FORM],
-    [{ o2: 32 }, false, DECO_FORM], // a single field is not initial data
-    [{ o2: 32, he: 20 }, true, { ...BOTTOM_FORM, o2: 32, he: 20 }],
-    [{ type: "bottom" as const, volume: 7 }, false, { ...DECO_FORM, type: "bottom", volume: 7, o2: 50 }],
-    [{ he: 10, tankCount: 2 }, false, { ...DECO_FORM, he: 10, tankCount: 2 }],
-  ])("initial data %j, forced bottom %s", (data, forced, expected) => {
-    expect(initialTankForm(data, forced)).toEqual(expected);
-  });
-
-  it.each([
-    [{ ...DECO_FORM }, 1.6, 22],
-    [{ ...DECO_FORM }, 1.4, 18],
-    [{ ...BOTTOM_FORM }, 1.4, 56],
-  ])("MOD of %j at the type's limit", (form, limit, mod) => {
-    expect(formMod(form, limit, limit)).toBe(mod);
-  });
-
-  it("total gas counts the tanks of a bottom group only", () => {
-    expect(formTotalGas({ ...BOTTOM_FORM, tankCount: 2 })).toBe(4800);
-    expect(formTotalGas({ ...DECO_FORM, tankCount: 2 })).toBe(2220);
-  });
 });
 
 describe("tank list", () => {
@@ -66,11 +35,5 @@ describe("tank list", () => {
     const tank = bailoutTankFromForm(form, 1.4, 1.6, "keep");
     expect(tank).toMatchObject({ id: "keep", name, gas: { isBottomGas: bottom, mod } });
     expect(tank.gasAvailable).toBe(form.volume * form.startPressure);
-  });
-
-  it("pressures in psi: 200 bar shows 2901; typing 3000 stores 206.84 bar", () => {
-    expect(pressureShown(200, "psi")).toBe(2901);
-    expect(pressureStored(3000, "psi")).toBeCloseTo(206.84, 2);
-    expect(pressureShown(200, "bar")).toBe(200);
   });
 });

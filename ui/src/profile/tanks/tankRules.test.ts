@@ -2,61 +2,44 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { loadTestEngine } from "../../test/engine";
 import type { PlanListEntry, SavedTank } from "../../account/client/types";
 import { planSummary } from "../plans/planRules";
-import {
-  clampedVolume,
-  clampedWhole,
-  NEW_TANK,
-  tankGasName,
-  tankMod,
-  tankSummary,
-  totalGas,
-  volumeSavable,
-} from "./tankRules";
+import { BOTTOM_FORM, DECO_FORM } from "../../tanks/tankForm";
+import { draftFields, formFromDraft, NEW_TANK, tankGasName, tankSummary } from "./tankRules";
 
 beforeAll(loadTestEngine);
 
-describe("saved-tank dialog rules", () => {
-  it.each([
-    // text, min, max, value
-    ["", 1, 100, 1],
-    ["150", 1, 100, 100],
-    ["32", 1, 100, 32],
-    ["abc", 0, 99, 0],
-    ["-5", 0, 99, 0],
-    ["45", 50, Infinity, 50],
-    ["400", 50, Infinity, 400], // typed pressures have no upper clamp
-  ])("whole %j in %d..%d → %d", (text, min, max, value) => {
-    expect(clampedWhole(text, min, max)).toBe(value);
-  });
-
-  it.each([
-    ["", 1],
-    ["0.5", 1],
-    ["11,1", 11.1],
-    ["35", 35],
-  ])("volume %j → %d", (text, value) => expect(clampedVolume(text)).toBe(value));
-
-  it.each([
-    [30, true],
-    [11.1, true],
-    [35, false],
-    [12.25, false],
-    [1, true],
-  ])("volume %d can be saved: %s", (volume, ok) => expect(volumeSavable(volume)).toBe(ok));
-
-  it("gas names and MODs: oxygen in the dialog, O₂ in the list", () => {
-    expect([tankGasName(100, 0, "dialog"), tankMod(100, true)]).toEqual(["Oxygen", 6]);
+describe("saved tanks", () => {
+  it("gas names: oxygen in the dialog, O₂ in the list", () => {
+    expect(tankGasName(100, 0, "dialog")).toBe("Oxygen");
     expect(tankGasName(100, 0, "list")).toBe("O₂");
-    expect([tankGasName(21, 0, "dialog"), tankMod(21, false)]).toEqual(["Air", 56]);
-    expect(tankMod(50, true)).toBe(22);
+    expect(tankGasName(21, 0, "list")).toBe("Air");
     expect(tankGasName(21, 35, "list")).toBe("Tx21/35");
   });
 
-  it("total gas of two 12 L at 232 bar, and the row summary with and without a count", () => {
-    expect(totalGas(12, 232, 2)).toEqual({ total: 5568, each: 2784 });
+  it("the row summary with and without a count", () => {
     const tank = { ...NEW_TANK, id: 1, o2: 32, volume: 12, start_pressure: 232 } as SavedTank;
     expect(tankSummary({ ...tank, tank_count: 2 })).toBe("EAN32 • 2×12L • 232bar");
     expect(tankSummary(tank)).toBe("EAN32 • 12L • 232bar");
+  });
+
+  it.each([
+    // stored tank, the form it opens with
+    [NEW_TANK, BOTTOM_FORM],
+    [
+      { ...NEW_TANK, o2: 50, is_bottom_gas: false, is_deco_gas: true, volume: 11.1, reserve_pressure: 70 },
+      { ...DECO_FORM, reservePressure: 70 },
+    ],
+    [
+      { ...NEW_TANK, he: 35, tank_count: 2 },
+      { ...BOTTOM_FORM, he: 35, tankCount: 2 },
+    ],
+  ])("%j opens as %j and is sent back unchanged", (draft, form) => {
+    expect(formFromDraft(draft)).toEqual(form);
+    expect({ name: draft.name, folder_id: draft.folder_id, ...draftFields(formFromDraft(draft)) }).toEqual(draft);
+  });
+
+  it("sends whole percent and whole bar", () => {
+    const sent = draftFields({ ...BOTTOM_FORM, o2: 32.4, startPressure: 231.6, reservePressure: 49.5 });
+    expect([sent.o2, sent.start_pressure, sent.reserve_pressure]).toEqual([32, 232, 50]);
   });
 });
 

@@ -1,9 +1,11 @@
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import type { AccountServiceClient, SavedTank } from "../../account/client/AccountServiceClient";
-import { Button } from "../../shell/components/Button";
-import { gasMixName } from "../../engine/engine";
-import { formatTrimmed } from "../display";
+import type { AccountServiceClient, SavedTank } from "../account/client/AccountServiceClient";
+import { Button } from "../shell/components/Button";
+import { formatDisplayTrimmed, gasMixName } from "../engine/engine";
+import { localizeNumber } from "../i18n/numbers";
+
+const trimmed = (value: number) => localizeNumber(formatDisplayTrimmed(value, 2));
 
 /**
  * "Select from saved tanks": the diver's saved tanks of the dialog's kind (bottom or deco), read on
@@ -63,7 +65,7 @@ export function SavedTankPicker({
               >
                 <span className="text-sm font-medium text-fg">{tank.name}</span>
                 <span className="text-xs text-muted tabular-nums">
-                  {`${gasMixName(tank.o2, tank.he)} • ${formatTrimmed(tank.volume)}L @ ${formatTrimmed(tank.start_pressure)} bar`}
+                  {`${gasMixName(tank.o2, tank.he)} • ${trimmed(tank.volume)}L @ ${trimmed(tank.start_pressure)} bar`}
                   {tank.tank_count > 1 ? ` (×${tank.tank_count})` : ""}
                 </span>
               </button>
