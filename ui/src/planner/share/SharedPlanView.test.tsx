@@ -1,8 +1,14 @@
-import { beforeAll, describe, expect, it } from "vitest";
+import { render, screen } from "@testing-library/react";
+import { MemoryRouter } from "react-router-dom";
+import { beforeAll, describe, expect, it, vi } from "vitest";
 import { loadTestEngine } from "../../test/engine";
+import { planClient } from "../document/planService";
 import { calculatePlanWithBailout, createGasMix, createTank, defaultPlannerSettings } from "../../engine/engine";
 import type { DivePlanInput } from "../../engine/types";
-import { planSharedDocument } from "./SharedPlanView";
+import { SharedPlanView, planSharedDocument } from "./SharedPlanView";
+
+// Anyone signed out opens a shared plan.
+vi.mock("../../account/session/AuthSession", () => ({ useAuth: () => ({ status: "signedOut" }) }));
 
 beforeAll(async () => {
   await loadTestEngine();
@@ -51,5 +57,52 @@ describe("the shared view plans the shared dive again", () => {
     expect(older?.result.totalDecoTime).not.toBe(999);
     expect(planSharedDocument({})).toBeNull();
     expect(planSharedDocument("not a document")).toBeNull();
+  });
+});
+
+describe("the shared view's plan settings", () => {
+  const open = (): DivePlanInput => ({
+    maxDepth: 30,
+    bottomTime: 20,
+    tanks: [createTank(createGasMix(32, 0, true, false), 12, 200, 50, "Back Gas")],
+    diverProfile: defaultPlannerSettings(),
+  });
+  const closed = (): DivePlanInput => {
+    const air = createGasMix(21, 0, true, false);
+    return {
+      maxDepth: 30,
+      bottomTime: 20,
+      tanks: [],
+      diverProfile: defaultPlannerSettings(),
+      circuitType: "closed",
+      ccrConfig: {
+        setpoint: { lowSetpoint: 0.7, highSetpoint: 1.3, switchDepth: 15 },
+        diluent: air,
+        diluentTank: createTank(air, 3, 200, 50, "Diluent"),
+        o2Tank: createTank(createGasMix(100, 0, false, false), 3, 200, 50, "Oxygen"),
+        metabolicRate: 0.8,
+      },
+    };
+  };
+
+  it.each([
+    ["open circuit: the breathing rates", open, ["SAC Rate", "Deco SAC Rate"], ["Low Setpoint", "O₂ Rate"]],
+    [
+      "rebreather: the loop's setpoints and oxygen use, no breathing rate",
+      closed,
+      ["Low Setpoint", "High Setpoint", "Switch Depth"],
+      ["SAC Rate", "Deco SAC Rate"],
+    ],
+  ])("%s", async (_label, input, shown, absent) => {
+    vi.spyOn(planClient, "fetchSharedPlan").mockResolvedValue({ name: "Shared", plan_input: input() });
+    render(
+      <MemoryRouter>
+        <SharedPlanView token="t" />
+      </MemoryRouter>,
+    );
+    const settings = (await screen.findByRole("heading", { name: "Plan Settings" })).parentElement as HTMLElement;
+    const labels = Array.from(settings.querySelectorAll("dt"), (dt) => dt.textContent);
+    for (const label of shown) expect(labels).toContain(label);
+    for (const label of absent) expect(labels).not.toContain(label);
   });
 });

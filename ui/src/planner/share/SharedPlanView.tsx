@@ -324,8 +324,21 @@ export function SharedPlanView({ token, languageSwitcher }: SharedPlanViewProps)
         <Block title={k("planSettings")}>
           <Grid
             items={[
-              [k("sacRate"), `${formatTrimmed(n(settings.sacRate), 2)} L/min`],
-              [k("decoSacRate"), `${formatTrimmed(n(settings.decoSacRate), 2)} L/min`],
+              // What the plan's circuit breathes by: the loop's setpoints and oxygen use on a
+              // rebreather, the breathing rates on open circuit (as the printed report lists them).
+              ...((closed
+                ? input.ccrConfig
+                  ? [
+                      [k("lowSetpoint"), `${formatTrimmed(input.ccrConfig.setpoint.lowSetpoint, 2)} bar`],
+                      [k("highSetpoint"), `${formatTrimmed(input.ccrConfig.setpoint.highSetpoint, 2)} bar`],
+                      [k("switchDepth"), depth(input.ccrConfig.setpoint.switchDepth)],
+                      [k("o2Rate"), `${formatTrimmed(input.ccrConfig.metabolicRate, 2)} L/min`],
+                    ]
+                  : []
+                : [
+                    [k("sacRate"), `${formatTrimmed(n(settings.sacRate), 2)} L/min`],
+                    [k("decoSacRate"), `${formatTrimmed(n(settings.decoSacRate), 2)} L/min`],
+                  ]) as [string, ReactNode][]),
               [k("descentSpeed"), speed(settings.descentSpeed)],
               [k("ascentSpeed"), speed(settings.ascentSpeed)],
               [k("activePpo2"), `${formatTrimmed(n(settings.activePpo2), 2)} bar`],
