@@ -14,7 +14,18 @@ export interface BridgeOps {
   booted: { args: { path: string }; result: unknown };
   /** Opens the system print dialog for the current page. */
   print: { args: undefined; result: unknown };
+  /** Shows the folder of a file the window saved (a download) in the system's file manager. */
+  openFolder: { args: { path: string }; result: unknown };
 }
+
+/** What the desktop shell says about a download once it has ended: where it went, or why not. */
+export interface DesktopDownload {
+  path: string;
+  error?: string;
+}
+
+/** The event the desktop shell dispatches on the window when a download has ended. */
+export const DESKTOP_DOWNLOAD_EVENT = "vodozor-download";
 
 export interface VodozorBridge {
   platform: "desktop";
@@ -65,4 +76,39 @@ export async function openExternalUrl(url: string): Promise<boolean> {
   // With noopener the browser returns no window handle, so a web open cannot report refusal.
   window.open(url, "_blank", "noopener,noreferrer");
   return true;
+}
+
+/**
+ * Calls `handler` with the next download the desktop shell reports (within `timeoutMs`), once;
+ * returns the function that stops waiting. Nothing happens in a browser, which shows its own
+ * downloads.
+ */
+export function nextDesktopDownload(handler: (download: DesktopDownload) => void, timeoutMs = 120_000): () => void {
+  if (platformKind() !== "desktop") return () => undefined;
+  const listener = (event: Event) => {
+    stop();
+    const detail = (event as CustomEvent<unknown>).detail as Partial<DesktopDownload> | null;
+    if (!detail || typeof detail.path !== "string") return;
+    handler({ path: detail.path, ...(typeof detail.error === "string" ? { error: detail.error } : {}) });
+  };
+  const timer = window.setTimeout(() => stop(), timeoutMs);
+  function stop() {
+    window.clearTimeout(timer);
+    window.removeEventListener(DESKTOP_DOWNLOAD_EVENT, listener);
+  }
+  window.addEventListener(DESKTOP_DOWNLOAD_EVENT, listener);
+  return stop;
+}
+
+/** Shows the folder of a file the desktop window saved; false when the shell refused or failed. */
+export async function openDownloadFolder(path: string): Promise<boolean> {
+  const b = bridge();
+  if (!b) return false;
+  try {
+    await b.invoke("openFolder", { path });
+    return true;
+  } catch (error) {
+    console.error("Failed to open the download folder:", error);
+    return false;
+  }
 }

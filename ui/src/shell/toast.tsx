@@ -16,6 +16,8 @@ export interface ToastOptions {
   /** A second, smaller line under the message. */
   description?: string;
   action?: ToastAction;
+  /** How long it stays, when not the usual `TOAST_LIFETIME_MS` (time to read a path and act). */
+  lifetimeMs?: number;
 }
 
 export interface Toast extends ToastOptions {
@@ -48,7 +50,7 @@ export function showToast(message: string, kind: ToastKind = "info", options: To
   const id = nextId++;
   toasts = [...toasts, { id, kind, message, ...options }];
   publish();
-  setTimeout(() => dismissToast(id), TOAST_LIFETIME_MS);
+  setTimeout(() => dismissToast(id), options.lifetimeMs ?? TOAST_LIFETIME_MS);
   return id;
 }
 
@@ -95,7 +97,9 @@ export function ToastArea() {
             <Icon size={18} className="mt-0.5 shrink-0" aria-hidden="true" />
             <div className="flex-1">
               <p>{toast.message}</p>
-              {toast.description ? <p className="mt-0.5 text-xs opacity-80">{toast.description}</p> : null}
+              {toast.description ? (
+                <p className="mt-0.5 text-xs opacity-80 [overflow-wrap:anywhere]">{toast.description}</p>
+              ) : null}
             </div>
             {toast.action ? (
               <button

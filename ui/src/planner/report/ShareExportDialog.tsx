@@ -9,12 +9,14 @@ import { Button, Switch, Tabs, TextField } from "../../shell/components";
 import { runtimeConfig } from "../../shell/config";
 import { bridge, platformKind } from "../../shell/platform";
 import { planClient } from "../document/planService";
+import { buildPlanFile, planFileName } from "../planFile/planFile";
+import { buildPlanInput } from "../state/request";
 import { copyText } from "../share/clipboard";
 import { ShareTab } from "../share/ShareTab";
 import { buildSharePayload, shareLink, shareSiteBaseUrl, usesEmbeddedService } from "../share/sharePayload";
 import type { ExportState, LoadedPlan, PlannerInputs } from "../state/types";
 import { PlanReport } from "./PlanReport";
-import { exportReportPdf } from "./pdfExport";
+import { downloadBlob, exportReportPdf } from "./pdfExport";
 import { reportFileName } from "./pdfLayout";
 import { FIXED_SECTIONS, SWITCHABLE_SECTIONS, offeredSections, sectionOn, type SwitchableSection } from "./reportRows";
 
@@ -155,6 +157,21 @@ export function ShareExportDialog({
     }
   };
 
+  // The plan file, offered instead of a link when links could open only on this computer.
+  const exportPlanFile = () => {
+    if (!valid || !result) return;
+    const name = title ?? t("planFile.defaultName");
+    let file;
+    try {
+      file = buildPlanFile(inputs, { input: buildPlanInput(inputs), result }, name);
+    } catch (error) {
+      console.error("Failed to build the plan file:", error);
+      return;
+    }
+    if (!file) return;
+    downloadBlob(new Blob([JSON.stringify(file, null, 2)], { type: "application/json" }), planFileName(name));
+  };
+
   const copy = async () => {
     if (link && (await copyText(link))) markCopied();
   };
@@ -232,6 +249,7 @@ export function ShareExportDialog({
       canGenerate={!!token && valid}
       copied={copied}
       localOnly={local}
+      onExportPlanFile={valid ? exportPlanFile : undefined}
       onGenerate={() => void generate()}
       onCopy={() => void copy()}
       onShare={share}

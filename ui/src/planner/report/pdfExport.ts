@@ -5,6 +5,7 @@
 import type { GState as PdfGState, jsPDF as JsPdf } from "jspdf";
 import regularFontUrl from "dejavu-fonts-ttf/ttf/DejaVuSans.ttf?url";
 import boldFontUrl from "dejavu-fonts-ttf/ttf/DejaVuSans-Bold.ttf?url";
+import { announceNextDownload } from "./downloadNotice";
 import { CONTENT_WIDTH, PAGE_MARGIN, pageCapacity, sliceReport, type Slice } from "./pdfLayout";
 import { reportScene, type Rgba, type SceneItem } from "./pdfScene";
 import type { PathOp } from "./svgPath";
@@ -20,8 +21,12 @@ function sectionBoundaries(report: HTMLElement): number[] {
   return Array.from(report.children).map((child) => (child as HTMLElement).getBoundingClientRect().top - top);
 }
 
-/** Offers a finished file to the user under `name`. */
+/**
+ * Offers a finished file to the user under `name`. The desktop window saves it in the download
+ * folder and then says where.
+ */
 export function downloadBlob(blob: Blob, name: string): void {
+  announceNextDownload();
   const url = URL.createObjectURL(blob);
   const a = document.createElement("a");
   a.href = url;

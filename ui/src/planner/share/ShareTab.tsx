@@ -1,5 +1,5 @@
 import { useTranslation } from "react-i18next";
-import { Check, Copy, Link2, Share2 } from "lucide-react";
+import { Check, Copy, FileDown, Link2, Share2 } from "lucide-react";
 import { Button } from "../../shell/components";
 import { QrCode } from "./QrCode";
 
@@ -9,7 +9,13 @@ export interface ShareTabProps {
   busy: boolean;
   canGenerate: boolean;
   copied: boolean;
+  /**
+   * The window uses the account service built into this computer: a link would open nowhere else,
+   * so the tab offers the plan file instead of a link or a code.
+   */
   localOnly: boolean;
+  /** Saves the plan file (offered instead of a link when `localOnly`); disabled when absent. */
+  onExportPlanFile?: () => void;
   onGenerate: () => void;
   onCopy: () => void;
   onShare: () => void;
@@ -23,23 +29,36 @@ export function ShareTab({
   canGenerate,
   copied,
   localOnly,
+  onExportPlanFile,
   onGenerate,
   onCopy,
   onShare,
 }: ShareTabProps) {
   const { t } = useTranslation();
-  const localNote = localOnly ? (
-    <p
-      className="rounded-md border border-amber-500/40 bg-amber-500/10 px-3 py-2 text-sm text-amber-700 dark:text-amber-300"
-      data-testid="share-local-only"
-    >
-      {t("plans.share.localOnly")}
-    </p>
-  ) : null;
+  if (localOnly) {
+    return (
+      <div className="flex flex-col items-start gap-3">
+        <p
+          className="rounded-md border border-amber-500/40 bg-amber-500/10 px-3 py-2 text-sm text-amber-700 dark:text-amber-300"
+          data-testid="share-local-only"
+        >
+          {t("plans.share.localOnly")}
+        </p>
+        <Button
+          variant="primary"
+          icon={<FileDown size={16} aria-hidden="true" />}
+          disabled={!onExportPlanFile}
+          onClick={onExportPlanFile}
+          data-testid="share-plan-file"
+        >
+          {t("planFile.export")}
+        </Button>
+      </div>
+    );
+  }
   if (!link) {
     return (
       <div className="flex flex-col items-start gap-3">
-        {localNote}
         <Button
           variant="primary"
           icon={<Link2 size={16} aria-hidden="true" />}
@@ -58,7 +77,6 @@ export function ShareTab({
   if (kind === "qr") {
     return (
       <div className="flex flex-col items-center gap-3">
-        {localNote}
         <div className="rounded-lg bg-white p-4">
           <QrCode text={link} label={t("plans.share.scanQr")} />
         </div>
@@ -68,7 +86,6 @@ export function ShareTab({
   }
   return (
     <div className="flex flex-col gap-3">
-      {localNote}
       <label className="flex flex-col gap-1 text-sm font-medium">
         {t("plans.share.link")}
         <input
