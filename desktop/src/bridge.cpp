@@ -41,6 +41,22 @@ void open(const BridgeServices& services, const json& args,
   });
 }
 
+void openFolder(const BridgeServices& services, const json& args,
+                const std::function<void(BridgeOutcome)>& reply) {
+  const json* path = stringArg(args, "path");
+  if (path == nullptr) return reply(BridgeOutcome::failure(missingArgument("openFolder", "path")));
+  if (!services.openFolder) {
+    return reply(BridgeOutcome::failure("openFolder: no file manager available"));
+  }
+  services.openFolder(path->get<std::string>(), [reply](const std::string& error) {
+    if (error.empty()) {
+      reply(BridgeOutcome::success(true));
+    } else {
+      reply(BridgeOutcome::failure("openFolder: " + error));
+    }
+  });
+}
+
 BridgeOutcome runSync(const BridgeServices& services, const std::string& op, const json& args) {
   const SessionBackupStore* backup = services.sessionBackup;
   if (op == "getSessionBackup") {
@@ -127,6 +143,7 @@ void dispatchBridgeCall(const BridgeServices& services, std::string_view message
   if (!args.is_object()) return reply(BridgeOutcome::failure(op + ": arguments must be an object"));
   try {
     if (op == "open") return open(services, args, reply);
+    if (op == "openFolder") return openFolder(services, args, reply);
     reply(runSync(services, op, args));
   } catch (const std::exception& e) {
     reply(BridgeOutcome::failure(op + ": " + e.what()));

@@ -42,6 +42,9 @@ struct BridgeServices {
   std::function<void(const std::string& path)> booted;
   // Opens the system print dialog for the page once the call has been answered.
   std::function<void()> print;
+  // Shows the folder holding a file this window saved in the system's file manager; calls `done`
+  // with "" on success or the failure text (also for a path the window did not save).
+  std::function<void(const std::string& path, std::function<void(std::string)> done)> openFolder;
 };
 
 // Runs one call posted by the page (the JSON text {"op": ..., "args": {...}}) and answers through

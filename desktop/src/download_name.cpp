@@ -29,4 +29,22 @@ std::filesystem::path uniqueDownloadPath(
   }
 }
 
+std::string fileUri(const std::filesystem::path& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file://";
+  for (char c : path.string()) {
+    const auto u = static_cast<unsigned char>(c);
+    const bool keep = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
+                      c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+    if (keep) {
+      uri.push_back(c);
+    } else {
+      uri.push_back('%');
+      uri.push_back(kHex[u >> 4]);
+      uri.push_back(kHex[u & 0xF]);
+    }
+  }
+  return uri;
+}
+
 }  // namespace vodozor::desktop

@@ -17,4 +17,8 @@ std::filesystem::path uniqueDownloadPath(
     const std::filesystem::path& dir, const std::string& name,
     const std::function<bool(const std::filesystem::path&)>& taken);
 
+// The file: URI of an absolute path, each byte outside the unreserved set and "/" percent-encoded
+// (so spaces, "#", "?" and letters of any language reach the file manager as the same path).
+std::string fileUri(const std::filesystem::path& path);
+
 }  // namespace vodozor::desktop

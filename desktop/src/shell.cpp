@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <utility>
 
@@ -60,6 +61,8 @@ struct Session {
   AssetTable assets = embeddedAssets();
   SessionBackupStore backup;
   BridgeServices services;
+  // The files this window saved: the only ones whose folder the page may have shown.
+  std::set<std::filesystem::path> saved;
   bool booted = false;
 
   Session(Configuration& c, Platform& p)
@@ -71,6 +74,17 @@ struct Session {
     services.booted = [this](const std::string& path) { onBooted(path); };
     // The print dialog runs its own loop: start it after the page has had its answer.
     services.print = [this] { platform.runLater(0, [this] { platform.printPage(); }); };
+    services.openFolder = [this](const std::string& path, std::function<void(std::string)> done) {
+      openFolderOf(path, std::move(done));
+    };
+  }
+
+  // The folder of a saved file, handed to the system's handler for file: URIs (the file manager);
+  // never a command line built from the path.
+  void openFolderOf(const std::string& path, std::function<void(std::string)> done) {
+    const std::filesystem::path file(path);
+    if (!saved.contains(file)) return done("not a file this window saved: " + path);
+    openOutside(fileUri(file.parent_path()), std::move(done));
   }
 
   void openOutside(const std::string& url, std::function<void(std::string)> done) {
@@ -139,6 +153,7 @@ struct Session {
       detail["error"] = error;
       std::cerr << "vodozor: download to " << path << " failed: " << error << "\n";
     } else {
+      saved.insert(path);
       std::cout << "vodozor: saved " << path.string() << std::endl;
     }
     platform.evaluateScript("window.dispatchEvent(new CustomEvent(\"vodozor-download\", {detail: " +

@@ -23,6 +23,10 @@ class BridgeTest : public ::testing::Test {
     services.now = [this] { return now; };
     services.booted = [this](const std::string& path) { bootedPaths.push_back(path); };
     services.print = [this] { ++prints; };
+    services.openFolder = [this](const std::string& path, std::function<void(std::string)> done) {
+      folders.push_back(path);
+      done(folderError);
+    };
   }
 
   BridgeOutcome call(const json& message) { return call(message.dump()); }
@@ -44,6 +48,8 @@ class BridgeTest : public ::testing::Test {
   std::vector<std::string> opened;
   std::vector<std::string> bootedPaths;
   std::string openerError;
+  std::vector<std::string> folders;
+  std::string folderError;
   int prints = 0;
 };
 
@@ -66,6 +72,45 @@ TEST_F(BridgeTest, OpenHandsOnlyScopedUrlsToTheOpener) {
       EXPECT_NE(outcome.error.find("not allowed"), std::string::npos) << outcome.error;
     }
   }
+}
+
+TEST_F(BridgeTest, OpenFolderPassesThePathAndItsOutcome) {
+  struct Case {
+    json args;
+    std::string shellError;
+    bool ok;
+    const char* errorPart;  // in the failure text
+    bool reachesShell;
+  };
+  const Case cases[] = {
+      {{{"path", "/home/diver/Downloads/Wreck-40m-ü.pdf"}}, "", true, "", true},
+      {{{"path", "/etc/passwd"}}, "not a file this window saved", false, "not a file", true},
+      {{{"path", "/home/diver/Downloads/a.pdf"}},
+       "Operation not supported",
+       false,
+       "Operation not supported",
+       true},
+      {json::object(), "", false, "\"path\" must be a string", false},
+      {{{"path", 42}}, "", false, "\"path\" must be a string", false},
+  };
+  for (const auto& c : cases) {
+    folders.clear();
+    folderError = c.shellError;
+    auto outcome = call(json{{"op", "openFolder"}, {"args", c.args}});
+    EXPECT_EQ(outcome.ok, c.ok) << c.args;
+    if (c.ok) {
+      EXPECT_EQ(outcome.value, true);
+    } else {
+      EXPECT_NE(outcome.error.find(c.errorPart), std::string::npos) << outcome.error;
+    }
+    EXPECT_EQ(folders.size(), c.reachesShell ? 1U : 0U) << c.args;
+    if (c.reachesShell && !folders.empty()) {
+      EXPECT_EQ(folders[0], c.args["path"].get<std::string>());
+    }
+  }
+  services.openFolder = nullptr;
+  auto outcome = call(json{{"op", "openFolder"}, {"args", {{"path", "/tmp/a.pdf"}}}});
+  EXPECT_FALSE(outcome.ok);
 }
 
 TEST_F(BridgeTest, OpenReportsALauncherFailure) {

@@ -37,5 +37,19 @@ TEST(DownloadName, NeverPicksATakenName) {
   EXPECT_EQ(uniqueDownloadPath(dir, ".hidden", isTaken), dir / ".hidden (1)");
 }
 
+TEST(DownloadName, FileUriNamesTheSamePath) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/home/diver/Downloads", "file:///home/diver/Downloads"},
+      {"/home/diver/My Plans", "file:///home/diver/My%20Plans"},
+      {"/home/дайвер/Загрузки",
+       "file:///home/%D0%B4%D0%B0%D0%B9%D0%B2%D0%B5%D1%80/"
+       "%D0%97%D0%B0%D0%B3%D1%80%D1%83%D0%B7%D0%BA%D0%B8"},
+      // Characters that would start a query or a fragment, or end a quoted word, stay in the path.
+      {"/tmp/a#b?c'd\"e;f&g", "file:///tmp/a%23b%3Fc%27d%22e%3Bf%26g"},
+      {"/tmp/100%", "file:///tmp/100%25"},
+  };
+  for (const auto& [path, uri] : cases) EXPECT_EQ(fileUri(path), uri) << path;
+}
+
 }  // namespace
 }  // namespace vodozor::desktop
