@@ -147,8 +147,23 @@ test("a loaded plan shows unsaved changes after an edit, keeps them over a reloa
   await waitFor(async () => (await unsaved()) === "true", { what: "unsaved changes after a reload" });
   assert.equal(await page.getByTestId("time-input").inputValue(), "22");
 
-  // Update saves them.
+  // The export dialog keeps its size whichever tab shows.
   await page.getByTestId("plan-results").waitFor();
+  await page.getByRole("button", { name: "Share / Export" }).click();
+  const exportDialog = page.getByRole("dialog", { name: "Share / Export" });
+  await exportDialog.waitFor();
+  const heights = [];
+  for (const tab of ["Export PDF", "Share", "QR Code", "Print"]) {
+    await exportDialog.getByRole("tab", { name: tab }).click();
+    await exportDialog.getByRole("tab", { name: tab, selected: true }).waitFor();
+    heights.push(Math.round((await exportDialog.boundingBox()).height));
+  }
+  assert.deepEqual(new Set(heights).size, 1, `dialog heights ${heights.join(", ")}`);
+  await page.keyboard.press("Escape");
+  await exportDialog.waitFor({ state: "detached" });
+  assert.equal(await page.evaluate(() => document.activeElement?.textContent?.trim()), "Share / Export");
+
+  // Update saves them.
   await page.getByTestId("save-plan").click();
   const dialog = page.getByRole("dialog", { name: "Save Dive Plan" });
   await dialog.getByText("Will overwrite: Wreck 40").waitFor();

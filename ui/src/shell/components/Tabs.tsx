@@ -1,4 +1,4 @@
-import { useId, useRef, type KeyboardEvent, type ReactNode } from "react";
+import { useEffect, useId, useRef, type KeyboardEvent, type ReactNode } from "react";
 
 export interface TabItem {
   id: string;
@@ -11,12 +11,35 @@ export interface TabsProps {
   onChange: (id: string) => void;
   label?: string;
   children?: ReactNode;
+  /**
+   * Least height of the panel (a CSS length), about that of the tallest tab, so a dialog keeps its
+   * size whichever tab shows. The panel also never shrinks below the tallest tab shown so far.
+   */
+  panelMinHeight?: string;
 }
 
-/** Tab list with arrow-key navigation; the caller renders the active panel as children. */
-export function Tabs({ tabs, active, onChange, label, children }: TabsProps) {
+/**
+ * Tab list with arrow-key navigation; the caller renders the active panel as children. The panel
+ * keeps the height of the tallest tab shown, so nothing below it jumps when the tab changes.
+ */
+export function Tabs({ tabs, active, onChange, label, children, panelMinHeight }: TabsProps) {
   const base = useId();
   const refs = useRef<(HTMLButtonElement | null)[]>([]);
+  const panelRef = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const panel = panelRef.current;
+    if (!panel || typeof ResizeObserver === "undefined") return;
+    let tallest = 0;
+    const observer = new ResizeObserver(() => {
+      const height = panel.getBoundingClientRect().height;
+      if (height > tallest) {
+        tallest = height;
+        panel.style.minHeight = `max(${panelMinHeight ?? "0px"}, ${Math.ceil(height)}px)`;
+      }
+    });
+    observer.observe(panel);
+    return () => observer.disconnect();
+  }, [panelMinHeight]);
   const onKey = (e: KeyboardEvent, index: number) => {
     let next = -1;
     if (e.key === "ArrowRight") next = (index + 1) % tabs.length;
@@ -57,7 +80,14 @@ export function Tabs({ tabs, active, onChange, label, children }: TabsProps) {
           );
         })}
       </div>
-      <div id={`${base}-panel`} role="tabpanel" aria-labelledby={`${base}-tab-${active}`} className="pt-4">
+      <div
+        ref={panelRef}
+        id={`${base}-panel`}
+        role="tabpanel"
+        aria-labelledby={`${base}-tab-${active}`}
+        className="pt-4"
+        style={panelMinHeight ? { minHeight: panelMinHeight } : undefined}
+      >
         {children}
       </div>
     </div>
