@@ -249,7 +249,10 @@ test("a diver plans 40 m for 20 min on air with an EAN50 deco tank by keyboard a
   await runtime.waitFor();
   await page.getByTestId("deco-tank").getByText("EAN50").first().waitFor();
   const draftKey = `plannerDraft.${shared.login.user.id}`;
-  await page.waitForFunction((key) => JSON.parse(localStorage.getItem(key) ?? "{}").inputs?.tanks?.length === 2, draftKey);
+  await page.waitForFunction(
+    (key) => JSON.parse(localStorage.getItem(key) ?? "{}").inputs?.tanks?.length === 2,
+    draftKey,
+  );
   const inputs = await page.evaluate((key) => JSON.parse(localStorage.getItem(key)).inputs, draftKey);
   const request = {
     maxDepth: 40,
