@@ -122,8 +122,7 @@ export function SavePlanDialog({ open, onClose, inputs, result, loadedPlan, onSa
     }
   };
 
-  const folderLabel = (f: PlanFolder) =>
-    `${f.name} (${t(f.plan_count === 1 ? "plans.save.planCountOne" : "plans.save.planCountMany", { count: f.plan_count })})`;
+  const folderLabel = (f: PlanFolder) => `${f.name} (${t("plans.save.planCount", { count: f.plan_count })})`;
 
   return (
     <ModalDialog
