@@ -147,6 +147,30 @@ test("a loaded plan shows unsaved changes after an edit, keeps them over a reloa
   await waitFor(async () => (await unsaved()) === "true", { what: "unsaved changes after a reload" });
   assert.equal(await page.getByTestId("time-input").inputValue(), "22");
 
+  // Signing out and in again loses nothing either.
+  await page
+    .getByRole("button", { name: /^User menu/ })
+    .first()
+    .click();
+  await page.getByRole("menuitem", { name: "Logout" }).click();
+  await page.waitForURL((url) => url.pathname === "/");
+  await page.getByRole("button", { name: "Login" }).click();
+  const signIn = page.getByRole("dialog");
+  await signIn.getByLabel("Your email").fill(shared.login.email);
+  await signIn.getByLabel("Your password", { exact: true }).fill(shared.login.password);
+  await signIn.getByRole("button", { name: "Let's Go" }).click();
+  await page.waitForURL((url) => url.pathname === "/dashboard");
+  // The old token was signed out: the tests go on with the new session's.
+  const session = await page.evaluate(() => [
+    localStorage.getItem("authToken"),
+    localStorage.getItem("authTokenExpiry"),
+  ]);
+  shared.login = { ...shared.login, token: session[0], expires_at: session[1] };
+  await page.getByRole("navigation").getByRole("link", { name: "Dive Planner" }).click();
+  await page.getByTestId("open-plan").getByText("Open plan: Wreck 40").waitFor();
+  await waitFor(async () => (await unsaved()) === "true", { what: "unsaved changes after signing in again" });
+  assert.equal(await page.getByTestId("time-input").inputValue(), "22");
+
   // The export dialog keeps its size whichever tab shows.
   await page.getByTestId("plan-results").waitFor();
   await page.getByRole("button", { name: "Share / Export" }).click();
