@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { ChevronDown, ChevronRight } from "lucide-react";
 import type { PlanFolder, PlanListEntry } from "../../account/client/AccountServiceClient";
@@ -44,7 +44,12 @@ export function LoadPlanMenu({ open, onClose, onChoose }: LoadPlanMenuProps) {
   useEffect(() => {
     anchor.current = ref.current?.parentElement ?? ref.current;
   });
-  useOutsideClose(anchor, open, onClose);
+  // Closed while focus is in the menu (a choice, Escape), focus goes back to the Load Plan button.
+  const close = useCallback(() => {
+    if (ref.current?.contains(document.activeElement)) anchor.current?.querySelector<HTMLElement>("button")?.focus();
+    onClose();
+  }, [onClose]);
+  useOutsideClose(anchor, open, close);
 
   useEffect(() => {
     if (!open || !token) return;
@@ -78,7 +83,7 @@ export function LoadPlanMenu({ open, onClose, onChoose }: LoadPlanMenuProps) {
         role="menuitem"
         className="flex w-full flex-col items-start gap-0.5 rounded-md px-3 py-2 text-left hover:bg-surface-3 focus-ring"
         onClick={() => {
-          onClose();
+          close();
           onChoose(p);
         }}
       >

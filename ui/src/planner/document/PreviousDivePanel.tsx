@@ -42,7 +42,13 @@ export function PreviousDivePanel({ previousDive, depthUnit, onChange }: Previou
   const [plans, setPlans] = useState<PlanListEntry[]>([]);
   const [noTissueNote, setNoTissueNote] = useState(false);
   const ref = useRef<HTMLDivElement>(null);
-  const closeList = useCallback(() => setListOpen(false), []);
+  const trigger = useRef<HTMLButtonElement>(null);
+  // A list closed while focus is in it gives focus back to its button, never to the page body.
+  const closeList = useCallback(() => {
+    if (ref.current?.contains(document.activeElement) && document.activeElement !== trigger.current)
+      trigger.current?.focus();
+    setListOpen(false);
+  }, []);
   useOutsideClose(ref, listOpen, closeList);
 
   const setEnabled = (enabled: boolean) => {
@@ -71,7 +77,7 @@ export function PreviousDivePanel({ previousDive, depthUnit, onChange }: Previou
   };
 
   const choose = (entry: PlanListEntry) => {
-    setListOpen(false);
+    closeList();
     setNoTissueNote(false);
     onChange({ planId: entry.id, planName: entry.name, cnsPercent: null, otu: null });
     if (!token) return;
@@ -101,6 +107,7 @@ export function PreviousDivePanel({ previousDive, depthUnit, onChange }: Previou
           <div ref={ref} className="relative flex flex-col gap-1">
             <span className="text-sm font-medium">{t("plans.previousDive.select")}</span>
             <button
+              ref={trigger}
               type="button"
               aria-expanded={listOpen}
               aria-haspopup="listbox"
