@@ -1,7 +1,9 @@
 // Run in the real window after boot (body of an async function), with `login` ({email, password})
 // defined before it: signs in through the welcome screen, opens the planner from the sidebar and
 // plans 40 m / 20 min on two 12 L air cylinders with an EAN50 stage, as a diver would; reports the
-// key figures it reads. The window stays open for the screenshot.
+// key figures it reads; then, with the window's own account service, checks that the Share tab offers
+// the plan file instead of a link and exports the PDF, reporting where the notice says it went.
+// The window stays open for the screenshot.
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 async function until(what, find, timeoutMs = 30000) {
   const end = Date.now() + timeoutMs;
@@ -15,41 +17,95 @@ async function until(what, find, timeoutMs = 30000) {
 const byTestId = (id) => document.querySelector(`[data-testid="${id}"]`);
 const buttonNamed = (name, root = document) =>
   [...root.querySelectorAll("button")].find(
-    (b) => b.textContent.trim() === name || b.getAttribute("aria-label") === name,
+    (b) =>
+      b.textContent.trim() === name || b.getAttribute("aria-label") === name,
   );
 // React reads typed text through the element's own value setter and an input event.
 function type(input, text) {
-  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, text);
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(
+    input,
+    text,
+  );
   input.dispatchEvent(new Event("input", { bubbles: true }));
 }
 async function addTank(button, extraTanks) {
   (await until(button, () => buttonNamed(button))).click();
   const dialog = await until("the tank dialog", () => byTestId("tank-dialog"));
-  for (let i = 0; i < extraTanks; i++) buttonNamed("One tank more", dialog).click();
+  for (let i = 0; i < extraTanks; i++)
+    buttonNamed("One tank more", dialog).click();
   await sleep(200); // the dialog's state follows the clicks in the next render
   dialog.requestSubmit();
   await until("the tank dialog to close", () => !byTestId("tank-dialog"));
 }
 
 // From the signed-out welcome screen, accepting the safety notice when it is shown.
-const entry = await until("the welcome screen", () => buttonNamed("Login") ?? buttonNamed("I Understand and Accept"));
+const entry = await until(
+  "the welcome screen",
+  () => buttonNamed("Login") ?? buttonNamed("I Understand and Accept"),
+);
 if (entry.textContent.trim() !== "Login") entry.click();
-(await until("the welcome screen's Login button", () => buttonNamed("Login"))).click();
-const form = await until("the sign-in form", () => document.querySelector('input[name="email"]')?.form);
+(
+  await until("the welcome screen's Login button", () => buttonNamed("Login"))
+).click();
+const form = await until(
+  "the sign-in form",
+  () => document.querySelector('input[name="email"]')?.form,
+);
 type(form.querySelector('input[name="email"]'), login.email);
 type(form.querySelector('input[name="password"]'), login.password);
 form.requestSubmit();
-(await until("the sidebar's planner entry", () => document.querySelector('a[href="/dive-planner"]'))).click();
+(
+  await until("the sidebar's planner entry", () =>
+    document.querySelector('a[href="/dive-planner"]'),
+  )
+).click();
 
 type(await until("the depth field", () => byTestId("depth-input")), "40");
 type(byTestId("time-input"), "20");
 await addTank("Add Bottom Gas", 1);
 await addTank("Add Deco Gas", 0);
 await until("the runtime table", () => byTestId("schedule-table"));
-await until("the profile chart", () => document.querySelector('[data-testid="profile-chart"] .recharts-area-curve'));
+await until("the profile chart", () =>
+  document.querySelector('[data-testid="profile-chart"] .recharts-area-curve'),
+);
 byTestId("plan-output").scrollIntoView({ block: "start" });
 await sleep(500);
 const figures = {};
 for (const dt of byTestId("schedule-figures").querySelectorAll("dt"))
   figures[dt.textContent.trim()] = dt.nextElementSibling?.textContent.trim();
-return { path: location.pathname, valid: !!byTestId("plan-summary"), figures };
+
+const tab = (dialog, name) =>
+  [...dialog.querySelectorAll('[role="tab"]')].find(
+    (t) => t.textContent.trim() === name,
+  );
+(
+  await until("the Share / Export button", () => buttonNamed("Share / Export"))
+).click();
+const dialog = await until("the export dialog", () =>
+  document.querySelector('[role="dialog"]'),
+);
+(await until("the Share tab", () => tab(dialog, "Share"))).click();
+const localOnly = !!(await until("the local-only note", () =>
+  byTestId("share-local-only"),
+));
+const offersPlanFile =
+  !!byTestId("share-plan-file") && !buttonNamed("Generate share link", dialog);
+(await until("the Export PDF tab", () => tab(dialog, "Export PDF"))).click();
+(await until("the export button", () => byTestId("export-pdf"))).click();
+const notice = await until(
+  "the saved notice",
+  () =>
+    [...document.querySelectorAll('[role="status"]')].find((e) =>
+      e.textContent.includes("Saved in the download folder"),
+    ),
+  60000,
+);
+const savedPdf = notice.querySelectorAll("p")[1]?.textContent ?? "";
+return {
+  path: location.pathname,
+  valid: !!byTestId("plan-summary"),
+  figures,
+  localOnly,
+  offersPlanFile,
+  savedPdf,
+};

@@ -97,6 +97,13 @@ if [ -n "$service" ]; then
   planned=$(grep '^vodozor: eval' "$work/fourth.out")
   [[ $planned == *'"valid":true'* ]] || { cat "$work/fourth.err"; kill "$pid" 2>/dev/null; fail "planner: ${planned:-no answer}"; }
   say "planner: ${planned#vodozor: eval }"
+  # The Share tab offered the plan file, and the PDF went where the notice said: real text.
+  [[ $planned == *'"localOnly":true'* && $planned == *'"offersPlanFile":true'* ]] || fail "share tab: $planned"
+  pdf=$(printf '%s' "${planned#vodozor: eval }" | python3 -c 'import json,sys; print(json.load(sys.stdin)["savedPdf"])')
+  [ "$(dirname "$pdf")" = "$downloads" ] && [ -f "$pdf" ] || fail "the saved notice names $pdf"
+  pdffonts "$pdf" | grep -q 'DejaVuSans.*yes' || fail "no embedded font in $pdf"
+  pdftotext "$pdf" - | grep -q 'Stop @ 3 m' || fail "no schedule text in $pdf"
+  say "PDF saved as $pdf ($(stat -c %s "$pdf") bytes), searchable, font embedded"
   sleep 1
   import -window root "$work/planner.png" || fail "planner screenshot failed"
   colours=$(convert "$work/planner.png" -format %k info:)
@@ -110,7 +117,7 @@ if [ -n "$service" ]; then
 fi
 
 python3 - "$work" "$downloads" <<'PY' || exit 1
-import json, os, stat, sys
+import json, os, stat, sys, urllib.parse
 work, downloads = sys.argv[1], sys.argv[2]
 first = json.load(open(f"{work}/second.json"))
 again = json.load(open(f"{work}/third.json"))
@@ -133,8 +140,11 @@ if first["config"]["accountServiceBaseUrl"]:
 check(first["afterNavigation"].startswith("app://vodozor/"), f"navigated away: {first['afterNavigation']}")
 opened = open(f"{work}/opened.txt").read().split()
 # Scripts run by the test count as user gestures, so the refused navigation may reach the opener.
-check(opened[:2] == ["https://vodozor.app/about", "mailto:diver@example.com"]
-      and set(opened[2:]) <= {"https://example.com/"}, f"opened {opened}")
+folder_uri = "file://" + urllib.parse.quote(downloads, safe="/-._~")
+check(opened[:3] == ["https://vodozor.app/about", "mailto:diver@example.com", folder_uri]
+      and set(opened[3:]) <= {"https://example.com/"}, f"opened {opened}")
+check(first["openFolder"] == {"value": True}, f"open the download folder: {first['openFolder']}")
+check(first["openFolderElsewhere"].get("rejected") == "Error", f"open another folder: {first['openFolderElsewhere']}")
 backup = os.path.join(os.environ.get("XDG_DATA_HOME"), "vodozor", "session-backup.json")
 check(os.path.exists(backup) and stat.S_IMODE(os.stat(backup).st_mode) == 0o600, "backup file mode 0600")
 paths = []
@@ -152,5 +162,5 @@ check(again["previousBackup"] == {"value": "%7B%22token%22%3A%22smoke%22%7D"}, "
 if problems:
     print("FAIL: " + "\n  ".join(problems))
     sys.exit(1)
-print("[desktop] bridge, open scope, session backup, downloads and persistence checked:", ", ".join(os.path.basename(p) for p in paths))
+print("[desktop] bridge, open scope, session backup, downloads, their folder and persistence checked:", ", ".join(os.path.basename(p) for p in paths))
 PY
