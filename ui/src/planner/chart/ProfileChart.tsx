@@ -17,7 +17,7 @@ import {
 import { useTranslation } from "react-i18next";
 import type { GasSwitch, PlanSegment, ProfilePoint, Tank } from "../../engine/types";
 import { currentTheme, onThemeChange, type Theme } from "../../shell/theme";
-import { depthUnitLabel, formatFixed, formatTrimmed, type DepthUnit } from "../display";
+import { depthUnitLabel, formatFixed, formatTrimmed, type DepthUnit, translateGasName } from "../display";
 import { LEVEL_TEXT, phaseColor, phaseNameKey, ppo2Level } from "../results/format";
 import { chartAxes, overlaySamples, sampleProfile, stopDepths, type ChartSample } from "./sampling";
 import { unitSymbol } from "../../i18n";
@@ -157,7 +157,7 @@ function ReadOut({ active, payload, unit }: TooltipContentProps & { unit: string
         </span>
         <span className="inline-flex items-center gap-1.5">
           <span className="h-2 w-2 rounded-full" style={{ background: sample.gasColor }} aria-hidden="true" />
-          {sample.gasName}
+          {translateGasName(sample.gasName)}
         </span>
       </div>
       {sample.equivalentO2 !== undefined ? (

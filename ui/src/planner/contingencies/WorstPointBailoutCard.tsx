@@ -4,7 +4,7 @@ import { useTranslation } from "react-i18next";
 import { calculateWorstPointBailout } from "../../engine/engine";
 import type { BailoutResult, DivePlanInput, WorstPointBailout } from "../../engine/types";
 import { Card } from "../../shell/components/Card";
-import { formatDepth, formatTrimmed, translateTankName, type DepthUnit } from "../display";
+import { formatDepth, formatTrimmed, translateTankName, type DepthUnit, translateGasName } from "../display";
 import { AdequacyMark } from "../results/StatusBadges";
 
 function compute(input: DivePlanInput): WorstPointBailout | null {
@@ -71,7 +71,7 @@ export function WorstPointBailoutCard({ input, depthUnit }: { input: DivePlanInp
               <li key={req.tankId} className="flex flex-wrap items-center gap-1.5">
                 <AdequacyMark adequate={req.isAdequate} />
                 <span className="text-fg">{translateTankName(req.tankName, t, true)}</span>
-                <span className="text-muted">({req.gasName})</span>
+                <span className="text-muted">({translateGasName(req.gasName)})</span>
                 <span className="tabular-nums text-fg">
                   {t("contingencies.gasFigure", { used: req.litersNeeded, available: Math.round(req.litersAvailable) })}
                 </span>

@@ -6,6 +6,7 @@ import { Button } from "../../shell/components/Button";
 import { NumberInput } from "../../shell/components/NumberInput";
 import type { DiveLevel, GasMix } from "../../engine/engine";
 import { gasMod, initialLevelForm, keptLevelGas, offeredLevelGases, type LevelForm } from "./levelRules";
+import { translateGasName } from "../display";
 
 export interface LevelDialogProps {
   open: boolean;
@@ -80,8 +81,8 @@ function LevelDialogBody({
           {bottomGas && bottomMod !== null ? (
             <p className={`mt-1 text-xs tabular-nums ${exceeds ? "text-amber-700 dark:text-amber-300" : "text-muted"}`}>
               {exceeds
-                ? t("planner.levelDialog.exceedsMod", { mod: bottomMod, gasName: bottomGas.name })
-                : t("planner.levelDialog.modLine", { gasName: bottomGas.name, mod: bottomMod })}
+                ? t("planner.levelDialog.exceedsMod", { mod: bottomMod, gasName: translateGasName(bottomGas.name) })
+                : t("planner.levelDialog.modLine", { gasName: translateGasName(bottomGas.name), mod: bottomMod })}
             </p>
           ) : null}
         </div>
@@ -99,7 +100,7 @@ function LevelDialogBody({
           className="flex items-start gap-2 rounded-md border border-amber-500/50 bg-amber-500/10 p-3 text-sm text-amber-800 dark:text-amber-200"
         >
           <AlertTriangle size={16} className="mt-0.5 shrink-0" aria-hidden="true" />
-          {t("planner.levelDialog.exceedsMod", { mod: bottomMod, gasName: bottomGas.name })}
+          {t("planner.levelDialog.exceedsMod", { mod: bottomMod, gasName: translateGasName(bottomGas.name) })}
         </div>
       ) : null}
       {offered.length > 0 ? (

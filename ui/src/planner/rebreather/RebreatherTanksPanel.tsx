@@ -3,7 +3,7 @@ import { useTranslation } from "react-i18next";
 import type { PressureUnit } from "../../account/session/MeasurementPreference";
 import { Card } from "../../shell/components/Card";
 import type { Tank } from "../../engine/engine";
-import { formatTrimmed } from "../display";
+import { formatTrimmed, translateGasName } from "../display";
 import { FilteredInput } from "../inputs/FilteredInput";
 import { PanelHeading } from "../inputs/FieldLabel";
 import type { PlannerAction } from "../state/reducer";
@@ -39,7 +39,7 @@ function CylinderBlock({
     <section className="rounded-md border border-line bg-surface-2 p-3" data-testid={testId}>
       <header className="mb-2 flex items-baseline justify-between gap-2">
         <h3 className="text-sm font-semibold text-fg">{title}</h3>
-        <span className="text-xs text-muted">{tank.gas.name}</span>
+        <span className="text-xs text-muted">{translateGasName(tank.gas.name)}</span>
       </header>
       <div className="grid grid-cols-3 gap-2">
         <FilteredInput

@@ -4,7 +4,7 @@ import { useTranslation } from "react-i18next";
 import { Button } from "../../shell/components/Button";
 import { Card } from "../../shell/components/Card";
 import type { BailoutResult, Tank } from "../../engine/types";
-import { formatDepth, formatTrimmed, translateTankName, type DepthUnit } from "../display";
+import { formatDepth, formatTrimmed, translateTankName, type DepthUnit, translateGasName } from "../display";
 import { ProfileChart } from "../chart/ProfileChart";
 import { clampPercent } from "./format";
 import type { AnalysisState } from "./emergency";
@@ -95,7 +95,7 @@ export function BailoutPanel({ bailout, tanks, maxDepth, depthUnit }: BailoutPan
                   />
                 )}
                 {translateTankName(req.tankName, t, true)}{" "}
-                <span className="font-normal text-muted">({req.gasName})</span>
+                <span className="font-normal text-muted">({translateGasName(req.gasName)})</span>
               </span>
               <span className="tabular-nums text-fg">
                 {Math.round(req.litersNeeded)}

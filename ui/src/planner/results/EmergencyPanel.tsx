@@ -5,7 +5,7 @@ import { Button } from "../../shell/components/Button";
 import { Card } from "../../shell/components/Card";
 import { Select } from "../../shell/components/Select";
 import type { EmergencyAnalysis, Tank } from "../../engine/types";
-import { formatTrimmed, translateTankName } from "../display";
+import { formatTrimmed, translateTankName, translateGasName } from "../display";
 import { clampPercent } from "./format";
 import { bottomFillPressure, emergencyBar, emergencyTankRows } from "./emergency";
 import { AdequacyMark, StateBadge, TankRoleBadge } from "./StatusBadges";
@@ -125,7 +125,7 @@ export function EmergencyPanel({ analysis, tanks, stressFactor, onStressFactorCh
                 <AdequacyMark adequate={status.status === "adequate"} />
                 <TankRoleBadge tankId={status.tankId} tankName={status.tankName} />
                 <span className="font-semibold text-fg">{translateTankName(status.tankName, t)}</span>
-                <span className="text-sm text-muted">{status.gasName}</span>
+                <span className="text-sm text-muted">{translateGasName(status.gasName)}</span>
               </div>
               <div className="relative mt-2 h-2.5 overflow-hidden rounded-full bg-surface-3">
                 <div
@@ -211,7 +211,7 @@ export function EmergencyPanel({ analysis, tanks, stressFactor, onStressFactorCh
                         <td className="px-2 py-1 text-right">
                           {formatTrimmed(segment.duration)} {min}
                         </td>
-                        <td className="px-2 py-1">{segment.gasName}</td>
+                        <td className="px-2 py-1">{translateGasName(segment.gasName)}</td>
                         <td className="px-2 py-1 text-right">
                           {formatTrimmed(segment.gasConsumed)} {L}
                         </td>

@@ -2,7 +2,7 @@ import { AlertTriangle } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { Card } from "../../shell/components/Card";
 import type { TankUsage } from "../../engine/types";
-import { formatTrimmed, translateTankName } from "../display";
+import { formatTrimmed, translateTankName, translateGasName } from "../display";
 import { clampPercent, percentOf } from "./format";
 import { AdequacyMark, TankRoleBadge } from "./StatusBadges";
 import { unitSymbol } from "../../i18n";
@@ -34,7 +34,7 @@ function TankCard({ usage }: { usage: TankUsage }) {
         <AdequacyMark adequate={usage.isAdequate} />
         <TankRoleBadge tankId={usage.tankId} tankName={usage.tankName} />
         <span className="font-semibold text-fg">{translateTankName(usage.tankName, t)}</span>
-        <span className="text-sm text-muted">{usage.gasName}</span>
+        <span className="text-sm text-muted">{translateGasName(usage.gasName)}</span>
       </div>
       <div className="relative mt-2 h-2.5 overflow-hidden rounded-full bg-surface-3">
         <div

@@ -2,7 +2,7 @@ import { AlertTriangle, CheckCircle2 } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { Card } from "../../shell/components/Card";
 import type { CcrMetrics, TankUsage } from "../../engine/types";
-import { formatFixed, formatTrimmed, translateTankName } from "../display";
+import { formatFixed, formatTrimmed, translateTankName, translateGasName } from "../display";
 import { clampPercent } from "./format";
 import { unitSymbol } from "../../i18n";
 
@@ -40,7 +40,7 @@ export function RebreatherConsumptionPanel({ tanks, metrics, totalRuntime }: Reb
               <div className="flex items-center justify-between gap-2">
                 <span className="font-semibold text-fg">
                   {translateTankName(usage.tankName, t, true)}{" "}
-                  <span className="font-normal text-muted">({usage.gasName})</span>
+                  <span className="font-normal text-muted">({translateGasName(usage.gasName)})</span>
                 </span>
                 <span className={`inline-flex items-center gap-1 text-sm font-semibold tabular-nums ${tone.text}`}>
                   {usage.isAdequate ? (

@@ -1,7 +1,7 @@
 import { ArrowDown, ArrowUp, Circle, Clock, Repeat } from "lucide-react";
 import { useMemo, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { formatDepth, formatFixed, formatTrimmed, type DepthUnit } from "../display";
+import { formatDepth, formatFixed, formatTrimmed, type DepthUnit, translateGasName } from "../display";
 import { decoStopLabel, decoTimeLabel, decoTimeValue } from "./decoTime";
 import { LEVEL_TEXT, gasPillColor, phaseColor, ppo2Level } from "./format";
 import {
@@ -46,7 +46,7 @@ function GasPill({ name }: { name: string }) {
       className="inline-block rounded-full px-2 py-0.5 text-xs font-semibold text-white"
       style={{ background: color }}
     >
-      {name}
+      {translateGasName(name)}
     </span>
   );
 }

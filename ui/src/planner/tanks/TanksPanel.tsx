@@ -7,7 +7,7 @@ import { Badge } from "../../shell/components/Badge";
 import { Button } from "../../shell/components/Button";
 import { Card } from "../../shell/components/Card";
 import type { PlannerSettings, Tank } from "../../engine/engine";
-import { formatTrimmed } from "../display";
+import { formatTrimmed, translateGasName } from "../display";
 import { PanelHeading } from "../inputs/FieldLabel";
 import { TankDialog } from "../../tanks/TankDialog";
 import {
@@ -53,7 +53,7 @@ export function TankCard({
       <div className="mb-2 flex items-center justify-between gap-2">
         <span className="flex items-center gap-2">
           {badge}
-          <span className="text-sm font-semibold text-fg">{gasName}</span>
+          <span className="text-sm font-semibold text-fg">{translateGasName(gasName)}</span>
         </span>
         <span className="flex gap-1">{actions}</span>
       </div>
