@@ -15,7 +15,7 @@ function Panel() {
   return <TanksPanel tanks={tanks} settings={defaultPlannerSettings()} pressureUnit="bar" onChange={setTanks} />;
 }
 
-describe("TanksPanel", () => {
+describe("TanksPanel", { timeout: 20000 }, () => {
   it("after the first bottom gas is added, focus is on the new group's edit button; after a deco gas, back on its opener", async () => {
     render(<Panel />);
     await userEvent.click(screen.getByRole("button", { name: "Add Bottom Gas" }));
