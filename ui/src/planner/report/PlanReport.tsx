@@ -1,6 +1,7 @@
 import { forwardRef, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import type { DivePlanResult } from "../../engine/engine";
+import { localizeNumber, withUnit, type UnitName } from "../../i18n";
 import { LogoArtwork } from "../../shell/Logo";
 import { ProfileChart } from "../chart/ProfileChart";
 import { formatDepth, formatFixed, formatTrimmed, translateTankName, type DepthUnit } from "../display";
@@ -128,10 +129,15 @@ export const PlanReport = forwardRef<HTMLDivElement, PlanReportProps>(function P
   const closed = inputs.circuitType === "closed";
   const closedResult = result.circuitType === "closed";
   const s = inputs.settings;
-  const min = (v: number | string) => `${v} min`;
-  const litres = (v: number) => `${Math.round(v)} L`;
+  // Whole numbers from the engine's records in the language's form; texts come formatted already.
+  const whole = (v: number) => localizeNumber(String(v));
+  const min = (v: number | string) => withUnit(typeof v === "number" ? whole(v) : v, "min");
+  const litres = (v: number) => withUnit(whole(Math.round(v)), "l");
   const trim = (v: number) => formatTrimmed(v, 2);
-  const speed = (v: number) => (unit === "feet" ? `${Math.round(v * FEET_PER_METRE)} ft/min` : `${trim(v)} m/min`);
+  const measured = (v: number, u: UnitName) => withUnit(trim(v), u);
+  const percent = (v: number) => `${whole(v)}%`;
+  const speed = (v: number) =>
+    unit === "feet" ? withUnit(whole(Math.round(v * FEET_PER_METRE)), "ftPerMin") : measured(v, "mPerMin");
   const k = (key: string, values?: Record<string, unknown>) => t(`plans.report.${key}`, values);
   const metrics = result.ccrMetrics;
   const verdict = verdictOf(result);
@@ -154,8 +160,8 @@ export const PlanReport = forwardRef<HTMLDivElement, PlanReportProps>(function P
         min(r.runtime),
         ccrColumns && r.setpoint !== null ? trim(r.setpoint) : r.gasName,
       ];
-      if (ccrColumns) cells.push(r.equivalentO2 !== null ? `${Math.round(r.equivalentO2)}%` : "-");
-      cells.push(formatFixed(r.ppo2, 2), `${r.gasUsed} L`);
+      if (ccrColumns) cells.push(r.equivalentO2 !== null ? percent(Math.round(r.equivalentO2)) : "-");
+      cells.push(formatFixed(r.ppo2, 2), withUnit(whole(r.gasUsed), "l"));
       return cells;
     });
     const foot: ReactNode[] = [
@@ -165,7 +171,7 @@ export const PlanReport = forwardRef<HTMLDivElement, PlanReportProps>(function P
       min(plan.totalRuntime),
     ];
     while (foot.length < head.length - 1) foot.push("");
-    foot.push(`${plan.totalGasUsed} L`);
+    foot.push(withUnit(whole(plan.totalGasUsed), "l"));
     return <Table head={head} rows={body} foot={foot} />;
   };
 
@@ -182,10 +188,13 @@ export const PlanReport = forwardRef<HTMLDivElement, PlanReportProps>(function P
     parameters.push(
       [k("setpoint"), `SP ${trim(metrics.lowSetpoint)} → ${trim(metrics.highSetpoint)}`],
       [k("diluent"), metrics.diluentName],
-      [k("eqO2"), `${Math.round(metrics.equivalentO2AtMaxDepth)}%`],
-      [k("diluentTank"), `${trim(inputs.diluentTank.volume)}L @ ${trim(inputs.diluentTank.startPressure)} bar`],
-      [k("o2Supply"), `${trim(inputs.o2Tank.volume)}L @ ${trim(inputs.o2Tank.startPressure)} bar`],
-      [k("o2Rate"), `${trim(inputs.metabolicRate)} L/min`],
+      [k("eqO2"), percent(Math.round(metrics.equivalentO2AtMaxDepth))],
+      [
+        k("diluentTank"),
+        `${measured(inputs.diluentTank.volume, "l")} @ ${measured(inputs.diluentTank.startPressure, "bar")}`,
+      ],
+      [k("o2Supply"), `${measured(inputs.o2Tank.volume, "l")} @ ${measured(inputs.o2Tank.startPressure, "bar")}`],
+      [k("o2Rate"), measured(inputs.metabolicRate, "lPerMin")],
     );
   }
 
@@ -242,9 +251,9 @@ export const PlanReport = forwardRef<HTMLDivElement, PlanReportProps>(function P
             rows={inputs.tanks.map((tank) => [
               translateTankName(tank.name, t),
               tank.gas.name,
-              `${trim(tank.volume)} L`,
-              `${trim(tank.startPressure)} bar`,
-              `${trim(tank.reservePressure)} bar`,
+              measured(tank.volume, "l"),
+              measured(tank.startPressure, "bar"),
+              measured(tank.reservePressure, "bar"),
               depth(tank.gas.mod),
               litres(tank.gasAvailable),
             ])}
@@ -270,7 +279,7 @@ export const PlanReport = forwardRef<HTMLDivElement, PlanReportProps>(function P
               litres(u.remainingAboveReserve),
               litres(u.reserveGas),
               litres(u.gasAvailable),
-              `${u.percentRemaining}%`,
+              percent(u.percentRemaining),
             ])}
             foot={[k("totalUsed"), "", litres(result.totalGasUsed), "", "", "", ""]}
           />
@@ -282,20 +291,20 @@ export const PlanReport = forwardRef<HTMLDivElement, PlanReportProps>(function P
             items={[
               [
                 `${k("ppo2")} (${k("bottom")})`,
-                `${formatFixed(result.maxBottomPpo2, 2)} bar`,
+                withUnit(formatFixed(result.maxBottomPpo2, 2), "bar"),
                 tileLevel(verdict, "ppo2") !== "ok",
               ],
               ...(result.maxDecoPpo2 > 0
                 ? [
                     [
                       `${k("ppo2")} (${k("deco")})`,
-                      `${formatFixed(result.maxDecoPpo2, 2)} bar`,
+                      withUnit(formatFixed(result.maxDecoPpo2, 2), "bar"),
                       tileLevel(verdict, "ppo2") !== "ok",
                     ] as [string, ReactNode, boolean],
                   ]
                 : []),
-              [k("cnsToxicity"), `${result.cnsOxygenPercent}%`, tileLevel(verdict, "cns") === "danger"],
-              [k("otu"), String(result.otuUnits), tileLevel(verdict, "otu") === "danger"],
+              [k("cnsToxicity"), percent(result.cnsOxygenPercent), tileLevel(verdict, "cns") === "danger"],
+              [k("otu"), whole(result.otuUnits), tileLevel(verdict, "otu") === "danger"],
               ...((previous ? carriedOxygenLines(result, t) : []) as [string, ReactNode][]),
               [
                 `${k("end")} (${t("common.endOxygenNotNarcotic")})`,
@@ -304,7 +313,7 @@ export const PlanReport = forwardRef<HTMLDivElement, PlanReportProps>(function P
               ],
               [
                 k("gasDensity"),
-                `${formatFixed(result.maxGasDensity, 1)} g/L`,
+                withUnit(formatFixed(result.maxGasDensity, 1), "gPerL"),
                 tileLevel(verdict, "density") === "danger",
               ],
             ]}
@@ -317,19 +326,19 @@ export const PlanReport = forwardRef<HTMLDivElement, PlanReportProps>(function P
             items={[
               ...((closed
                 ? [
-                    [k("lowSetpoint"), `${trim(inputs.setpoint.lowSetpoint)} bar`],
-                    [k("highSetpoint"), `${trim(inputs.setpoint.highSetpoint)} bar`],
+                    [k("lowSetpoint"), measured(inputs.setpoint.lowSetpoint, "bar")],
+                    [k("highSetpoint"), measured(inputs.setpoint.highSetpoint, "bar")],
                     [k("switchDepth"), depth(inputs.setpoint.switchDepth)],
-                    [k("o2Rate"), `${trim(inputs.metabolicRate)} L/min`],
+                    [k("o2Rate"), measured(inputs.metabolicRate, "lPerMin")],
                   ]
                 : [
-                    [k("sacRate"), `${trim(s.sacRate)} L/min`],
-                    [k("decoSacRate"), `${trim(s.decoSacRate)} L/min`],
+                    [k("sacRate"), measured(s.sacRate, "lPerMin")],
+                    [k("decoSacRate"), measured(s.decoSacRate, "lPerMin")],
                   ]) as [string, ReactNode][]),
               [k("descentSpeed"), speed(s.descentSpeed)],
               [k("ascentSpeed"), speed(s.ascentSpeed)],
-              [k("activePpo2"), `${trim(s.activePpo2)} bar`],
-              [k("decoPpo2"), `${trim(s.decoPpo2)} bar`],
+              [k("activePpo2"), measured(s.activePpo2, "bar")],
+              [k("decoPpo2"), measured(s.decoPpo2, "bar")],
               [k("gradientFactors"), `${s.gfLow}/${s.gfHigh}`],
             ]}
           />
