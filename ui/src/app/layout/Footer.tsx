@@ -21,7 +21,8 @@ export function Footer() {
   const linkClass = "rounded text-muted hover:text-fg hover:underline focus-ring";
   return (
     <footer className="flex flex-wrap items-center gap-x-3 gap-y-1 border-t border-line bg-surface-1 px-6 py-2 text-xs">
-      <span className="text-muted">© {new Date().getFullYear()} Vodozor</span>
+      {/* In a narrow window the links and controls keep one line; the notice goes first. */}
+      <span className="hidden text-muted lg:inline">© {new Date().getFullYear()} Vodozor</span>
       <span className="flex flex-wrap items-center gap-x-2">
         {LINKS.map((l, i) => (
           <Fragment key={l.link}>

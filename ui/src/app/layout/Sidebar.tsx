@@ -26,7 +26,7 @@ export function Sidebar({
     >
       <div className={`flex h-16 items-center ${rail ? "justify-center lg:justify-start lg:px-5" : "px-5"}`}>
         {/* On the rail only the logo's glyph shows. */}
-        <div className={rail ? "w-[30px] overflow-hidden lg:w-auto" : undefined}>
+        <div className={rail ? "w-[22px] overflow-hidden lg:w-auto" : undefined}>
           <Logo height={28} />
         </div>
       </div>

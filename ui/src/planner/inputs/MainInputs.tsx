@@ -33,7 +33,7 @@ export function MainInputs({ state, dispatch }: { state: PlannerState; dispatch:
       type="button"
       aria-pressed={water === value}
       onClick={() => dispatch({ type: "setWaterType", waterType: value })}
-      className={`h-9 flex-1 rounded-md border px-3 text-sm font-medium focus-ring ${
+      className={`min-h-9 flex-1 rounded-md border px-3 py-1 text-sm font-medium leading-tight hyphens-auto focus-ring ${
         water === value
           ? "border-accent bg-accent/15 text-fg"
           : "border-line bg-surface-2 text-muted hover:bg-surface-3 hover:text-fg"
@@ -43,7 +43,7 @@ export function MainInputs({ state, dispatch }: { state: PlannerState; dispatch:
     </button>
   );
   return (
-    <div className="grid grid-cols-2 gap-4 lg:grid-cols-4" data-testid="main-inputs">
+    <div className="grid grid-cols-2 gap-4 xl:grid-cols-4" data-testid="main-inputs">
       {!state.multiLevel ? (
         <>
           <PlanTextField

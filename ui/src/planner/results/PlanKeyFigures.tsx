@@ -42,15 +42,15 @@ export function PlanKeyFigures({ result, depthUnit }: PlanKeyFiguresProps) {
       data-testid="plan-key-figures"
     >
       <span
-        className={`inline-flex min-w-0 items-center gap-1.5 text-sm font-semibold ${VERDICT_TEXT[verdict.level]}`}
+        className={`inline-flex min-w-0 items-baseline gap-1.5 text-sm font-semibold ${VERDICT_TEXT[verdict.level]}`}
         data-testid="plan-validity"
         data-level={verdict.level}
       >
-        <Icon size={16} className="shrink-0" aria-hidden="true" />
+        <Icon size={16} className="shrink-0 self-center" aria-hidden="true" />
         <span data-testid="verdict-title">{verdict.title}</span>
         {verdict.worst ? (
           <span
-            className="min-w-0 truncate font-normal text-fg"
+            className="min-w-0 break-words font-normal text-fg"
             data-testid="verdict-reason"
             data-code={verdict.worst.code}
           >
