@@ -1,7 +1,7 @@
 import { forwardRef, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import type { DivePlanResult } from "../../engine/engine";
-import { localizeNumber, withUnit, type UnitName } from "../../i18n";
+import { currentLanguage, localizeNumber, withUnit, type UnitName } from "../../i18n";
 import { LogoArtwork } from "../../shell/Logo";
 import { ProfileChart } from "../chart/ProfileChart";
 import { formatDepth, formatFixed, formatTrimmed, translateTankName, type DepthUnit } from "../display";
@@ -29,9 +29,9 @@ export interface PlanReportProps {
 const FEET_PER_METRE = 3.28084;
 const pad = (n: number) => String(n).padStart(2, "0");
 
-/** Two-digit day and month with a four-digit year, in the system's order. */
+/** Two-digit day and month with a four-digit year, in the order of the report's language. */
 export function reportDate(d: Date): string {
-  return d.toLocaleDateString(undefined, { day: "2-digit", month: "2-digit", year: "numeric" });
+  return d.toLocaleDateString(currentLanguage(), { day: "2-digit", month: "2-digit", year: "numeric" });
 }
 export function reportTime(d: Date): string {
   return `${pad(d.getHours())}:${pad(d.getMinutes())}`;
