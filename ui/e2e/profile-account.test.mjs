@@ -33,7 +33,7 @@ test("diver profile: bounded fields, the unsaved-changes guard, then the planner
   assert.equal(await ppo2.inputValue(), "2.0");
   await page.getByRole("switch", { name: "Switch deco gas at first stop" }).click();
   assert.equal(
-    await page.getByRole("switch", { name: "Switch deco gas on MOD" }).getAttribute("aria-checked"),
+    await page.getByRole("switch", { name: "Switch deco gas at MOD" }).getAttribute("aria-checked"),
     "false",
   );
 

@@ -86,7 +86,7 @@ describe("DivePlanner", { timeout: 20000 }, () => {
   it("a settings field clamps when left, and the unit button shows the same depth in feet", async () => {
     await openPlanner();
     await userEvent.click(screen.getByRole("button", { name: /Plan Settings/ }));
-    const ppo2 = screen.getByLabelText("Active PPO2") as HTMLInputElement;
+    const ppo2 = screen.getByLabelText("Active PPO₂") as HTMLInputElement;
     fireEvent.change(ppo2, { target: { value: "45" } });
     fireEvent.blur(ppo2);
     expect(ppo2.value).toBe("1.6");
