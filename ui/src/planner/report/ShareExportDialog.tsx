@@ -8,6 +8,7 @@ import { ModalDialog } from "../../shell/ModalDialog";
 import { Button, Switch, Tabs, TextField } from "../../shell/components";
 import { runtimeConfig } from "../../shell/config";
 import { bridge, platformKind } from "../../shell/platform";
+import { showToast } from "../../shell/toast";
 import { planClient } from "../document/planService";
 import { buildPlanFile, planFileName } from "../planFile/planFile";
 import { buildPlanInput } from "../state/request";
@@ -136,6 +137,7 @@ export function ShareExportDialog({
       close();
     } catch (error) {
       console.error("Failed to export PDF:", error);
+      showToast(t("plans.export.saveFailed"), "error");
       setExporting(false);
     }
   };
