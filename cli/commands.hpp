@@ -13,5 +13,7 @@ inline constexpr int kExitUsage = 2;  // bad command line, bad input, engine err
 int runCallCommand(int argc, char** argv);
 // plan: plans a dive.
 int runPlanCommand(int argc, char** argv);
+// replay: replays a logged dive from a UDDF or Subsurface file.
+int runReplayCommand(int argc, char** argv);
 
 }  // namespace vodozor::cli

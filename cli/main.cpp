@@ -19,6 +19,8 @@ constexpr Subcommand kSubcommands[] = {
      "call <function>   run one engine function: JSON arguments on stdin, JSON result on stdout",
      vodozor::cli::runCallCommand},
     {"plan", "plan              plan a dive", vodozor::cli::runPlanCommand},
+    {"replay", "replay FILE       replay a logged dive (UDDF or Subsurface log) through the model",
+     vodozor::cli::runReplayCommand},
 };
 
 void printHelp(std::ostream& out) {

@@ -61,6 +61,22 @@ rebreather='{"maxDepth":40,"bottomTime":30,"circuitType":"closed","ccrConfig":{"
 "o2Tank":{"gas":{"o2":100,"he":0},"volume":3,"startPressure":200}},
 "bailoutConfig":{"enabled":true,"bailoutTanks":[{"gas":{"o2":21,"he":0},"volume":11.1,"startPressure":232}]}}'
 check "rebreather plan carries its bailout" 0 '"litersAvailable": 2020.2' 0 -- sh -c "echo '$rebreather' | '$cli' plan"
+# Logged dives: UDDF and Subsurface logs replayed through the model.
+uddf=engine/tests/logs/two-dives.uddf
+ssrf=engine/tests/logs/two-dives.ssrf
+check "replay of a UDDF dive" 0 '"finalTissueState"' 0 -- "$cli" replay "$uddf"
+check "replay of a chosen Subsurface dive" 0 '"dateTime": "2026-06-02T14:30:00"' 0 -- \
+  "$cli" replay "$ssrf" --dive 2
+check "replay as a table" 0 'Gas switch at minute 24.5, 21.0 m: Air -> EAN50' 0 -- \
+  "$cli" replay --table "$uddf"
+check "replay table marks a broken ceiling" 0 'CEILING BROKEN' 0 -- \
+  "$cli" replay "$uddf" --dive 2 --table
+check "dives of a log" 0 '"sampleCount": 93' 0 -- "$cli" replay --list "$ssrf"
+check "replay of a dive the file lacks" 2 empty 1 -- "$cli" replay "$uddf" --dive 3
+check "replay of a truncated log" 2 empty 1 -- sh -c "head -c 700 '$uddf' > '$tmp/cut.uddf' && '$cli' replay '$tmp/cut.uddf'"
+check "replay of a missing file" 2 empty 1 -- "$cli" replay /nonexistent/log.uddf
+check "replay with a bad dive number" 2 empty 1 -- "$cli" replay "$uddf" --dive zero
+check "replay of a file above the size cap" 2 empty 1 -- sh -c "head -c 21000000 /dev/zero > '$tmp/huge.uddf' && '$cli' replay '$tmp/huge.uddf'"
 check "unknown subcommand" 2 empty 1 -- "$cli" frobnicate
 
 echo "cli: $passed passed, $failed failed"

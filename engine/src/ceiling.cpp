@@ -125,15 +125,24 @@ void schreiner(Column& pressures, double inspiredStart, double inspiredEnd, doub
   }
 }
 
-double compartmentCeiling(const Compartment& c, double n2, double he, double g, double surface,
-                          double factor) {
+// A compartment's a and b for its mix of nitrogen and helium; the nitrogen values when it holds
+// no gas.
+void mixedCoefficients(const Compartment& c, double n2, double he, double& a, double& b) {
   const double total = n2 + he;
-  double a = c.n2A;
-  double b = c.n2B;
+  a = c.n2A;
+  b = c.n2B;
   if (total > 0) {
     a = (c.n2A * n2 + c.heA * he) / total;
     b = (c.n2B * n2 + c.heB * he) / total;
   }
+}
+
+double compartmentCeiling(const Compartment& c, double n2, double he, double g, double surface,
+                          double factor) {
+  const double total = n2 + he;
+  double a = 0;
+  double b = 0;
+  mixedCoefficients(c, n2, he, a, b);
   const double divisor = 1 - g + g / b;
   if (!(divisor > 0)) return 0;
   const double tolerated = (total - g * a) / divisor;
@@ -257,6 +266,22 @@ double ceilingDepth(const TissueState& state, double gf, const Environment& envi
 
 bool isNoDeco(const TissueState& state, double gf, const Environment& environment) {
   return ceilingDepth(state, gf, environment) <= 0;
+}
+
+double gradientFactorReached(const TissueState& state, double depth,
+                             const Environment& environment) {
+  const double ambient = ambientPressure(depth, environment);
+  double reached = 0;
+  for (int i = 0; i < kCompartments; ++i) {
+    double a = 0;
+    double b = 0;
+    mixedCoefficients(kZhl16c[i], state.n2[i], state.he[i], a, b);
+    const double allowed = a + ambient / b - ambient;
+    if (!(allowed > 0)) continue;
+    const double gf = (state.n2[i] + state.he[i] - ambient) / allowed * 100;
+    if (gf > reached) reached = gf;
+  }
+  return reached;
 }
 
 double firstStopDepth(const TissueState& state, double gf, double step,

@@ -173,6 +173,17 @@ void checkSurroundings(const DivePlanInput& input, std::vector<PlanMessage>& err
 
 }  // namespace
 
+std::vector<PlanMessage> validateSettings(const PlannerSettings& settings,
+                                          const Environment& environment) {
+  std::vector<PlanMessage> errors;
+  DivePlanInput input;
+  input.diverProfile = settings;
+  input.environment = environment;
+  checkSurroundings(input, errors);
+  checkSettings(settings, errors);
+  return errors;
+}
+
 std::vector<PlanMessage> validatePlanInput(const DivePlanInput& input,
                                            const std::vector<DiveLevel>& levels) {
   std::vector<PlanMessage> errors;

@@ -25,6 +25,11 @@ inline constexpr double kMaxTissuePressure = 100;  // bar
 std::vector<PlanMessage> validatePlanInput(const DivePlanInput& input,
                                            const std::vector<DiveLevel>& levels);
 
+// The planner settings and the dive site alone, checked as validatePlanInput checks them (for
+// computations that take settings without a plan, such as the replay of a logged dive).
+std::vector<PlanMessage> validateSettings(const PlannerSettings& settings,
+                                          const Environment& environment);
+
 // The figures a rebreather plan (with its `ccrConfig` present) walks with, each error naming its
 // field: no input can make the walk see a non-finite figure or run away. Checked once the
 // rebreather's own checks (diluent, setpoints, depth, time) have passed; empty when usable.

@@ -39,6 +39,12 @@ TissueState applySurfaceInterval(const TissueState& state, double minutes,
 // Unrounded metres, never negative; gf is a whole percentage.
 double ceilingDepth(const TissueState& state, double gf, const Environment& environment = {});
 bool isNoDeco(const TissueState& state, double gf, const Environment& environment = {});
+// The gradient factor the tissues have reached at `depth`, as a percentage: for each compartment
+// (pressure - ambient) / (M-value at ambient - ambient), with the M-value a + ambient / b of its
+// mixed coefficients; the largest of the sixteen. 0 when no compartment holds more than the
+// ambient pressure. At depth 0 it is the surfacing gradient factor.
+double gradientFactorReached(const TissueState& state, double depth,
+                             const Environment& environment = {});
 double firstStopDepth(const TissueState& state, double gf, double step,
                       const Environment& environment = {});
 double gradientFactorAtDepth(double depth, double firstStop, double gfLow, double gfHigh);

@@ -30,6 +30,9 @@
 //   DILUENT_HYPEROXIC (warning)  {diluentName, ppo2, depth, setpoint}    (diluent at the deepest
 //                                 depth above the high setpoint: the loop holds the diluent's ppO2)
 //   DILUENT_PPO2_EXCEEDED (error){diluentName, ppo2, depth, maxPpo2}     (above 1.6 bar)
+// Logged dives (replay and replan): the LOG_* codes listed in vodozor/dive_log.hpp and the
+//   REPLAN_* codes in vodozor/replay.hpp, with their params there; unusable settings give the
+//   INVALID_SETTING and INVALID_ENVIRONMENT errors above.
 // Bailout and worst-point bailout messages:
 //   BAILOUT_NO_TISSUE_STATE, BAILOUT_NO_TANKS, WORST_POINT_NOT_REBREATHER,
 //   WORST_POINT_PLAN_INVALID     {}

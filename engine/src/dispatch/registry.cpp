@@ -7,6 +7,7 @@ void registerPlanFunctions(FunctionTable& table);
 void registerToolFunctions(FunctionTable& table);
 void registerRebreatherFunctions(FunctionTable& table);
 void registerContingencyFunctions(FunctionTable& table);
+void registerReplayFunctions(FunctionTable& table);
 
 const FunctionTable& functionTable() {
   static const FunctionTable table = [] {
@@ -16,6 +17,7 @@ const FunctionTable& functionTable() {
     registerToolFunctions(built);
     registerRebreatherFunctions(built);
     registerContingencyFunctions(built);
+    registerReplayFunctions(built);
     return built;
   }();
   return table;
