@@ -284,6 +284,18 @@ export class AccountServiceClient {
     });
   }
 
+  /** Ends every session of the account, this one included. */
+  async logoutEverywhere(token: string): Promise<void> {
+    await this.send({
+      method: "POST",
+      path: "/auth/logout-all",
+      token,
+      jsonTypeOnly: true,
+      signOutOn: ACCOUNT_SIGN_OUT,
+      readBody: false,
+    });
+  }
+
   // ---- Administration -------------------------------------------------------------------------
 
   adminListUsers(token: string, page: number, search = ""): Promise<PagedList<AdminUser>> {

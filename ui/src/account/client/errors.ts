@@ -35,6 +35,8 @@ const MESSAGE_KEYS: Record<string, string> = {
   password_too_weak: "errors.password_too_weak",
   email_already_verified: "errors.email_already_verified",
   invalid_credentials: "errors.invalid_credentials",
+  // A sensitive change (password, e-mail address, deletion) carried a wrong current password.
+  wrong_current_password: "errors.wrong_current_password",
   email_not_verified: "errors.email_not_verified",
   user_not_found: "errors.user_not_found",
   network_error: "errors.network_error",

@@ -163,4 +163,26 @@ describe("sign-out", () => {
     expect(session.status).toBe("signedOut");
     expect(localStorage.getItem("authUser")).toBeNull();
   });
+
+  it("sign out everywhere ends the session here after the service ended them all, and only then", async () => {
+    storeSession("tok", 60);
+    const client = new AccountServiceClient();
+    const everywhere = vi.spyOn(client, "logoutEverywhere");
+    const logout = vi.spyOn(client, "requestLogout").mockResolvedValue(undefined);
+    await start(client);
+    // Refused by the service: this device stays signed in, and the caller sees the failure.
+    everywhere.mockRejectedValueOnce(new ServiceError("service_busy", 503));
+    await act(async () => {
+      await expect(session.logoutEverywhere()).rejects.toBeInstanceOf(ServiceError);
+    });
+    expect(session.status).toBe("signedIn");
+    everywhere.mockResolvedValueOnce(undefined);
+    await act(async () => {
+      await session.logoutEverywhere();
+    });
+    expect(everywhere).toHaveBeenCalledWith("tok");
+    expect(session.status).toBe("signedOut");
+    expect(localStorage.getItem("authToken")).toBeNull();
+    expect(logout).not.toHaveBeenCalled();
+  });
 });

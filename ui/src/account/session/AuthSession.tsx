@@ -28,6 +28,8 @@ export interface AuthContextValue {
   login(email: string, password: string, rememberMe?: boolean): Promise<void>;
   loginWithToken(token: string, user: AccountUser, expiresAt: string): Promise<void>;
   logout(): Promise<void>;
+  /** Ends every session of the account on the service, then this one here; fails as the call does. */
+  logoutEverywhere(): Promise<void>;
   updateUser(user: AccountUser): void;
   /** Stores the interface language on the account (signed in only); failures are only logged. */
   updateLanguage(language: string): Promise<void>;
@@ -166,6 +168,13 @@ export function AuthProvider({
     await clearSession();
   }, [client, clearSession]);
 
+  const logoutEverywhere = useCallback(async () => {
+    const held = tokenRef.current;
+    // The service has revoked this token too: no separate logout request follows.
+    if (held) await client.logoutEverywhere(held);
+    await clearSession();
+  }, [client, clearSession]);
+
   const updateUser = useCallback((user: AccountUser) => {
     // A reply that arrives after a sign-out must not leave a user record behind.
     if (!tokenRef.current) return;
@@ -201,10 +210,11 @@ export function AuthProvider({
       login,
       loginWithToken,
       logout,
+      logoutEverywhere,
       updateUser,
       updateLanguage,
     };
-  }, [session, isLoading, login, loginWithToken, logout, updateUser, updateLanguage]);
+  }, [session, isLoading, login, loginWithToken, logout, logoutEverywhere, updateUser, updateLanguage]);
 
   return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
 }

@@ -1,10 +1,11 @@
-/** The account itself: picture and name, e-mail address, password, deletion. */
+/** The account itself: picture and name, e-mail address, password, sessions, deletion. */
 import { useState } from "react";
 import { accountServiceClient, type AccountServiceClient } from "../../account/client/AccountServiceClient";
 import { DeleteAccountSection } from "./DeleteAccountSection";
 import { EmailSection } from "./EmailSection";
 import { PasswordSection } from "./PasswordSection";
 import { ProfileSection } from "./ProfileSection";
+import { SessionsSection } from "./SessionsSection";
 
 export interface SettingsSectionProps {
   client: AccountServiceClient;
@@ -21,6 +22,7 @@ export function AccountSettings({ client = accountServiceClient }: { client?: Ac
       <ProfileSection {...shared} />
       <EmailSection {...shared} />
       <PasswordSection {...shared} />
+      <SessionsSection />
       <DeleteAccountSection client={client} />
     </div>
   );
