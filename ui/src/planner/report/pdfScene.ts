@@ -394,6 +394,11 @@ function textOfSvg(el: SVGTextElement, style: CSSStyleDeclaration, origin: Origi
   }
 }
 
+/** Text kept for screen readers only (clipped to nothing): not on paper either. */
+function readerOnly(style: CSSStyleDeclaration): boolean {
+  return style.position === "absolute" && (style.clipPath === "inset(50%)" || /^rect\(0(px)?,? 0/.test(style.clip));
+}
+
 /** The drawing instructions of a laid-out report, in the order the page paints them. */
 export function reportScene(report: HTMLElement): SceneItem[] {
   const items: SceneItem[] = [];
@@ -403,7 +408,7 @@ export function reportScene(report: HTMLElement): SceneItem[] {
     const tag = el.tagName.toLowerCase();
     if (tag === "style" || tag === "script") return;
     const style = getComputedStyle(el);
-    if (style.display === "none") return;
+    if (style.display === "none" || readerOnly(style)) return;
     if (el instanceof SVGSVGElement) {
       svgItems(el, origin, items);
       return;
