@@ -101,6 +101,7 @@ describe("modal dialog focus", () => {
         <button>First</button>
         <button disabled>Off</button>
         <button>Last</button>
+        <button tabIndex={-1}>Not a Tab stop</button>
       </>
     ));
     const dialog = screen.getByRole("dialog");

@@ -41,7 +41,7 @@ function shown(el: HTMLElement): boolean {
 
 /** The controls Tab moves through inside a panel, in document order. */
 function tabStops(panel: HTMLElement): HTMLElement[] {
-  return Array.from(panel.querySelectorAll<HTMLElement>(FOCUSABLE)).filter(shown);
+  return Array.from(panel.querySelectorAll<HTMLElement>(FOCUSABLE)).filter((el) => el.tabIndex >= 0 && shown(el));
 }
 
 /** Where focus goes when a dialog opens: a field asking for it, else the first field, else the dialog. */
