@@ -17,79 +17,54 @@ async function until(what, find, timeoutMs = 30000) {
 const byTestId = (id) => document.querySelector(`[data-testid="${id}"]`);
 const buttonNamed = (name, root = document) =>
   [...root.querySelectorAll("button")].find(
-    (b) =>
-      b.textContent.trim() === name || b.getAttribute("aria-label") === name,
+    (b) => b.textContent.trim() === name || b.getAttribute("aria-label") === name,
   );
 // React reads typed text through the element's own value setter and an input event.
 function type(input, text) {
-  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(
-    input,
-    text,
-  );
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, text);
   input.dispatchEvent(new Event("input", { bubbles: true }));
 }
 async function addTank(button, extraTanks) {
   (await until(button, () => buttonNamed(button))).click();
   const dialog = await until("the tank dialog", () => byTestId("tank-dialog"));
-  for (let i = 0; i < extraTanks; i++)
-    buttonNamed("One tank more", dialog).click();
+  for (let i = 0; i < extraTanks; i++) buttonNamed("One tank more", dialog).click();
   await sleep(200); // the dialog's state follows the clicks in the next render
   dialog.requestSubmit();
   await until("the tank dialog to close", () => !byTestId("tank-dialog"));
 }
 
 // From the signed-out welcome screen, accepting the safety notice when it is shown.
-const entry = await until(
-  "the welcome screen",
-  () => buttonNamed("Login") ?? buttonNamed("I Understand and Accept"),
-);
+const entry = await until("the welcome screen", () => buttonNamed("Login") ?? buttonNamed("I Understand and Accept"));
 if (entry.textContent.trim() !== "Login") entry.click();
-(
-  await until("the welcome screen's Login button", () => buttonNamed("Login"))
-).click();
-const form = await until(
-  "the sign-in form",
-  () => document.querySelector('input[name="email"]')?.form,
-);
+(await until("the welcome screen's Login button", () => buttonNamed("Login"))).click();
+const form = await until("the sign-in form", () => document.querySelector('input[name="email"]')?.form);
 type(form.querySelector('input[name="email"]'), login.email);
 type(form.querySelector('input[name="password"]'), login.password);
 form.requestSubmit();
-(
-  await until("the sidebar's planner entry", () =>
-    document.querySelector('a[href="/dive-planner"]'),
-  )
-).click();
+(await until("the sidebar's planner entry", () => document.querySelector('a[href="/dive-planner"]'))).click();
 
 type(await until("the depth field", () => byTestId("depth-input")), "40");
 type(byTestId("time-input"), "20");
 await addTank("Add Bottom Gas", 1);
 await addTank("Add Deco Gas", 0);
 await until("the runtime table", () => byTestId("schedule-table"));
-await until("the profile chart", () =>
-  document.querySelector('[data-testid="profile-chart"] .recharts-area-curve'),
-);
+await until("the profile chart", () => document.querySelector('[data-testid="profile-chart"] .recharts-area-curve'));
 byTestId("plan-output").scrollIntoView({ block: "start" });
 await sleep(500);
 const figures = {};
 for (const dt of byTestId("schedule-figures").querySelectorAll("dt"))
   figures[dt.textContent.trim()] = dt.nextElementSibling?.textContent.trim();
 
-const tab = (dialog, name) =>
-  [...dialog.querySelectorAll('[role="tab"]')].find(
-    (t) => t.textContent.trim() === name,
-  );
-(
-  await until("the Share / Export button", () => buttonNamed("Share / Export"))
-).click();
-const dialog = await until("the export dialog", () =>
-  document.querySelector('[role="dialog"]'),
+const tab = (dialog, name) => [...dialog.querySelectorAll('[role="tab"]')].find((t) => t.textContent.trim() === name);
+// The button opens the dialog once the plan is computed; a click before that is tried again.
+const dialog = await until(
+  "the export dialog",
+  () => document.querySelector('[role="dialog"]') ?? void buttonNamed("Share / Export")?.click(),
+  60000,
 );
 (await until("the Share tab", () => tab(dialog, "Share"))).click();
-const localOnly = !!(await until("the local-only note", () =>
-  byTestId("share-local-only"),
-));
-const offersPlanFile =
-  !!byTestId("share-plan-file") && !buttonNamed("Generate share link", dialog);
+const localOnly = !!(await until("the local-only note", () => byTestId("share-local-only")));
+const offersPlanFile = !!byTestId("share-plan-file") && !buttonNamed("Generate share link", dialog);
 (await until("the Export PDF tab", () => tab(dialog, "Export PDF"))).click();
 (await until("the export button", () => byTestId("export-pdf"))).click();
 const notice = await until(
@@ -101,11 +76,4 @@ const notice = await until(
   60000,
 );
 const savedPdf = notice.querySelectorAll("p")[1]?.textContent ?? "";
-return {
-  path: location.pathname,
-  valid: !!byTestId("plan-summary"),
-  figures,
-  localOnly,
-  offersPlanFile,
-  savedPdf,
-};
+return { path: location.pathname, valid: !!byTestId("plan-summary"), figures, localOnly, offersPlanFile, savedPdf };

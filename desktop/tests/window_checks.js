@@ -4,10 +4,7 @@ const bridge = window.vodozor;
 const outcome = (promise) =>
   promise.then(
     (value) => ({ value }),
-    (error) => ({
-      rejected: error instanceof Error ? "Error" : typeof error,
-      message: String(error && error.message),
-    }),
+    (error) => ({ rejected: error instanceof Error ? "Error" : typeof error, message: String(error && error.message) }),
   );
 const download = (name, text) =>
   new Promise((resolve) => {
@@ -21,9 +18,7 @@ const download = (name, text) =>
       { once: true },
     );
     const link = document.createElement("a");
-    link.href = URL.createObjectURL(
-      new Blob([text], { type: "application/pdf" }),
-    );
+    link.href = URL.createObjectURL(new Blob([text], { type: "application/pdf" }));
     link.download = name;
     document.body.appendChild(link);
     link.click();
@@ -35,16 +30,10 @@ const result = {
   config: bridge && bridge.config,
   frozen: Object.isFrozen(bridge),
   origin: location.origin,
-  openHttps: await outcome(
-    bridge.invoke("open", { path: "https://vodozor.app/about" }),
-  ),
+  openHttps: await outcome(bridge.invoke("open", { path: "https://vodozor.app/about" })),
   openOneCharHost: await outcome(bridge.invoke("open", { path: "https://a" })),
-  openFile: await outcome(
-    bridge.invoke("open", { path: "file:///etc/passwd" }),
-  ),
-  openMailto: await outcome(
-    bridge.invoke("open", { path: "mailto:diver@example.com" }),
-  ),
+  openFile: await outcome(bridge.invoke("open", { path: "file:///etc/passwd" })),
+  openMailto: await outcome(bridge.invoke("open", { path: "mailto:diver@example.com" })),
   unknownOp: await outcome(bridge.invoke("readFile", { path: "/etc/passwd" })),
   previousBackup: await outcome(bridge.invoke("getSessionBackup")),
   previousDisclaimer: localStorage.getItem("disclaimer_accepted"),
@@ -55,17 +44,12 @@ result.setBackup = await outcome(
     expiresAt: new Date(Date.now() + 3600 * 1000).toISOString(),
   }),
 );
-result.badBackup = await outcome(
-  bridge.invoke("setSessionBackup", { value: "x", expiresAt: "soon" }),
-);
+result.badBackup = await outcome(bridge.invoke("setSessionBackup", { value: "x", expiresAt: "soon" }));
 result.backup = await outcome(bridge.invoke("getSessionBackup"));
 // A JSON request with a bearer token needs the service's CORS answer for the app's origin.
 result.service = bridge.config.accountServiceBaseUrl
   ? await fetch(`${bridge.config.accountServiceBaseUrl}/saved-tanks`, {
-      headers: {
-        "Content-Type": "application/json",
-        Authorization: "Bearer smoke",
-      },
+      headers: { "Content-Type": "application/json", Authorization: "Bearer smoke" },
     }).then(
       (response) => ({ status: response.status }),
       (error) => ({ networkError: String(error) }),
@@ -75,12 +59,8 @@ localStorage.setItem("disclaimer_accepted", "true");
 result.firstDownload = await download("../dive plan.pdf", "%PDF-1.4 first");
 result.secondDownload = await download("../dive plan.pdf", "%PDF-1.4 second");
 // The folder of a file the window saved opens in the file manager; any other path is refused.
-result.openFolder = await outcome(
-  bridge.invoke("openFolder", { path: result.firstDownload.path }),
-);
-result.openFolderElsewhere = await outcome(
-  bridge.invoke("openFolder", { path: "/etc/passwd" }),
-);
+result.openFolder = await outcome(bridge.invoke("openFolder", { path: result.firstDownload.path }));
+result.openFolderElsewhere = await outcome(bridge.invoke("openFolder", { path: "/etc/passwd" }));
 // A scripted navigation away from the app is refused: the page (and this script) stays.
 location.assign("https://example.com/");
 await new Promise((resolve) => setTimeout(resolve, 1500));

@@ -104,6 +104,7 @@ if [ -n "$service" ]; then
   pdffonts "$pdf" | grep -q 'DejaVuSans.*yes' || fail "no embedded font in $pdf"
   pdftotext "$pdf" - | grep -q 'Stop @ 3 m' || fail "no schedule text in $pdf"
   say "PDF saved as $pdf ($(stat -c %s "$pdf") bytes), searchable, font embedded"
+  [ -z "${VODOZOR_SHOT_DIR:-}" ] || { mkdir -p "$VODOZOR_SHOT_DIR" && cp "$pdf" "$VODOZOR_SHOT_DIR/window-report.pdf"; }
   sleep 1
   import -window root "$work/planner.png" || fail "planner screenshot failed"
   colours=$(convert "$work/planner.png" -format %k info:)
