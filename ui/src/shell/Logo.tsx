@@ -42,7 +42,11 @@ export function LogoArtwork({ variant, height = 32 }: { variant: "light" | "dark
 
 export function useTheme(): Theme {
   const [theme, setThemeState] = useState<Theme>(currentTheme);
-  useEffect(() => onThemeChange(setThemeState), []);
+  useEffect(() => {
+    // A change between the first drawing and this subscription would otherwise be missed.
+    setThemeState(currentTheme());
+    return onThemeChange(setThemeState);
+  }, []);
   return theme;
 }
 

@@ -23,14 +23,15 @@ export function ThemeToggle() {
   const { t } = useTranslation();
   const [theme, setThemeState] = useState<Theme>(currentTheme);
   const [chosen, setChosen] = useState(themeChosen);
-  useEffect(
-    () =>
-      onThemeChange((next) => {
-        setThemeState(next);
-        setChosen(themeChosen());
-      }),
-    [],
-  );
+  useEffect(() => {
+    const follow = (next: Theme) => {
+      setThemeState(next);
+      setChosen(themeChosen());
+    };
+    // A change between the first drawing and this subscription would otherwise be missed.
+    follow(currentTheme());
+    return onThemeChange(follow);
+  }, []);
   const dark = theme === "dark";
   const label = dark ? t("shell.switchToLight") : t("shell.switchToDark");
   const systemLabel = t("shell.useSystemTheme");

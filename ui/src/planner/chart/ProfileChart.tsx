@@ -72,7 +72,11 @@ const SCREEN_TOP_MARGIN = 20;
 
 function useTheme(): Theme {
   const [theme, setTheme] = useState<Theme>(() => (typeof document === "undefined" ? "light" : currentTheme()));
-  useEffect(() => onThemeChange(setTheme), []);
+  useEffect(() => {
+    // A change between the first drawing and this subscription would otherwise be missed.
+    setTheme(currentTheme());
+    return onThemeChange(setTheme);
+  }, []);
   return theme;
 }
 

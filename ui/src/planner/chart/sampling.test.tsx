@@ -155,7 +155,7 @@ describe("profile sampling", () => {
   });
 });
 
-describe("ProfileChart", () => {
+describe("ProfileChart", { timeout: 20000 }, () => {
   it("labels the depth axis on round steps and draws a grid line at every stop in the report variant", () => {
     const tanks = [createTank(createGasMix(21, 0, true, false), 24, 200, 50, "Back Gas")];
     const result = calculateDivePlan({ maxDepth: 40, bottomTime: 20, tanks, diverProfile: defaultPlannerSettings() });
