@@ -52,13 +52,14 @@ export function applyTheme(value: string): void {
   for (const l of listeners) l(theme);
 }
 
-let watchingSystem = false;
+// The watched query is held here for the life of the page, so its listener lives as long.
+let watchedQuery: MediaQueryList | null = null;
 
 /** While no theme is chosen, a change of the system's preference is applied at once. */
 function watchSystemTheme(): void {
   const query = systemQuery();
-  if (watchingSystem || !query) return;
-  watchingSystem = true;
+  if (watchedQuery || !query) return;
+  watchedQuery = query;
   query.addEventListener("change", () => {
     if (!themeChosen()) applyTheme(systemTheme());
   });
