@@ -128,7 +128,7 @@ describe("DivePlanner", { timeout: 20000 }, () => {
     await userEvent.click(screen.getByRole("button", { name: "Select from saved tanks" }));
     const list = screen.getByTestId("saved-tank-list");
     expect(within(list).getAllByRole("button")).toHaveLength(1);
-    expect(list.textContent).toContain("EAN32 • 12L @ 232 bar (×2)");
+    expect(list.textContent).toContain("EAN32 • 12 L @ 232 bar (×2)");
     await userEvent.click(within(list).getByRole("button"));
     await act(async () => undefined);
     expect(screen.getByTestId("tank-count").textContent).toBe("2");

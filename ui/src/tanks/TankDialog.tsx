@@ -3,6 +3,7 @@ import { useId, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import type { AccountServiceClient, SavedTank } from "../account/client/AccountServiceClient";
 import type { PressureUnit } from "../account/session/MeasurementPreference";
+import { unitSymbol } from "../i18n";
 import { ModalDialog } from "../shell/ModalDialog";
 import { Badge } from "../shell/components/Badge";
 import { Button } from "../shell/components/Button";
@@ -102,7 +103,7 @@ function TankDialogBody({
   const bottom = form.type === "bottom";
   const minO2 = o2Min(form.type, hypoxicAllowed);
   const bounds = PRESSURE_BOUNDS[pressureUnit];
-  const unit = t(`planner.units.${pressureUnit}`);
+  const unit = unitSymbol(pressureUnit);
   const counted = countFor === "any" || (bottom && !hypoxicAllowed);
   const gas = formTotalGas(form, counted);
   const typeLabelId = useId();

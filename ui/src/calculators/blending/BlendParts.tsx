@@ -2,6 +2,7 @@ import { AlertTriangle, ArrowRight } from "lucide-react";
 import type { ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { useMeasurementPreference } from "../../account/session/MeasurementPreference";
+import { localizeNumbersIn } from "../../i18n";
 import { Field } from "../shared/Field";
 import { UnitButton } from "../shared/UnitButton";
 import { otherPressureUnit } from "../shared/units";
@@ -75,11 +76,11 @@ export function BlendStep({
       <span className="font-medium text-fg">{title}</span>
       <span className="rounded bg-surface-3 px-1.5 text-xs font-semibold text-fg">{gas}</span>
       <span className="tabular-nums font-semibold text-fg" data-testid={`${testId}-add`}>
-        {add}
+        {localizeNumbersIn(add)}
       </span>
       <ArrowRight size={14} className="text-muted" aria-hidden="true" />
       <span className="tabular-nums text-muted" data-testid={`${testId}-reach`}>
-        {reach}
+        {localizeNumbersIn(reach)}
       </span>
     </li>
   );
