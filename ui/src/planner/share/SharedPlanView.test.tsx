@@ -5,7 +5,8 @@ import { loadTestEngine } from "../../test/engine";
 import { planClient } from "../document/planService";
 import { calculatePlanWithBailout, createGasMix, createTank, defaultPlannerSettings } from "../../engine/engine";
 import type { DivePlanInput } from "../../engine/types";
-import { SharedPlanView, planSharedDocument } from "./SharedPlanView";
+import i18next from "../../i18n";
+import { SharedPlanView, planSharedDocument, sharedDate } from "./SharedPlanView";
 
 // Anyone signed out opens a shared plan.
 vi.mock("../../account/session/AuthSession", () => ({ useAuth: () => ({ status: "signedOut" }) }));
@@ -104,5 +105,25 @@ describe("the shared view's plan settings", () => {
     const labels = Array.from(settings.querySelectorAll("dt"), (dt) => dt.textContent);
     for (const label of shown) expect(labels).toContain(label);
     for (const label of absent) expect(labels).not.toContain(label);
+  });
+});
+
+describe("the shared plan's date", () => {
+  it.each([
+    ["en", "12/15/2026"],
+    ["de", "15.12.2026"],
+    ["ru", "15.12.2026"],
+    ["fr", "15/12/2026"],
+  ])("in %s: %s, whatever the system's language", async (language, text) => {
+    await i18next.changeLanguage(language);
+    try {
+      expect(sharedDate("2026-12-15T12:00:00Z")).toBe(text);
+    } finally {
+      await i18next.changeLanguage("en");
+    }
+  });
+
+  it.each([[null], ["not a date"], [42]])("%j: no date", (value) => {
+    expect(sharedDate(value)).toBe("");
   });
 });

@@ -6,6 +6,7 @@ import { Logo } from "../../shell/Logo";
 import { ThemeToggle } from "../../shell/ThemeToggle";
 import { Spinner } from "../../shell/components";
 import { calculatePlanWithBailout, defaultPlannerSettings } from "../../engine/engine";
+import { currentLanguage } from "../../i18n";
 import type { DivePlanInput, DivePlanResult } from "../../engine/types";
 import { formatDepth, formatFixed, formatTrimmed, translateTankName, type DepthUnit } from "../display";
 import { documentPlanInput } from "../document/planDocument";
@@ -26,13 +27,16 @@ export interface SharedPlanViewProps {
   languageSwitcher?: ReactNode;
 }
 
-/** A local date with two-digit day and month and a four-digit year; empty when unreadable. */
+/**
+ * A local date with two-digit day and month and a four-digit year, in the order of the interface's
+ * language; empty when unreadable.
+ */
 export function sharedDate(value: unknown): string {
   if (typeof value !== "string") return "";
   const d = new Date(value);
   return Number.isNaN(d.getTime())
     ? ""
-    : d.toLocaleDateString(undefined, { day: "2-digit", month: "2-digit", year: "numeric" });
+    : d.toLocaleDateString(currentLanguage(), { day: "2-digit", month: "2-digit", year: "numeric" });
 }
 
 /**
