@@ -394,6 +394,36 @@ function textOfSvg(el: SVGTextElement, style: CSSStyleDeclaration, origin: Origi
   }
 }
 
+type TextItem = Extract<SceneItem, { kind: "text" }>;
+
+/**
+ * Runs that continue one another on a line (the pieces of one label written by several text
+ * nodes, "Maximum Depth" and ":") as one run, so the PDF's text reads as the page does.
+ */
+export function joinRuns(items: SceneItem[]): SceneItem[] {
+  const out: SceneItem[] = [];
+  for (const item of items) {
+    const prev = out[out.length - 1];
+    if (item.kind === "text" && prev?.kind === "text" && continues(prev, item)) {
+      out[out.length - 1] = { ...prev, text: prev.text + item.text, w: item.x + item.w - prev.x };
+    } else {
+      out.push(item);
+    }
+  }
+  return out;
+}
+
+function continues(a: TextItem, b: TextItem): boolean {
+  const sameLook =
+    a.size === b.size &&
+    a.bold === b.bold &&
+    a.color.r === b.color.r &&
+    a.color.g === b.color.g &&
+    a.color.b === b.color.b &&
+    a.color.a === b.color.a;
+  return sameLook && Math.abs(a.y - b.y) < 0.5 && Math.abs(a.x + a.w - b.x) < 0.5;
+}
+
 /** Text kept for screen readers only (clipped to nothing): not on paper either. */
 function readerOnly(style: CSSStyleDeclaration): boolean {
   return style.position === "absolute" && (style.clipPath === "inset(50%)" || /^rect\(0(px)?,? 0/.test(style.clip));
@@ -420,5 +450,5 @@ export function reportScene(report: HTMLElement): SceneItem[] {
     }
   };
   walk(report);
-  return items;
+  return joinRuns(items);
 }
