@@ -300,7 +300,7 @@ describe("calculators for a metric account", () => {
     await saved;
     await page.getByRole("link", { name: "SAC / RMV" }).click();
     await page.getByTestId("sac-panel").waitFor();
-    assert.equal(await shows(page, "sac-volume-unit", "cuft"), "cuft");
+    assert.equal(await shows(page, "sac-volume-unit", "cu ft"), "cu ft");
     assert.equal(await shows(page, "sac-depth-unit", "ft"), "ft");
     assert.equal(await text(page, "sac-start-pressure-unit"), "psi");
     await page.getByRole("link", { name: "Rock Bottom" }).click();
@@ -338,7 +338,7 @@ describe("calculators for an imperial account", () => {
 
   test("SAC with a volume in litres and pressures in psi", async () => {
     const page = await open("/sac-calculator", "sac-panel");
-    assert.equal(await shows(page, "sac-volume-unit", "cuft"), "cuft");
+    assert.equal(await shows(page, "sac-volume-unit", "cu ft"), "cu ft");
     await page.getByTestId("sac-volume-unit").click();
     await type(page, [
       ["sac-volume", "11.1"],

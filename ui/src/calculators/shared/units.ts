@@ -3,6 +3,7 @@
 // engine's; the one factor the engine does not offer for typed text is the cylinder volume's.
 import { barToPsi, feetToMeters, formatDisplayFixed, metersToFeet, psiToBar } from "../../engine/engine";
 import type { MeasurementSystem } from "../../account/client/types";
+import { localizeNumber, unitSymbol, type UnitName } from "../../i18n";
 import { orNoResult } from "./engineCall";
 import { parseNumber } from "./parse";
 
@@ -25,17 +26,24 @@ export const otherPressureUnit = (unit: PressureUnit): PressureUnit => (unit ===
 export const otherVolumeUnit = (unit: VolumeUnit): VolumeUnit => (unit === "cuft" ? "liters" : "cuft");
 export const otherSpeedUnit = (unit: SpeedUnit): SpeedUnit => (unit === "fpm" ? "mpm" : "fpm");
 
-/** The short text of a unit button or suffix. */
-export const UNIT_LABELS: Record<DepthUnit | PressureUnit | VolumeUnit | SpeedUnit, string> = {
+const UNIT_SYMBOLS: Record<DepthUnit | PressureUnit | VolumeUnit | SpeedUnit, UnitName> = {
   meters: "m",
   feet: "ft",
   bar: "bar",
   psi: "psi",
-  liters: "L",
+  liters: "l",
   cuft: "cuft",
-  mpm: "m/min",
-  fpm: "ft/min",
+  mpm: "mPerMin",
+  fpm: "ftPerMin",
 };
+
+/** The short text of a unit button or suffix, in the interface language (read when shown). */
+export const UNIT_LABELS = Object.defineProperties(
+  {} as Record<DepthUnit | PressureUnit | VolumeUnit | SpeedUnit, string>,
+  Object.fromEntries(
+    Object.entries(UNIT_SYMBOLS).map(([unit, name]) => [unit, { enumerable: true, get: () => unitSymbol(name) }]),
+  ),
+);
 
 /**
  * A typed text rewritten in another unit: the number it holds converted and written with the given
@@ -44,7 +52,8 @@ export const UNIT_LABELS: Record<DepthUnit | PressureUnit | VolumeUnit | SpeedUn
 export function convertText(text: string, convert: (value: number) => number, decimals: number): string {
   const value = parseNumber(text);
   if (value === null) return text;
-  return orNoResult(() => formatDisplayFixed(convert(value), decimals)) ?? text;
+  const converted = orNoResult(() => formatDisplayFixed(convert(value), decimals));
+  return converted === null || converted === undefined ? text : localizeNumber(converted, { grouping: false });
 }
 
 /** A depth (or a speed in depth per minute) from one length unit to the other. */
