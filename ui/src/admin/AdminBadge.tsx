@@ -3,9 +3,9 @@ import type { BadgeColour } from "./adminRules";
 
 const COLOURS: Record<BadgeColour, string> = {
   blue: "bg-blue-500/15 text-blue-700 dark:text-blue-300",
-  amber: "bg-amber-500/15 text-amber-700 dark:text-amber-300",
-  green: "bg-green-500/15 text-green-700 dark:text-green-300",
-  red: "bg-red-500/15 text-red-700 dark:text-red-300",
+  amber: "bg-amber-500/15 text-warning-text",
+  green: "bg-green-500/15 text-success-text",
+  red: "bg-red-500/15 text-danger-text",
   purple: "bg-purple-500/15 text-purple-700 dark:text-purple-300",
   indigo: "bg-indigo-500/15 text-indigo-700 dark:text-indigo-300",
   orange: "bg-orange-500/15 text-orange-700 dark:text-orange-300",

@@ -105,6 +105,9 @@ export function ModalDialog({
     document.body.style.overflow = "hidden";
     openPanels.push(panel);
     if (!title) nameFromHeading(panel, titleId);
+    // A body with nothing to focus takes focus itself, so that its text scrolls by keyboard.
+    const body = panel.querySelector<HTMLElement>("[data-dialog-body]");
+    if (body && tabStops(body).length === 0) body.tabIndex = 0;
     if (!panel.contains(document.activeElement)) initialFocus(panel).focus();
 
     const onFocusIn = (e: FocusEvent) => {
@@ -215,7 +218,9 @@ export function ModalDialog({
             {title}
           </h2>
         ) : null}
-        <div className={`overflow-y-auto px-6 pb-6 ${title ? "" : "pt-6"}`}>{children}</div>
+        <div data-dialog-body className={`overflow-y-auto px-6 pb-6 ${title ? "" : "pt-6"}`}>
+          {children}
+        </div>
         {footer ? <div className="flex justify-end gap-2 border-t border-line px-6 py-3">{footer}</div> : null}
       </div>
     </div>,
