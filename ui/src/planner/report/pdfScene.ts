@@ -142,7 +142,15 @@ function textRuns(node: Text, style: CSSStyleDeclaration, origin: Origin, items:
     });
   };
   if (rects.length === 1) {
-    push(shownText(node.data, style), rects[0]);
+    // The box of the visible characters: a leading or trailing space takes room on the line but
+    // the run is written without it.
+    const first = node.data.search(/\S/);
+    const last = node.data.length - (node.data.match(/\s*$/)?.[0].length ?? 0);
+    if (first < 0) return;
+    range.setStart(node, first);
+    range.setEnd(node, last);
+    const inner = range.getBoundingClientRect();
+    push(shownText(node.data, style), inner.width > 0 ? inner : rects[0]);
     return;
   }
   // Wrapped: gather the words by the line they landed on.
