@@ -6,7 +6,7 @@ import { Logo } from "../../shell/Logo";
 import { ThemeToggle } from "../../shell/ThemeToggle";
 import { Spinner } from "../../shell/components";
 import { calculatePlanWithBailout, defaultPlannerSettings } from "../../engine/engine";
-import { currentLanguage } from "../../i18n";
+import { currentLanguage, localizeNumber, unitSymbol } from "../../i18n";
 import type { DivePlanInput, DivePlanResult } from "../../engine/types";
 import { formatDepth, formatFixed, formatTrimmed, translateTankName, type DepthUnit } from "../display";
 import { documentPlanInput } from "../document/planDocument";
@@ -287,9 +287,9 @@ export function SharedPlanView({ token, languageSwitcher }: SharedPlanViewProps)
               rows={input.tanks.map((tank) => [
                 translateTankName(tank.name, t),
                 tank.gas.name,
-                `${formatTrimmed(tank.volume, 2)} L`,
-                `${formatTrimmed(tank.startPressure, 2)} bar`,
-                `${formatTrimmed(tank.reservePressure, 2)} bar`,
+                `${formatTrimmed(tank.volume, 2)} ${unitSymbol("l")}`,
+                `${formatTrimmed(tank.startPressure, 2)} ${unitSymbol("bar")}`,
+                `${formatTrimmed(tank.reservePressure, 2)} ${unitSymbol("bar")}`,
               ])}
             />
           </Block>
@@ -304,19 +304,24 @@ export function SharedPlanView({ token, languageSwitcher }: SharedPlanViewProps)
             ]}
             rows={result.tankConsumption.map((u) => [
               translateTankName(u.tankName, t, closed),
-              `${u.gasUsed} L`,
-              `${u.remainingAboveReserve} L`,
+              `${localizeNumber(String(u.gasUsed))} ${unitSymbol("l")}`,
+              `${localizeNumber(String(u.remainingAboveReserve))} ${unitSymbol("l")}`,
               `${u.percentRemaining}%`,
             ])}
-            foot={[k("totalUsed"), `${result.totalGasUsed} L`, "", ""]}
+            foot={[k("totalUsed"), `${localizeNumber(String(result.totalGasUsed))} ${unitSymbol("l")}`, "", ""]}
           />
         </Block>
         <Block title={k("safetyMetrics")}>
           <Grid
             items={[
-              [`${k("ppo2")} (${k("bottom")})`, `${formatFixed(result.maxBottomPpo2, 2)} bar`],
+              [`${k("ppo2")} (${k("bottom")})`, `${formatFixed(result.maxBottomPpo2, 2)} ${unitSymbol("bar")}`],
               ...(result.maxDecoPpo2 > 0
-                ? [[`${k("ppo2")} (${k("deco")})`, `${formatFixed(result.maxDecoPpo2, 2)} bar`] as [string, ReactNode]]
+                ? [
+                    [`${k("ppo2")} (${k("deco")})`, `${formatFixed(result.maxDecoPpo2, 2)} ${unitSymbol("bar")}`] as [
+                      string,
+                      ReactNode,
+                    ],
+                  ]
                 : []),
               [previous ? t("planResults.previousDive.cnsThisDive") : k("cnsToxicity"), `${result.cnsOxygenPercent}%`],
               [previous ? t("planResults.previousDive.otuThisDive") : k("otu"), String(result.otuUnits)],
@@ -333,8 +338,14 @@ export function SharedPlanView({ token, languageSwitcher }: SharedPlanViewProps)
               ...((closed
                 ? input.ccrConfig
                   ? [
-                      [k("lowSetpoint"), `${formatTrimmed(input.ccrConfig.setpoint.lowSetpoint, 2)} bar`],
-                      [k("highSetpoint"), `${formatTrimmed(input.ccrConfig.setpoint.highSetpoint, 2)} bar`],
+                      [
+                        k("lowSetpoint"),
+                        `${formatTrimmed(input.ccrConfig.setpoint.lowSetpoint, 2)} ${unitSymbol("bar")}`,
+                      ],
+                      [
+                        k("highSetpoint"),
+                        `${formatTrimmed(input.ccrConfig.setpoint.highSetpoint, 2)} ${unitSymbol("bar")}`,
+                      ],
                       [k("switchDepth"), depth(input.ccrConfig.setpoint.switchDepth)],
                       [k("o2Rate"), `${formatTrimmed(input.ccrConfig.metabolicRate, 2)} L/min`],
                     ]
@@ -345,8 +356,8 @@ export function SharedPlanView({ token, languageSwitcher }: SharedPlanViewProps)
                   ]) as [string, ReactNode][]),
               [k("descentSpeed"), speed(settings.descentSpeed)],
               [k("ascentSpeed"), speed(settings.ascentSpeed)],
-              [k("activePpo2"), `${formatTrimmed(n(settings.activePpo2), 2)} bar`],
-              [k("decoPpo2"), `${formatTrimmed(n(settings.decoPpo2), 2)} bar`],
+              [k("activePpo2"), `${formatTrimmed(n(settings.activePpo2), 2)} ${unitSymbol("bar")}`],
+              [k("decoPpo2"), `${formatTrimmed(n(settings.decoPpo2), 2)} ${unitSymbol("bar")}`],
             ]}
           />
         </Block>
