@@ -169,7 +169,7 @@ export function SharedPlanView({ token, languageSwitcher }: SharedPlanViewProps)
     body = (
       <div className="flex flex-col items-center gap-4 py-16 text-center" data-testid="shared-plan-not-found">
         <h1 className="text-xl font-semibold text-fg">{v("notFound")}</h1>
-        <Link to="/" className="text-accent underline focus-ring">
+        <Link to="/" className="text-[var(--vz-accent-text)] underline focus-ring">
           {v("back")}
         </Link>
       </div>
@@ -184,7 +184,7 @@ export function SharedPlanView({ token, languageSwitcher }: SharedPlanViewProps)
     body = (
       <div className="flex flex-col items-center gap-4 py-16 text-center" data-testid="shared-plan-unplannable">
         <h1 className="text-xl font-semibold text-fg">{v("unplannable")}</h1>
-        <Link to="/" className="text-accent underline focus-ring">
+        <Link to="/" className="text-[var(--vz-accent-text)] underline focus-ring">
           {v("back")}
         </Link>
       </div>
@@ -236,7 +236,7 @@ export function SharedPlanView({ token, languageSwitcher }: SharedPlanViewProps)
         {name ? <h1 className="text-2xl font-bold text-fg">{name}</h1> : null}
         <p className="text-sm text-muted">
           {sharedBy ? v("sharedBy", { name: sharedBy }) : v("sharedPlain")}{" "}
-          <Link to="/" className="text-accent underline focus-ring">
+          <Link to="/" className="text-[var(--vz-accent-text)] underline focus-ring">
             {v("createAccount")}
           </Link>{" "}
           {v("createAccountSuffix")}
