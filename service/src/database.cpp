@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "postgres_database.hpp"
+#include "security.hpp"
 
 namespace vodozor::service {
 
@@ -203,6 +204,45 @@ CREATE TRIGGER shared_plans_uncounted AFTER DELETE ON shared_plans BEGIN
   UPDATE owned_counts SET count = count - 1 WHERE user_id = OLD.user_id AND kind = 'shared_plans';
 END;
 )sql",
+    // Shares get an id and a name to be listed and revoked by, and their tokens are stored as
+    // SHA-256 digests (the links already given keep working: a lookup hashes the token sent).
+    // Dropping the old table fires no trigger, so the kept counts stay as they are.
+    R"sql(
+CREATE TABLE shared_plans_hashed (
+  id INTEGER PRIMARY KEY,
+  token_hash TEXT NOT NULL UNIQUE,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  name TEXT,
+  document TEXT NOT NULL,
+  created_at TEXT NOT NULL
+);
+INSERT INTO shared_plans_hashed (token_hash, user_id, name, document, created_at)
+  SELECT sha256_hex(token), user_id,
+         CASE WHEN json_valid(document) AND json_type(document, '$.name') = 'text'
+              THEN json_extract(document, '$.name') END,
+         document, created_at
+  FROM shared_plans ORDER BY created_at, rowid;
+DROP TABLE shared_plans;
+ALTER TABLE shared_plans_hashed RENAME TO shared_plans;
+CREATE INDEX shared_plans_user ON shared_plans(user_id);
+CREATE TRIGGER shared_plans_counted AFTER INSERT ON shared_plans BEGIN
+  INSERT INTO owned_counts (user_id, kind, count) VALUES (NEW.user_id, 'shared_plans', 1)
+    ON CONFLICT (user_id, kind) DO UPDATE SET count = count + 1;
+END;
+CREATE TRIGGER shared_plans_uncounted AFTER DELETE ON shared_plans BEGIN
+  UPDATE owned_counts SET count = count - 1 WHERE user_id = OLD.user_id AND kind = 'shared_plans';
+END;
+)sql",
+    // Account pictures in the database (base64 JPEGs of three sizes), so instances need no
+    // shared folder; files of earlier versions are moved in at start.
+    R"sql(
+CREATE TABLE avatars (
+  key TEXT PRIMARY KEY,
+  small TEXT NOT NULL,
+  medium TEXT NOT NULL,
+  large TEXT NOT NULL
+);
+)sql",
 };
 
 constexpr std::size_t kKeptStatements = 256;  // per connection; SQL texts are few and fixed
@@ -396,6 +436,18 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file, bool readO
     throw DatabaseError(message);
   }
   sqlite3_busy_timeout(db_, busyMillis);
+  // sha256_hex(text): the stored form of a share token, as PostgreSQL's sha256() computes it.
+  sqlite3_create_function(
+      db_, "sha256_hex", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+      [](sqlite3_context* context, int, sqlite3_value** values) {
+        const auto* text = sqlite3_value_text(values[0]);
+        if (!text) return sqlite3_result_null(context);
+        const auto hash =
+            shareTokenHash(std::string(reinterpret_cast<const char*>(text),
+                                       static_cast<std::size_t>(sqlite3_value_bytes(values[0]))));
+        sqlite3_result_text(context, hash.c_str(), static_cast<int>(hash.size()), SQLITE_TRANSIENT);
+      },
+      nullptr, nullptr);
 }
 
 SqliteConnection::~SqliteConnection() {

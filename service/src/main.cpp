@@ -35,6 +35,10 @@ options (environment variable in brackets):
   --public-site ORIGIN      the public web site's origin, allowed for CORS [VODOZOR_PUBLIC_SITE]
   --serve-ui DIR            serve a built interface from DIR (index.html fallback)
   --public-url URL          base of avatar links [VODOZOR_PUBLIC_URL]
+  --code-key-file PATH      the key of code hashes and device cookies: 32 bytes or 64 hex
+                            digits [VODOZOR_CODE_KEY_FILE] (default: DIR/code.key, created)
+  --code-key-env NAME       ... or from the environment variable NAME (64 hex digits)
+                            [VODOZOR_CODE_KEY_ENV]
   --allow-host NAME         a Host name served besides the loopback names; repeatable
                             [VODOZOR_ALLOWED_HOSTS, comma separated]
   --trusted-proxy ADDRESS   a reverse proxy whose X-Forwarded-For names the client; repeatable
@@ -48,7 +52,8 @@ options (environment variable in brackets):
                             code-checks-account, wrong-codes-per-day, signups, resends,
                             code-emails, contact, window-seconds
   --cap NAME=N              body-bytes, public-body-bytes, avatar-bytes, avatar-decoded-bytes,
-                            avatar-decodes, avatar-decode-wait-ms, header-bytes,
+                            avatar-decodes, avatar-decode-wait-ms, password-hashes,
+                            password-queue, password-wait-ms, header-bytes,
                             head-timeout-ms, request-timeout-ms, idle-timeout-ms,
                             write-timeout-ms, keep-alive-requests, workers,
                             connections-per-address, pending-connections, large-body-bytes,
@@ -97,6 +102,9 @@ bool setCap(ServerOptions& options, const std::string& name, long long n) {
       {"avatar-decoded-bytes", [&] { options.maxAvatarDecodedBytes = size; }},
       {"avatar-decodes", [&] { options.avatarDecodes = count; }},
       {"avatar-decode-wait-ms", [&] { options.avatarDecodeWait = milliseconds(n); }},
+      {"password-hashes", [&] { options.passwordHashes = count; }},
+      {"password-queue", [&] { options.passwordQueue = count; }},
+      {"password-wait-ms", [&] { options.passwordWait = milliseconds(n); }},
       {"header-bytes", [&] { c.maxHeaderBytes = size; }},
       {"head-timeout-ms", [&] { c.headTimeout = milliseconds(n); }},
       {"request-timeout-ms", [&] { c.requestTimeout = milliseconds(n); }},
@@ -186,6 +194,8 @@ int main(int argc, char** argv) {
   addItems(options.allowedHosts, env("VODOZOR_ALLOWED_HOSTS"));
   addItems(options.trustedProxies, env("VODOZOR_TRUSTED_PROXIES"));
   options.publicUrl = env("VODOZOR_PUBLIC_URL");
+  options.codeKeyFile = env("VODOZOR_CODE_KEY_FILE");
+  options.codeKeyVariable = env("VODOZOR_CODE_KEY_ENV");
   options.smtpUrl = env("VODOZOR_SMTP_URL");
   options.smtpUsername = env("VODOZOR_SMTP_USERNAME");
   options.smtpPassword = env("VODOZOR_SMTP_PASSWORD");
@@ -232,6 +242,10 @@ int main(int argc, char** argv) {
         options.uiDir = value;
       } else if (flag == "--public-url") {
         options.publicUrl = value;
+      } else if (flag == "--code-key-file") {
+        options.codeKeyFile = value;
+      } else if (flag == "--code-key-env") {
+        options.codeKeyVariable = value;
       } else if (flag == "--session-hours") {
         options.sessionLifetime = std::chrono::hours(std::stoi(value));
       } else if (flag == "--remember-days") {

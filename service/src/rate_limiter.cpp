@@ -30,6 +30,10 @@ constexpr const char* kCreate =
     "FROM rate_limits) < ?3 ON CONFLICT(key) DO UPDATE SET count = rate_limits.count + 1 "
     "RETURNING window_start, count";
 
+constexpr const char* kEvict =
+    "DELETE FROM rate_limits WHERE key IN (SELECT key FROM rate_limits ORDER BY window_start, "
+    "key LIMIT ?)";
+
 }  // namespace
 
 std::string RateLimiter::keyOf(const std::string& key) { return digest(key).substr(0, 32); }
@@ -62,8 +66,15 @@ long long RateLimiter::hit(const std::string& key, int limit, std::chrono::secon
   attempt(kCount, {nowMillis, cutoff, id});
   if (!counted) attempt(kCreate, create);
   if (!counted) {
-    // Full of live counters: refuse rather than forget anyone's count.
     sweep(cutoff, now);
+    attempt(kCreate, create);
+  }
+  if (!counted) {
+    // Full of live counters: the oldest make room (a hundredth of the table at a time), so a
+    // flood of new keys never turns every new caller away.
+    db_.prepare(kEvict)
+        .bind(1, static_cast<std::int64_t>(std::max<std::size_t>(1, maxKeys_ / 100)))
+        .run();
     attempt(kCreate, create);
     if (!counted) return window.count();
   }

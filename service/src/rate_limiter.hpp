@@ -15,7 +15,8 @@ namespace vodozor::service {
 class RateLimiter {
  public:
   using Clock = std::chrono::system_clock;
-  // At most `maxKeys` counters are kept; past that, new keys wait until old windows end.
+  // At most `maxKeys` counters are kept; past that, the counters whose windows started first
+  // are dropped to make room.
   explicit RateLimiter(Database& db, std::size_t maxKeys = 100000) : db_(db), maxKeys_(maxKeys) {}
   // Counts one attempt; returns 0 when allowed, else the seconds to wait.
   long long hit(const std::string& key, int limit, std::chrono::seconds window,

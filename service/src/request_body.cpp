@@ -1,5 +1,9 @@
 #include "request_body.hpp"
 
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -137,15 +141,37 @@ std::string lowercase(std::string text) {
   return text;
 }
 
+std::optional<std::string> foldCase(const std::string& text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const auto* fold = icu::Normalizer2::getNFKCCasefoldInstance(status);
+  if (U_FAILURE(status)) return std::nullopt;
+  // Checked first: ICU would replace ill-formed bytes rather than refuse them.
+  std::int32_t offset = 0;
+  const auto length = static_cast<std::int32_t>(text.size());
+  while (offset < length) {
+    UChar32 c = 0;
+    U8_NEXT(reinterpret_cast<const std::uint8_t*>(text.data()), offset, length, c);
+    if (c < 0) return std::nullopt;
+  }
+  const auto folded = fold->normalize(icu::UnicodeString::fromUTF8(text), status);
+  if (U_FAILURE(status)) return std::nullopt;
+  std::string out;
+  folded.toUTF8String(out);
+  return out;
+}
+
 std::string emailKey(const std::string& text) {
   if (text.size() > 1024) throw ApiError{400, "invalid_email"};
-  auto email = lowercase(trim(text));
-  if (email.empty() || email.size() > 254) throw ApiError{400, "invalid_email"};
-  return email;
+  const auto email = foldCase(trim(text));
+  if (!email || email->empty() || email->size() > 254) throw ApiError{400, "invalid_email"};
+  return *email;
 }
 
 std::string normaliseEmail(const std::string& text) {
-  const std::string email = lowercase(trim(text));
+  if (text.size() > 1024) throw ApiError{400, "invalid_email"};
+  const auto folded = foldCase(trim(text));
+  if (!folded) throw ApiError{400, "invalid_email"};
+  const std::string& email = *folded;
   const auto at = email.find('@');
   const bool shaped = email.size() <= 254 && at != std::string::npos && at > 0 &&
                       email.find('@', at + 1) == std::string::npos &&
@@ -155,6 +181,28 @@ std::string normaliseEmail(const std::string& text) {
   });
   if (!shaped || !clean) throw ApiError{400, "invalid_email"};
   return email;
+}
+
+std::string cleanName(const std::string& text, const std::string& key, std::size_t max) {
+  auto invisible = [](UChar32 c) {
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x061c || c == 0x200e || c == 0x200f ||
+           (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+  };
+  std::string kept;
+  std::int32_t offset = 0;
+  const auto length = static_cast<std::int32_t>(std::min<std::size_t>(text.size(), 1 << 16));
+  if (text.size() > static_cast<std::size_t>(length)) throw ApiError{400, "invalid_" + key};
+  while (offset < length) {
+    const auto start = offset;
+    UChar32 c = 0;
+    U8_NEXT(reinterpret_cast<const std::uint8_t*>(text.data()), offset, length, c);
+    if (c < 0) throw ApiError{400, "invalid_" + key};
+    if (!invisible(c))
+      kept.append(text, static_cast<std::size_t>(start), static_cast<std::size_t>(offset - start));
+  }
+  auto name = trim(kept);
+  if (name.empty() || name.size() > max) throw ApiError{400, "invalid_" + key};
+  return name;
 }
 
 }  // namespace vodozor::service

@@ -50,6 +50,15 @@ std::string digest(const std::string& secret) {
   return std::string(hex.data());
 }
 
+std::string shareTokenHash(const std::string& token) {
+  std::array<unsigned char, crypto_hash_sha256_BYTES> hash{};
+  crypto_hash_sha256(hash.data(), reinterpret_cast<const unsigned char*>(token.data()),
+                     token.size());
+  std::array<char, crypto_hash_sha256_BYTES * 2 + 1> hex{};
+  sodium_bin2hex(hex.data(), hex.size(), hash.data(), hash.size());
+  return std::string(hex.data());
+}
+
 std::string keyedDigest(const std::string& secret, const std::string& key) {
   std::array<unsigned char, crypto_generichash_BYTES> hash{};
   crypto_generichash(hash.data(), hash.size(),
@@ -77,6 +86,25 @@ std::string loadOrCreateKey(const std::filesystem::path& file) {
   const bool read = ::read(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
   ::close(fd);
   return read ? key : std::string();
+}
+
+std::string parseKey(const std::string& text, bool rawAllowed) {
+  constexpr std::size_t kKeyBytes = crypto_generichash_KEYBYTES;
+  if (rawAllowed && text.size() == kKeyBytes) return text;
+  const auto first = text.find_first_not_of(" \t\r\n");
+  const auto last = text.find_last_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  const auto hex = text.substr(first, last - first + 1);
+  std::string key(kKeyBytes, '\0');
+  std::size_t length = 0;
+  const char* end = nullptr;
+  if (hex.size() != kKeyBytes * 2 ||
+      sodium_hex2bin(reinterpret_cast<unsigned char*>(key.data()), key.size(), hex.data(),
+                     hex.size(), nullptr, &length, &end) != 0 ||
+      length != kKeyBytes || end != hex.data() + hex.size()) {
+    return {};
+  }
+  return key;
 }
 
 bool constantTimeEqual(const std::string& a, const std::string& b) {

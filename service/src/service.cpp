@@ -2,6 +2,7 @@
 // groups in routes/.
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -11,8 +12,10 @@
 #include <sstream>
 
 #include "http_server.hpp"
+#include "routes/avatar_store.hpp"
 #include "routes/profile.hpp"
 #include "routes/sessions.hpp"
+#include "routes/users.hpp"
 
 namespace vodozor::service {
 
@@ -30,6 +33,8 @@ class Service final : public Server {
   ~Service() override { stop(); }
 
   bool open(std::string& error);
+  // The key of the code hashes from the settings' file or variable, else the data folder's.
+  bool loadCodeKey(std::string& error);
   int port() const override { return c_.port; }
   void stop() override { http_.stop(); }
 
@@ -59,7 +64,7 @@ bool Service::open(std::string& error) {
     return false;
   }
   std::error_code ec;
-  std::filesystem::create_directories(c_.opt.dataDir / "avatars", ec);
+  std::filesystem::create_directories(c_.opt.dataDir, ec);
   if (ec) {
     error = "cannot create " + c_.opt.dataDir.string() + ": " + ec.message();
     return false;
@@ -70,12 +75,19 @@ bool Service::open(std::string& error) {
     error = std::string("database: ") + e.what();
     return false;
   }
-  c_.limiter = std::make_unique<RateLimiter>(*c_.db);
-  c_.codeKey = loadOrCreateKey(c_.opt.dataDir / "code.key");
-  if (c_.codeKey.empty()) {
-    error = "cannot read or create " + (c_.opt.dataDir / "code.key").string();
+  try {
+    if (const auto folded = foldStoredEmails(*c_.db); folded > 0) {
+      std::cerr << "vodozor-server: " << folded << " stored e-mail addresses case-folded\n";
+    }
+    if (const auto moved = moveAvatarFilesIn(*c_.db, c_.opt.dataDir / "avatars"); moved > 0) {
+      std::cerr << "vodozor-server: " << moved << " pictures moved into the database\n";
+    }
+  } catch (const DatabaseError& e) {
+    error = std::string("database: ") + e.what();
     return false;
   }
+  c_.limiter = std::make_unique<RateLimiter>(*c_.db);
+  if (!loadCodeKey(error)) return false;
   c_.mailer = std::make_unique<Mailer>(
       c_.opt.dataDir / "outbox",
       SmtpSettings{c_.opt.smtpUrl, c_.opt.smtpUsername, c_.opt.smtpPassword}, c_.opt.mailFrom);
@@ -89,6 +101,30 @@ bool Service::open(std::string& error) {
   }
   http_.start();
   return true;
+}
+
+bool Service::loadCodeKey(std::string& error) {
+  if (!c_.opt.codeKeyVariable.empty()) {
+    const char* value = std::getenv(c_.opt.codeKeyVariable.c_str());
+    c_.codeKey = parseKey(value ? value : "", false);
+    if (c_.codeKey.empty()) {
+      error = "the environment variable " + c_.opt.codeKeyVariable +
+              " does not hold a key of 64 hexadecimal digits";
+    }
+  } else if (!c_.opt.codeKeyFile.empty()) {
+    std::ifstream in(c_.opt.codeKeyFile, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    c_.codeKey = text.size() <= 4096 ? parseKey(text, true) : std::string();
+    if (c_.codeKey.empty()) {
+      error = "cannot read a key (32 bytes or 64 hexadecimal digits) from " +
+              c_.opt.codeKeyFile.string();
+    }
+  } else {
+    c_.codeKey = loadOrCreateKey(c_.opt.dataDir / "code.key");
+    if (c_.codeKey.empty())
+      error = "cannot read or create " + (c_.opt.dataDir / "code.key").string();
+  }
+  return !c_.codeKey.empty();
 }
 
 namespace {
@@ -123,6 +159,29 @@ std::string hostName(std::string text) {
   return lowercase(text.substr(0, text.find(':')));
 }
 
+bool stateChanging(const std::string& method) {
+  return method != "GET" && method != "HEAD" && method != "OPTIONS";
+}
+
+// Whether a request that may change something comes from a page of another site: its Origin
+// is neither the service's own (the scheme aside, as behind a TLS proxy: the authority the Host
+// header names) nor an allowed origin; without Origin, the browser's Sec-Fetch-Site says so.
+bool crossSite(const Request& req, const std::vector<std::string>& allowedOrigins) {
+  if (!req.has_header("Origin")) {
+    const auto site = lowercase(req.get_header_value("Sec-Fetch-Site"));
+    return site == "cross-site" || site == "same-site";
+  }
+  const auto origin = req.get_header_value("Origin");
+  if (std::find(allowedOrigins.begin(), allowedOrigins.end(), origin) != allowedOrigins.end()) {
+    return false;
+  }
+  const auto scheme = origin.find("://");
+  if (scheme == std::string::npos) return true;  // "null" and anything unlike an origin
+  const auto authority = lowercase(origin.substr(scheme + 3));
+  const auto host = lowercase(req.get_header_value("Host"));
+  return host.empty() || authority != host;
+}
+
 std::optional<std::size_t> contentLength(const Request& req) {
   if (!req.has_header("Content-Length")) return std::nullopt;
   const auto text = req.get_header_value("Content-Length");
@@ -137,6 +196,11 @@ std::optional<std::size_t> contentLength(const Request& req) {
 std::size_t Service::screen(const Request& req) {
   if (!allowedHosts_.empty() && !allowedHosts_.contains(hostName(req.get_header_value("Host")))) {
     throw ApiError{421, "invalid_host"};
+  }
+  // Whatever its media type, a page of another site changes nothing here (sign-ups on the
+  // desktop's loopback service included).
+  if (stateChanging(req.method) && crossSite(req, c_.opt.allowedOrigins)) {
+    throw ApiError{403, "cross_site_request"};
   }
   const auto length = contentLength(req);
   if (!req.has_header("Transfer-Encoding") && length.value_or(0) == 0) return 0;

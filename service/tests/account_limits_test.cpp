@@ -2,8 +2,13 @@
 // codes stored under a key, and accounts an administrator may not touch.
 #include <sys/stat.h>
 
+#include <fstream>
+#include <functional>
+#include <future>
+
 #include "database.hpp"
 #include "rate_limiter.hpp"
+#include "routes/context.hpp"
 #include "security.hpp"
 #include "test_support.hpp"
 
@@ -27,13 +32,19 @@ TEST_F(ServiceTest, RateLimiterKeepsABoundedNumberOfCounters) {
   const auto db = openDatabase();
   RateLimiter limiter(*db, 3);
   const auto start = RateLimiter::Clock::now();
-  for (const auto* key : {"a", "b", "c"}) EXPECT_EQ(limiter.hit(key, 5, 60s, start), 0);
-  // Full of live counters: a new key waits rather than an old count being forgotten.
-  EXPECT_GT(limiter.hit(std::string(5 << 20, 'x'), 5, 60s, start), 0);
-  EXPECT_EQ(limiter.hit("a", 5, 60s, start), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(limiter.hit("a", 2, 60s, start), i < 2 ? 0 : 60);
+  EXPECT_EQ(limiter.hit("b", 2, 60s, start + 1s), 0);
+  EXPECT_EQ(limiter.hit("c", 2, 60s, start + 2s), 0);
+  // Full of live counters: a new key is counted, and the counter whose window started first
+  // makes room for it; the others keep their counts.
+  EXPECT_EQ(limiter.hit(std::string(5 << 20, 'x'), 2, 60s, start + 3s), 0);
   EXPECT_EQ(limiter.size(), 3u);
-  // Once their windows end, old counters make room.
-  EXPECT_EQ(limiter.hit("d", 5, 60s, start + 61s), 0);
+  EXPECT_EQ(limiter.blocked("a", 2, 60s, start + 3s), 0);
+  EXPECT_EQ(limiter.hit("c", 2, 60s, start + 3s), 0);
+  EXPECT_GT(limiter.hit("c", 2, 60s, start + 3s), 0);
+  EXPECT_EQ(limiter.size(), 3u);
+  // Once their windows end, old counters make room all at once.
+  EXPECT_EQ(limiter.hit("d", 5, 60s, start + 64s), 0);
   EXPECT_EQ(limiter.size(), 1u);
 }
 
@@ -85,6 +96,76 @@ TEST_F(ServiceTest, StrangersCannotLockTheOwnerOut) {
   EXPECT_EQ(postFrom(server_->port(), "127.0.0.4", "/api/auth/login", wrong).status, 429);
 }
 
+TEST_F(ServiceTest, KnownDevicesAreCountedApartFromStrangers) {
+  restart([](ServerOptions& o) {
+    o.limits.loginPerAccount = 3;
+    o.limits.loginFailuresPerAccount = 5;
+    o.limits.codeChecksPerAccount = 4;
+    o.limits.wrongCodesPerAccountPerDay = 4;
+  });
+  newUser("dv@example.org");
+  newUser("other@example.org");
+  auto deviceOf = [&](const std::string& email) {
+    auto reply =
+        call("POST", "/api/auth/login", "", Json{{"email", email}, {"password", "correct horse"}});
+    EXPECT_EQ(reply.status, 200) << reply.raw;
+    const auto cookie = reply.header("Set-Cookie");
+    for (const auto* attribute : {"HttpOnly", "SameSite=Strict", "Path=/api/auth"}) {
+      EXPECT_NE(cookie.find(attribute), std::string::npos) << cookie;
+    }
+    return cookie.substr(0, cookie.find(';'));
+  };
+  const auto owners = deviceOf("dv@example.org");
+  const auto others = deviceOf("other@example.org");
+  auto tampered = owners;
+  tampered.back() = tampered.back() == '0' ? '1' : '0';
+  auto login = [&](const std::string& cookie, const std::string& password) {
+    return call("POST", "/api/auth/login", "",
+                Json{{"email", "dv@example.org"}, {"password", password}}.dump(),
+                {{"Cookie", "theme=dark; " + cookie}})
+        .status;
+  };
+  // Strangers from many addresses reach the account's ceiling.
+  const Json wrong = {{"email", "dv@example.org"}, {"password", "guess"}};
+  for (int i = 0; i < 5; ++i) {
+    postFrom(server_->port(), "127.0.0." + std::to_string(2 + i), "/api/auth/login", wrong);
+  }
+  struct Case {
+    std::string what, cookie;
+    int status;
+  };
+  for (const auto& c : std::vector<Case>{{"no cookie", "", 429},
+                                         {"another account's device", others, 429},
+                                         {"an altered cookie", tampered, 429},
+                                         {"the owner's device", owners, 200}}) {
+    EXPECT_EQ(login(c.cookie, "correct horse"), c.status) << c.what;
+  }
+  // The known device has its own ceiling; past it, it is a stranger like the others.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(login(owners, "guess"), 401);
+  EXPECT_EQ(login(owners, "correct horse"), 429);
+
+  // Codes: strangers' wrong reset codes use up the account's checks and its daily ceiling...
+  ASSERT_EQ(call("POST", "/api/auth/forgot-password", "", Json{{"email", "dv@example.org"}}).status,
+            200);
+  const auto code = latestCode("dv@example.org");
+  const std::string bad = code == "000000" ? "111111" : "000000";
+  auto reset = [&](const std::string& cookie, const std::string& guess) {
+    return call(
+        "POST", "/api/auth/reset-password", "",
+        Json{{"email", "dv@example.org"}, {"code", guess}, {"new_password", "fresh pass 2"}}.dump(),
+        {{"Cookie", cookie}});
+  };
+  for (int i = 0; i < 4; ++i) reset("", bad);
+  EXPECT_EQ(reset("", code).status, 429);
+  // ...yet the owner's device asks for a new code and uses it.
+  ASSERT_EQ(call("POST", "/api/auth/forgot-password", "", Json{{"email", "dv@example.org"}}.dump(),
+                 {{"Cookie", owners}})
+                .status,
+            200);
+  const auto fresh = latestCode("dv@example.org");
+  EXPECT_EQ(reset(owners, fresh).status, 200);
+}
+
 TEST_F(ServiceTest, ClientsBehindATrustedProxyAreCountedApart) {
   struct Case {
     bool trusted;
@@ -108,6 +189,124 @@ TEST_F(ServiceTest, ClientsBehindATrustedProxyAreCountedApart) {
     // From an untrusted peer the header is ignored: it cannot buy fresh counters.
     EXPECT_EQ(login("203.0.113.2"), c.otherClient) << c.trusted;
   }
+}
+
+TEST_F(ServiceTest, TheCodeKeyComesFromTheSettingsWhenNamed) {
+  const std::string hex = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+  std::string key;
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    key.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  }
+  const auto file = dataDir_ / "secret-key";
+  std::ofstream(file) << hex << "\n";
+  ::setenv("VODOZOR_TEST_CODE_KEY", hex.c_str(), 1);
+  ::setenv("VODOZOR_TEST_BAD_KEY", "abc", 1);
+  struct Case {
+    std::string what;
+    std::function<void(ServerOptions&)> set;
+  };
+  int n = 0;
+  for (const auto& c : std::vector<Case>{
+           {"a variable", [](ServerOptions& o) { o.codeKeyVariable = "VODOZOR_TEST_CODE_KEY"; }},
+           {"a file", [&](ServerOptions& o) { o.codeKeyFile = file; }},
+       }) {
+    restart([&](ServerOptions& o) {
+      o.codeKeyVariable.clear();
+      o.codeKeyFile.clear();
+      c.set(o);
+    });
+    const auto email = "ck" + std::to_string(n++) + "@example.org";
+    ASSERT_EQ(signUp(email).status, 201) << c.what;
+    const auto db = openDatabase();
+    auto st = db->prepare(
+        "SELECT c.code_hash FROM codes c JOIN users u ON u.id = c.user_id WHERE u.email = ?");
+    st.bind(1, email);
+    ASSERT_TRUE(st.step()) << c.what;
+    EXPECT_EQ(st.text(0), keyedDigest(latestCode(email), key)) << c.what;
+  }
+  // A key named but missing or malformed stops the start rather than falling back.
+  for (const auto& set : std::vector<std::function<void(ServerOptions&)>>{
+           [](ServerOptions& o) { o.codeKeyVariable = "VODOZOR_TEST_BAD_KEY"; },
+           [](ServerOptions& o) { o.codeKeyVariable = "VODOZOR_TEST_UNSET_KEY"; },
+           [&](ServerOptions& o) { o.codeKeyFile = dataDir_ / "no-such-file"; },
+       }) {
+    client_.reset();
+    server_.reset();
+    auto options = options_;
+    options.codeKeyVariable.clear();
+    options.codeKeyFile.clear();
+    set(options);
+    std::string error;
+    EXPECT_FALSE(Server::start(options, error));
+    EXPECT_NE(error.find("key"), std::string::npos) << error;
+  }
+  restart([](ServerOptions&) {});
+}
+
+TEST_F(ServiceTest, PasswordHashingAtOnceIsBounded) {
+  // One argon2id turn, no queue, and a cost that keeps a turn taken while the others arrive.
+  restart([](ServerOptions& o) {
+    o.passwordHashes = 1;
+    o.passwordQueue = 0;
+    o.passwordOpsLimit = 4;
+    o.passwordMemLimit = 32u << 20;
+  });
+  std::vector<std::future<Reply>> logins;
+  for (int i = 0; i < 8; ++i) {
+    logins.push_back(std::async(std::launch::async, [this, i] {
+      httplib::Client client("127.0.0.1", server_->port());
+      const auto body =
+          Json{{"email", "unknown" + std::to_string(i) + "@example.org"}, {"password", "guess"}};
+      return toReply(client.Post("/api/auth/login", body.dump(), "application/json"));
+    }));
+  }
+  int refused = 0;
+  int busy = 0;
+  for (auto& login : logins) {
+    const auto reply = login.get();
+    if (reply.status == 503) {
+      ++busy;
+      EXPECT_EQ(reply.body["detail"], "service_busy");
+      EXPECT_EQ(reply.header("Retry-After"), "1");
+    } else {
+      ++refused;
+      EXPECT_EQ(reply.status, 401) << reply.raw;
+    }
+  }
+  EXPECT_GE(refused, 1);
+  EXPECT_GE(busy, 1);
+}
+
+TEST_F(ServiceTest, IPv6CallersAreCountedPerSlash64) {
+  struct Case {
+    std::string address, counted;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"2001:db8:1:2:aaaa:bbbb:cccc:dddd", "2001:db8:1:2::/64"},
+           {"2001:db8:1:2::1", "2001:db8:1:2::/64"},
+           {"2001:DB8:1:3::1", "2001:db8:1:3::/64"},
+           {"::ffff:192.0.2.7", "192.0.2.7"},
+           {"192.0.2.7", "192.0.2.7"},
+           {"::1", "::/64"},
+           {"not:an address", "not:an address"},
+       }) {
+    EXPECT_EQ(detail::countedAddress(c.address), c.counted) << c.address;
+  }
+  // Behind a proxy: every address of one /64 shares the per-address login limit.
+  restart([](ServerOptions& o) {
+    o.limits.loginPerAddress = 2;
+    o.trustedProxies = {"127.0.0.1"};
+  });
+  auto login = [&](const std::string& client) {
+    return call("POST", "/api/auth/login", "",
+                Json{{"email", "nobody@example.org"}, {"password", "guess"}}.dump(),
+                {{"X-Forwarded-For", client}})
+        .status;
+  };
+  EXPECT_EQ(login("2001:db8:5:6::1"), 401);
+  EXPECT_EQ(login("2001:db8:5:6::2"), 401);
+  EXPECT_EQ(login("2001:db8:5:6:ffff:1:2:3"), 429);
+  EXPECT_EQ(login("2001:db8:5:7::1"), 401);
 }
 
 TEST_F(ServiceTest, WrongCodesHaveADailyCeilingThatSurvivesRestarts) {
@@ -150,7 +349,7 @@ TEST_F(ServiceTest, EmailChangeEndsOtherSessions) {
   const auto first = newUser("ld@example.org");
   const auto second = login("ld@example.org");
   ASSERT_EQ(call("POST", "/api/auth/profile/email/request-change", first,
-                 Json{{"new_email", "ld.new@example.org"}})
+                 Json{{"new_email", "ld.new@example.org"}, {"current_password", "correct horse"}})
                 .status,
             200);
   ASSERT_EQ(call("POST", "/api/auth/profile/email/confirm-change", first,

@@ -133,6 +133,7 @@ TEST_F(ServiceTest, PasswordChangeEndsOtherSessions) {
   auto wrong = call("PUT", "/api/auth/profile/password", first,
                     Json{{"current_password", "not it"}, {"new_password", "new password 1"}});
   EXPECT_EQ(wrong.status, 400);  // never 401: that would sign the user out
+  EXPECT_EQ(wrong.body["detail"], "wrong_current_password");
   EXPECT_EQ(call("PUT", "/api/auth/profile/password", first,
                  Json{{"current_password", "correct horse"}, {"new_password", "short"}})
                 .body["detail"],
@@ -186,7 +187,8 @@ TEST_F(ServiceTest, PasswordOrAddressChangesCancelEveryPendingCode) {
            {"an e-mail change", "ob@example.org",
             [&](const std::string& token) {
               ASSERT_EQ(call("POST", "/api/auth/profile/email/request-change", token,
-                             Json{{"new_email", "ob.new@example.org"}})
+                             Json{{"new_email", "ob.new@example.org"},
+                                  {"current_password", "correct horse"}})
                             .status,
                         200);
               ASSERT_EQ(call("POST", "/api/auth/profile/email/confirm-change", token,
@@ -208,6 +210,55 @@ TEST_F(ServiceTest, PasswordOrAddressChangesCancelEveryPendingCode) {
   }
 }
 
+TEST_F(ServiceTest, AddressChangeAndDeletionNeedTheCurrentPassword) {
+  const auto token = newUser("pa@example.org");
+  struct Case {
+    std::string method, path;
+    Json body;  // the request without current_password
+  };
+  const std::vector<Case> cases = {
+      {"POST", "/api/auth/profile/email/request-change", Json{{"new_email", "pa.new@example.org"}}},
+      {"POST", "/api/auth/delete-account", Json::object()},
+      {"PUT", "/api/auth/profile/password", Json{{"new_password", "fresh pass 2"}}},
+  };
+  // A bearer token alone, or with a wrong password, changes nothing and keeps the session.
+  for (const auto& c : cases) {
+    for (const Json& password : {Json(nullptr), Json(""), Json("not it"), Json(12)}) {
+      Json body = c.body;
+      if (!password.is_null()) body["current_password"] = password;
+      const auto answer = call(c.method, c.path, token, body);
+      EXPECT_EQ(answer.status, 400) << c.path << " " << password.dump();
+      EXPECT_EQ(answer.body["detail"], "wrong_current_password") << c.path << " " << answer.raw;
+    }
+  }
+  // Also a body-less deletion.
+  EXPECT_EQ(call("POST", "/api/auth/delete-account", token).body["detail"],
+            "wrong_current_password");
+  EXPECT_EQ(call("GET", "/api/auth/me", token).status, 200);
+  EXPECT_TRUE(latestCode("pa.new@example.org").empty());
+  EXPECT_FALSE(login("pa@example.org").empty());
+}
+
+TEST_F(ServiceTest, WrongCurrentPasswordsCountAsFailedLogins) {
+  restart([](ServerOptions& o) { o.limits.loginPerAccount = 3; });
+  const auto token = newUser("pb@example.org");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(call("POST", "/api/auth/delete-account", token, Json{{"current_password", "guess"}})
+                  .body["detail"],
+              "wrong_current_password");
+  }
+  // The guesses are spent: neither the next one, the right one, nor a login gets through.
+  EXPECT_EQ(
+      call("POST", "/api/auth/delete-account", token, Json{{"current_password", "correct horse"}})
+          .status,
+      429);
+  EXPECT_EQ(call("POST", "/api/auth/login", "",
+                 Json{{"email", "pb@example.org"}, {"password", "correct horse"}})
+                .status,
+            429);
+  EXPECT_EQ(call("GET", "/api/auth/me", token).status, 200);
+}
+
 TEST_F(ServiceTest, SignOutEverywhereEndsEverySession) {
   const auto first = newUser("oc@example.org");
   const auto second = login("oc@example.org");
@@ -222,11 +273,11 @@ TEST_F(ServiceTest, EmailChangeUsesCodeSentToNewAddress) {
   const auto token = newUser("ha@example.org");
   newUser("taken@example.org");
   EXPECT_EQ(call("POST", "/api/auth/profile/email/request-change", token,
-                 Json{{"new_email", "taken@example.org"}})
+                 Json{{"new_email", "taken@example.org"}, {"current_password", "correct horse"}})
                 .body["detail"],
             "email_already_registered");
   ASSERT_EQ(call("POST", "/api/auth/profile/email/request-change", token,
-                 Json{{"new_email", "ha.new@example.org"}})
+                 Json{{"new_email", "ha.new@example.org"}, {"current_password", "correct horse"}})
                 .status,
             200);
   const auto code = latestCode("ha.new@example.org");
@@ -352,7 +403,10 @@ TEST_F(ServiceTest, DeletedAccountLosesEverything) {
   ASSERT_EQ(call("POST", "/api/dive-plans", token, Json{{"name", "Wreck"}}).status, 201);
   auto share = call("POST", "/api/shared-plans", token, Json{{"name", "Wreck"}});
   const std::string shareToken = share.body["share_token"];
-  ASSERT_EQ(call("POST", "/api/auth/delete-account", token).status, 200);
+  ASSERT_EQ(
+      call("POST", "/api/auth/delete-account", token, Json{{"current_password", "correct horse"}})
+          .status,
+      200);
   EXPECT_EQ(call("GET", "/api/auth/me", token).status, 401);
   EXPECT_EQ(call("GET", "/api/shared-plans/" + shareToken).status, 404);
   EXPECT_TRUE(login("lu@example.org").empty());
@@ -408,6 +462,105 @@ TEST_F(ServiceTest, CorsAllowsOnlyConfiguredOrigins) {
       call("OPTIONS", "/api/auth/me", "", std::string(), {{"Origin", "https://evil.example"}});
   EXPECT_EQ(foreign.header("Access-Control-Allow-Origin"), "");
   EXPECT_GE(foreign.status, 400);
+}
+
+TEST_F(ServiceTest, PagesOfOtherSitesChangeNothing) {
+  const auto token = newUser("cs@example.org");
+  const auto own = "http://127.0.0.1:" + std::to_string(server_->port());
+  const httplib::MultipartFormDataItems signup = {{"email", "cs.new@example.org", "", ""},
+                                                  {"name", "New", "", ""},
+                                                  {"password", "correct horse", "", ""}};
+  struct Case {
+    std::string what, method, path, body, type;
+    httplib::Headers headers;
+    int status;
+  };
+  const std::string login = R"({"email":"cs@example.org","password":"correct horse"})";
+  for (const auto& c : std::vector<Case>{
+           {"a form post",
+            "POST",
+            "/api/auth/login",
+            login,
+            "application/x-www-form-urlencoded",
+            {{"Origin", "https://evil.example"}},
+            403},
+           {"a text/plain post",
+            "POST",
+            "/api/auth/login",
+            login,
+            "text/plain",
+            {{"Origin", "https://evil.example"}},
+            403},
+           {"a JSON post",
+            "POST",
+            "/api/auth/login",
+            login,
+            "application/json",
+            {{"Origin", "http://127.0.0.1.evil.example"}},
+            403},
+           {"an opaque origin",
+            "POST",
+            "/api/auth/login",
+            login,
+            "application/json",
+            {{"Origin", "null"}},
+            403},
+           {"another port",
+            "POST",
+            "/api/auth/login",
+            login,
+            "application/json",
+            {{"Origin", "http://127.0.0.1:1"}},
+            403},
+           {"no Origin, a cross-site fetch",
+            "POST",
+            "/api/auth/login",
+            login,
+            "application/json",
+            {{"Sec-Fetch-Site", "cross-site"}},
+            403},
+           {"a deletion",
+            "DELETE",
+            "/api/dive-plans/1",
+            "",
+            "",
+            {{"Origin", "https://evil.example"}},
+            403},
+           {"the service's own page",
+            "POST",
+            "/api/auth/login",
+            login,
+            "application/json",
+            {{"Origin", own}, {"Sec-Fetch-Site", "same-origin"}},
+            200},
+           {"the desktop's page",
+            "POST",
+            "/api/auth/login",
+            login,
+            "application/json",
+            {{"Origin", "app://vodozor"}},
+            200},
+           {"a tool without Origin", "POST", "/api/auth/login", login, "application/json", {}, 200},
+           {"a read from another site",
+            "GET",
+            "/api/auth/me",
+            "",
+            "",
+            {{"Origin", "https://evil.example"}, {"Authorization", "Bearer " + token}},
+            200},
+       }) {
+    auto reply = c.body.empty() ? call(c.method, c.path, "", std::string(), c.headers)
+                                : toReply(client_->Post(c.path, c.headers, c.body, c.type));
+    EXPECT_EQ(reply.status, c.status) << c.what << ": " << reply.raw;
+    if (c.status == 403) {
+      EXPECT_EQ(reply.body["detail"], "cross_site_request") << c.what;
+    }
+  }
+  // A multipart sign-up from another site makes no account.
+  EXPECT_EQ(toReply(client_->Post("/api/auth/signup", {{"Origin", "https://evil.example"}}, signup))
+                .status,
+            403);
+  EXPECT_TRUE(latestCode("cs.new@example.org").empty());
 }
 
 TEST_F(ServiceTest, MalformedAccountRequestsAnswer4xx) {

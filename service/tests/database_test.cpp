@@ -2,6 +2,7 @@
 #include <future>
 
 #include "database.hpp"
+#include "security.hpp"
 #include "test_support.hpp"
 
 namespace vodozor::service::testing {
@@ -130,10 +131,15 @@ TEST_F(DatabaseTest, AnOlderFileIsMovedUpOnOpening) {
         "INSERT INTO plans (user_id, name, document, created_at, updated_at) VALUES "
         "(7, 'a', '{}', 'now', 'now'), (7, 'b', '{}', 'now', 'now')");
     // As a file written before the rate-limit counters and the record counts moved into the
-    // database.
-    db.exec("DROP TABLE rate_limits; DROP TABLE owned_counts; PRAGMA user_version=2");
-    for (const char* table :
-         {"plans", "saved_tanks", "plan_folders", "tank_folders", "shared_plans"}) {
+    // database, and before shares were listed and their tokens hashed.
+    db.exec(
+        "DROP TABLE rate_limits; DROP TABLE owned_counts; DROP TABLE avatars; DROP TABLE "
+        "shared_plans; "
+        "CREATE TABLE shared_plans (token TEXT PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES "
+        "users(id) ON DELETE CASCADE, document TEXT NOT NULL, created_at TEXT NOT NULL); "
+        "INSERT INTO shared_plans VALUES ('link', 7, '{\"name\":\"Reef\"}', 'now'); "
+        "PRAGMA user_version=2");
+    for (const char* table : {"plans", "saved_tanks", "plan_folders", "tank_folders"}) {
       db.exec(std::string("DROP TRIGGER ") + table + "_counted; DROP TRIGGER " + table +
               "_uncounted");
     }
@@ -146,9 +152,16 @@ TEST_F(DatabaseTest, AnOlderFileIsMovedUpOnOpening) {
   auto count = db.prepare("SELECT count FROM owned_counts WHERE user_id = 7 AND kind = 'plans'");
   ASSERT_TRUE(count.step());
   EXPECT_EQ(count.integer(0), 1);
+  auto shared = db.prepare(
+      "SELECT s.token_hash, s.name, c.count FROM shared_plans s JOIN owned_counts c ON c.user_id "
+      "= s.user_id AND c.kind = 'shared_plans'");
+  ASSERT_TRUE(shared.step());
+  EXPECT_EQ(shared.text(0), shareTokenHash("link"));
+  EXPECT_EQ(shared.text(1), "Reef");
+  EXPECT_EQ(shared.integer(2), 1);
   auto version = db.prepare("PRAGMA user_version");
   ASSERT_TRUE(version.step());
-  EXPECT_EQ(version.integer(0), 4);
+  EXPECT_EQ(version.integer(0), 6);
 }
 
 }  // namespace

@@ -119,6 +119,25 @@ class Run:
             head += f"Content-Type: {content_type}\r\nContent-Length: {len(body)}\r\n"
         return self.exchange((head + extra + "\r\n").encode(), body, source)
 
+    def login_with_cookie(self, email, password):
+        """Signs in and returns the status, the body and the device cookie set ("" when none)."""
+        body = json.dumps({"email": email, "password": password}).encode()
+        head = (f"POST /api/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                f"Content-Type: application/json\r\nContent-Length: {len(body)}\r\n\r\n")
+        with self.lock:
+            self.sent += 1
+        with socket.create_connection(("127.0.0.1", self.port), timeout=30) as s:
+            s.sendall(head.encode() + body)
+            reply = b""
+            while True:
+                data = s.recv(65536)
+                if not data:
+                    break
+                reply += data
+        status = int(reply[9:12]) if reply.startswith(b"HTTP/1.1 ") else 0
+        found = re.search(rb"\r\nSet-Cookie: ([^;\r]*)", reply, re.I)
+        return status, reply.partition(b"\r\n\r\n")[2], found.group(1).decode() if found else ""
+
     def chunked(self, path, total, token=None, piece=64 * 1024):
         head = (f"POST {path} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
                 "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n")
@@ -249,6 +268,84 @@ def main():
             b"\r\nAuthorization: Bearer " + token.encode() + b"\r\nContent-Length: 2\r\n"
             b"Transfer-Encoding: chunked\r\n\r\n", pieces=[b"%x\r\n" % 65536 + b" " * 65536 + b"\r\n"] * 8)
         run.expect("chunks beside a small length", status, {400})
+
+        # A bearer token alone changes neither the address nor the account's existence.
+        for path, fields in (("/api/auth/profile/email/request-change",
+                              {"new_email": "taken.over@example.org"}),
+                             ("/api/auth/delete-account", {})):
+            for password in (None, "hostile guess"):
+                body = dict(fields, **({"current_password": password} if password else {}))
+                status, content = run.request("POST", path, json.dumps(body).encode(), token)
+                run.expect(f"{path} with a token and password {password!r}", status, {400})
+                if b"wrong_current_password" not in content:
+                    run.fail(f"{path} with a token and password {password!r}: {content[:80]!r}")
+        run.expect("the diver after the token-only attempts",
+                   run.request("GET", "/api/auth/me", token=token)[0], {200})
+
+        # Another site's page changes nothing, whatever the media type.
+        for kind in ("text/plain", "application/json", "application/x-www-form-urlencoded"):
+            status, content = run.exchange(
+                f"POST /api/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                f"Origin: https://evil.example\r\nContent-Type: {kind}\r\n"
+                f"Content-Length: {len(login)}\r\n\r\n".encode(), login)
+            run.expect(f"a cross-site {kind} login", status, {403})
+        body, kind = multipart({"email": "crosssite@example.org", "name": "X",
+                                "password": "hostile run 1"}, png(8, 8))
+        status, _ = run.request("POST", "/api/auth/signup", body, content_type=kind,
+                                extra="Origin: http://attacker.example\r\n")
+        run.expect("a cross-site multipart sign-up", status, {403})
+
+        # Shares are listed without their links and revoked for good.
+        status, content = run.request("POST", "/api/shared-plans", b'{"name":"Hostile"}', token)
+        run.expect("a share", status, {201})
+        shared = json.loads(content)
+        status, content = run.request("GET", "/api/shared-plans", token=token)
+        run.expect("the list of shares", status, {200})
+        if shared["share_token"].encode() in content:
+            run.fail("the list of shares shows a link")
+        run.expect("revoking a share", run.request(
+            "DELETE", f"/api/shared-plans/{shared['id']}", token=token)[0], {200})
+        run.expect("a revoked link", run.request(
+            "GET", f"/api/shared-plans/{shared['share_token']}")[0], {404})
+
+        # Names keep no control or direction characters; profile numbers keep the planner's
+        # ranges; addresses are compared case-folded.
+        status, content = run.request("PUT", "/api/auth/profile/update", json.dumps(
+            {"name": "Di\u202ever\u0000\u2066"}).encode(), token)
+        run.expect("a name with direction and NUL characters", status, {200})
+        if json.loads(content).get("name") != "Diver":
+            run.fail(f"a name with direction and NUL characters was kept as {content[:80]!r}")
+        for field, value in (("gf_high", 1e9), ("active_ppo2", -1), ("deco_stops_distance", 0.5)):
+            status, _ = run.request("PUT", "/api/auth/profile/diver",
+                                    json.dumps({field: value}).encode(), token)
+            run.expect(f"{field} = {value}", status, {400})
+        status, _ = run.request("POST", "/api/auth/login", json.dumps(
+            {"email": "DIVER@EXAMPLE.ORG", "password": "hostile run 1"}).encode())
+        run.expect("a login with the address in capitals", status, {200})
+
+        # Ten strangers' addresses with ten wrong passwords each never lock out the owner's device.
+        status, _, cookie = run.login_with_cookie("diver@example.org", "hostile run 1")
+        run.expect("the owner's login", status, {200})
+        wrong = json.dumps({"email": "diver@example.org", "password": "not it"}).encode()
+        for i in range(10):
+            for _ in range(10):
+                run.request("POST", "/api/auth/login", wrong, source=f"127.0.1.{i + 1}")
+        run.expect("the owner without the device cookie", run.request(
+            "POST", "/api/auth/login", login, source="127.0.2.1")[0], {429})
+        run.expect("the owner's known device", run.request(
+            "POST", "/api/auth/login", login, extra=f"Cookie: {cookie}\r\n")[0], {200})
+
+        # Argon2id work at once is bounded: parallel logins are answered or turned away with 503.
+        replies = []
+        unknown = [threading.Thread(target=lambda i=i: replies.append(run.request(
+            "POST", "/api/auth/login", json.dumps({"email": f"nobody{i}@example.org",
+                                                   "password": "x"}).encode(),
+            source=f"127.0.3.{i + 1}")[0])) for i in range(32)]
+        for thread in unknown:
+            thread.start()
+        for thread in unknown:
+            thread.join()
+        run.expect("32 parallel logins for unknown addresses", max(replies), {401, 503})
 
         # Deeply nested and quadratic-shaped JSON.
         deep = b"[" * 60000 + b"]" * 60000

@@ -3,15 +3,17 @@
 under a SIGKILL and under parallel load.
 
   shared  two instances on one database share the login limit for wrong passwords, a code used
-          on one is refused on the other, and wrong codes sent to both count toward one limit;
+          on one is refused on the other, wrong codes sent to both count toward one limit, and
+          a picture stored through one is served by the other;
   kill    clients write plans to one instance until it is killed with SIGKILL: every
           acknowledged plan is listed by the other instance (or the restarted one);
   load    8 clients create 200 plans each at once (spread over the instances): every creation is
           acknowledged and every plan comes back in the list.
 
 Usage: service/tests/instances_run.py path/to/vodozor-server [DATABASE]
-DATABASE is a postgresql:// URL: two instances, each with its own data folder. Without it the
-shared part runs two instances on one SQLite data folder, the others one instance.
+DATABASE is a postgresql:// URL; without it, a SQLite file of the run. Every instance has a data
+folder of its own and the code key from an environment variable named in its settings. On SQLite
+the kill and load parts run one instance.
 """
 import argparse
 import http.client
@@ -19,11 +21,13 @@ import json
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import zlib
 
 LOGIN_LIMIT = 3
 CODE_ATTEMPTS = 5
@@ -53,14 +57,16 @@ class Instance:
         self.wait()
 
     def launch(self):
-        args = [self.run.server, "--listen", "127.0.0.1:0", "--data-dir", self.data_dir]
-        if self.run.database:
-            args += ["--database", self.run.database]
+        # Each instance has a data folder of its own: the database and the code key (a secret
+        # named in the settings) are all they share.
+        args = [self.run.server, "--listen", "127.0.0.1:0", "--data-dir", self.data_dir,
+                "--database", self.run.database, "--code-key-env", "VODOZOR_INSTANCES_CODE_KEY"]
         log = open(self.log_path, "a")
         log.write(f"--- start {' '.join(args + COMMON_FLAGS)}\n")
         log.flush()
         # The database is the one named here, not one the caller's environment names.
         env = {k: v for k, v in os.environ.items() if k != "VODOZOR_DATABASE"}
+        env["VODOZOR_INSTANCES_CODE_KEY"] = self.run.code_key
         self.proc = subprocess.Popen(args + COMMON_FLAGS, stdout=subprocess.DEVNULL, stderr=log,
                                      env=env)
         log.close()
@@ -142,8 +148,9 @@ class Client:
 class Run:
     def __init__(self, server, database):
         self.server = server
-        self.database = database
         self.work = tempfile.mkdtemp(prefix="vodozor-instances-")
+        self.database = database or "sqlite:" + os.path.join(self.work, "vodozor.db")
+        self.code_key = os.urandom(32).hex()
         self.failures = []
         self.instances = []
         self.accounts = 0
@@ -249,10 +256,31 @@ def shared(run, a, b):
                          {"email": email, "code": code, "new_password": "fourth password 4"})
     run.check(f"the right code after {CODE_ATTEMPTS} wrong ones spread over two instances",
               status, 400)
+    # A picture stored through A is served by B, though they share no folder.
+    _, token = run.account(a)
+    boundary = "instances1boundary"
+    body = (f"--{boundary}\r\nContent-Disposition: form-data; name=\"avatar\"; filename=\"a.png\""
+            f"\r\nContent-Type: image/png\r\n\r\n").encode() + tiny_png() + f"\r\n--{boundary}--\r\n".encode()
+    status, me = Client(a, token).call("PUT", "/api/auth/profile/avatar", body,
+                                       f"multipart/form-data; boundary={boundary}")
+    run.check("a picture stored through A", status, 200)
+    if status == 200:
+        path = me["avatar"]["small"].split("127.0.0.1", 1)[-1].split("/", 1)[-1]
+        run.check("the picture served by B", Client(b).call("GET", "/" + path)[0], 200)
     one.close()
     two.close()
-    print(f"instances run ({run.label}): shared login limit, single-use code and code tries hold "
-          "across two instances")
+    print(f"instances run ({run.label}): shared login limit, single-use code, code tries and "
+          "pictures hold across two instances with data folders of their own")
+
+
+def tiny_png():
+    """A 16 x 16 grey PNG."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(
+            ">I", zlib.crc32(kind + data) & 0xffffffff)
+    rows = zlib.compress((b"\0" + b"\x80" * 48) * 16)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 16, 16, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", rows) + chunk(b"IEND", b""))
 
 
 def kill(run, target, reader):
@@ -356,26 +384,18 @@ def main():
     options = parser.parse_args()
     run = Run(options.server, options.database)
     run.label = "PostgreSQL" if options.database else "SQLite"
+    folders = [os.path.join(run.work, name) for name in ("a", "b")]
     try:
         if options.database:
-            # Instances as on two machines: each its own data folder holding the same code key,
-            # as a deployment provisions it. They start together, so on a new database both
-            # meet the first migration at once.
-            key = os.urandom(32)
-            folders = [os.path.join(run.work, name) for name in ("a", "b")]
-            for folder in folders:
-                os.makedirs(folder, mode=0o700)
-                with open(os.open(os.path.join(folder, "code.key"),
-                                  os.O_WRONLY | os.O_CREAT, 0o600), "wb") as file:
-                    file.write(key)
+            # Instances as on two machines. They start together, so on a new database both meet
+            # the first migration at once.
             a, b = run.instances_together(*folders)
             shared(run, a, b)
             kill(run, a, b)
             load(run, [a, b])
         else:
-            data = os.path.join(run.work, "data")
-            a, = run.instances_together(data)
-            b, = run.instances_together(data)
+            a, = run.instances_together(folders[0])
+            b, = run.instances_together(folders[1])
             shared(run, a, b)
             b.stop()
             kill(run, a, a)

@@ -1,5 +1,7 @@
 // Two servers on one database, as two instances behind a load balancer: what they must agree on
 // lives in the database. Also the placeholder text PostgreSQL is given.
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
 #include <vector>
@@ -45,8 +47,14 @@ class InstancesTest : public ServiceTest {
       o.limits.loginPerAccount = 3;
       o.storage.plans = 5;
     });
+    // The second instance shares nothing but the database and the code key, given to it as a
+    // secret file rather than through a shared data folder.
+    auto other = options_;
+    other.dataDir = dataDir_ / "other-instance";
+    if (other.database.empty()) other.database = "sqlite:" + (dataDir_ / "vodozor.db").string();
+    other.codeKeyFile = dataDir_ / "code.key";
     std::string error;
-    other_ = Server::start(options_, error);
+    other_ = Server::start(other, error);
     ASSERT_TRUE(other_) << error;
   }
   void TearDown() override {
@@ -112,6 +120,47 @@ TEST_F(InstancesTest, ParallelCreationsOnBothInstancesKeepTheQuota) {
   for (auto& c : creations) ++statuses[c.get()];
   EXPECT_EQ(statuses, (std::map<int, int>{{201, 5}, {409, 11}}));
   EXPECT_EQ(call("GET", "/api/dive-plans", token).body.size(), 5u);
+}
+
+TEST_F(InstancesTest, PicturesAreServedByEveryInstance) {
+  const auto token = newUser("ip@example.org");
+  auto first = multipart("PUT", "/api/auth/profile/avatar", token,
+                         {{"avatar", makePng(64, 64), "a.png", "image/png"}});
+  ASSERT_EQ(first.status, 200) << first.raw;
+  const std::string old = first.body["avatar"]["medium"];
+  auto second = multipart("PUT", "/api/auth/profile/avatar", token,
+                          {{"avatar", makePng(80, 80), "b.png", "image/png"}});
+  ASSERT_EQ(second.status, 200) << second.raw;
+  const std::string now = second.body["avatar"]["medium"];
+  auto image = callOther("GET", now.substr(now.find("/api/")), "", {});
+  EXPECT_EQ(image.status, 200);
+  EXPECT_EQ(image.raw.substr(0, 2), "\xFF\xD8");
+  // The replaced picture is gone from every instance, and no folder holds a picture file.
+  EXPECT_EQ(callOther("GET", old.substr(old.find("/api/")), "", {}).status, 404);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dataDir_)) {
+    EXPECT_NE(entry.path().extension(), ".jpg") << entry.path();
+  }
+}
+
+TEST_F(ServiceTest, PictureFilesOfEarlierVersionsMoveIntoTheDatabase) {
+  const auto token = newUser("iq@example.org");
+  const std::string key = "legacyPictureKey0123456789";
+  const auto dir = dataDir_ / "avatars";
+  std::filesystem::create_directories(dir);
+  for (const auto* size : {"small", "medium", "large"}) {
+    std::ofstream(dir / (key + "-" + size + ".jpg"), std::ios::binary) << "\xFF\xD8" << size;
+  }
+  server_.reset();
+  openDatabase()
+      ->prepare("UPDATE users SET avatar_key = ? WHERE email = 'iq@example.org'")
+      .bind(1, key)
+      .run();
+  restart([](ServerOptions&) {});
+  const auto image = call("GET", "/api/media/avatars/" + key + "-large.jpg");
+  EXPECT_EQ(image.status, 200);
+  EXPECT_EQ(image.raw, "\xFF\xD8large");
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+  EXPECT_EQ(call("GET", "/api/auth/me", token).status, 200);
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
-// A new account's diver profile starts from the planner's own default settings.
+// A new account's diver profile starts from the planner's own default settings, and every
+// number in it stays within the range the planner accepts.
 #include <vodozor/plan_records.hpp>
 
+#include <cmath>
+
+#include "plan_validation.hpp"
+#include "routes/profile.hpp"
 #include "test_support.hpp"
 
 namespace vodozor::service::testing {
@@ -38,6 +43,63 @@ TEST_F(ServiceTest, NewProfileHoldsThePlannerDefaults) {
     }
   }
   EXPECT_EQ(profile.size(), fields.size());
+}
+
+double PlannerSettings::*settingMember(const std::string& name) {
+  static const std::map<std::string, double PlannerSettings::*> members = {
+      {"sacRate", &PlannerSettings::sacRate},
+      {"decoSacRate", &PlannerSettings::decoSacRate},
+      {"gfLow", &PlannerSettings::gfLow},
+      {"gfHigh", &PlannerSettings::gfHigh},
+      {"activePpo2", &PlannerSettings::activePpo2},
+      {"decoPpo2", &PlannerSettings::decoPpo2},
+      {"descentSpeed", &PlannerSettings::descentSpeed},
+      {"ascentSpeed", &PlannerSettings::ascentSpeed},
+      {"ascentSpeedBetweenDecoStops", &PlannerSettings::ascentSpeedBetweenDecoStops},
+      {"lastStopDepth", &PlannerSettings::lastStopDepth},
+      {"decoStopsDistance", &PlannerSettings::decoStopsDistance},
+      {"gasSwitchDuration", &PlannerSettings::gasSwitchDuration},
+  };
+  return members.at(name);
+}
+
+// Whether the planner's own checks accept `value` for `setting`.
+bool plannerAccepts(const std::string& setting, double value) {
+  DivePlanInput input;
+  input.diverProfile.*settingMember(setting) = value;
+  for (const auto& error : validatePlanInput(input, {})) {
+    const auto it = error.params.find("setting");
+    if (it != error.params.end() && it->second == ParamValue(setting)) return false;
+  }
+  return true;
+}
+
+TEST_F(ServiceTest, ProfileNumbersStayWithinThePlannersRanges) {
+  const auto token = newUser("pr@example.org");
+  const auto& ranges = detail::profileRanges();
+  EXPECT_EQ(ranges.size(), 12u);
+  for (const auto& r : ranges) {
+    const double step = 1e-6;
+    struct Probe {
+      double value;
+      bool inside;
+    };
+    for (const auto& p : std::vector<Probe>{{r.min, r.minIncluded},
+                                            {r.min + step, true},
+                                            {r.min - step, false},
+                                            {r.max, true},
+                                            {r.max + step, false},
+                                            {1e308, false}}) {
+      // The table says what the planner says...
+      EXPECT_EQ(plannerAccepts(r.setting, p.value), p.inside) << r.setting << " " << p.value;
+      // ...and the service stores exactly what the table allows.
+      auto reply = call("PUT", "/api/auth/profile/diver", token, Json{{r.field, p.value}});
+      EXPECT_EQ(reply.status, p.inside ? 200 : 400) << r.field << " " << p.value << reply.raw;
+      if (!p.inside) {
+        EXPECT_EQ(reply.body["detail"], std::string("invalid_") + r.field);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -2,32 +2,24 @@
 // acceptance of responsibility and deletion.
 #include "avatar_store.hpp"
 #include "codes.hpp"
+#include "devices.hpp"
 #include "sessions.hpp"
 #include "users.hpp"
-
-#include <fstream>
-#include <sstream>
 
 namespace vodozor::service::detail {
 
 void changePassword(Context& c, const Request& req, Response& res) {
   const Json body = jsonObject(req);
-  const auto current = requiredString(body, "current_password");
   const auto next = requiredString(body, "new_password");
   Auth auth;
-  std::string hash;
+  std::optional<UserRow> user;
   {
     auto lock = c.db->lock();
     auth = authenticate(c, req);
-    const auto user = findUser(c, auth.userId);
+    user = findUser(c, auth.userId);
     if (!user) throw ApiError{401, "invalid_token"};
-    hash = user->passwordHash;
   }
-  c.limit("password:" + std::to_string(auth.userId), c.opt.limits.loginPerAccount);
-  // 400, not 401: a wrong current password must not end the session.
-  if (current.size() > kMaxPasswordLength || !verifyPassword(current, hash)) {
-    throw ApiError{400, "invalid_credentials"};
-  }
+  checkCurrentPassword(c, req, *user, body);
   checkPassword(next);
   const auto newHash = hashOrFail(c, next);
   auto lock = c.db->lock();
@@ -47,10 +39,17 @@ void requestEmailChange(Context& c, const Request& req, Response& res) {
   const Json body = jsonObject(req);
   const auto email = normaliseEmail(requiredString(body, "new_email"));
   std::int64_t userId = 0;
-  std::string code;
+  std::optional<UserRow> user;
   {
     auto lock = c.db->lock();
     userId = authenticate(c, req).userId;
+    user = findUser(c, userId);
+    if (!user) throw ApiError{401, "invalid_token"};
+  }
+  checkCurrentPassword(c, req, *user, body);
+  std::string code;
+  {
+    auto lock = c.db->lock();
     c.limit("resend:user:" + std::to_string(userId), c.opt.limits.resendsPerAccount);
     Transaction tx(*c.db);
     if (auto owner = userIdByEmail(c, email)) {
@@ -77,7 +76,9 @@ void confirmEmailChange(Context& c, const Request& req, Response& res) {
     userId = auth.userId;
     c.limit("code:user:" + std::to_string(userId), c.opt.limits.codeChecksPerAccount);
     Transaction tx(*c.db);
-    auto checked = checkCode(c, userId, "email_change", code);
+    const auto me = findUser(c, userId);
+    if (!me) throw ApiError{401, "invalid_token"};
+    auto checked = checkCode(c, userId, "email_change", code, knownDevice(c, req, me->email));
     if (!checked) {
       tx.commit();
       throw ApiError{400, "invalid_verification_token"};
@@ -111,8 +112,7 @@ void accountRoutes(Context& c, Router& http) {
     reply(res, 200, userJson(c, authenticate(c, req).userId, c.baseUrl(req)));
   }));
   http.Put("/api/auth/profile/update", c.wrap([&c](const Request& req, Response& res) {
-    const auto name = trim(requiredString(jsonObject(req), "name"));
-    if (name.empty() || name.size() > kMaxNameLength) throw ApiError{400, "invalid_name"};
+    const auto name = cleanName(requiredString(jsonObject(req), "name"), "name", kMaxNameLength);
     auto lock = c.db->lock();
     const auto auth = authenticate(c, req);
     c.db->prepare("UPDATE users SET name = ? WHERE id = ?").bindAll({name, auth.userId}).run();
@@ -150,21 +150,29 @@ void accountRoutes(Context& c, Router& http) {
     reply(res, 200, userJson(c, auth.userId, c.baseUrl(req)));
   }));
   http.Post("/api/auth/delete-account", c.wrap([&c](const Request& req, Response& res) {
+    // An empty body is a missing password, answered as one.
+    const Json body = req.body.empty() ? Json::object() : jsonObject(req);
+    std::optional<UserRow> user;
+    {
+      auto lock = c.db->lock();
+      user = findUser(c, authenticate(c, req).userId);
+      if (!user) throw ApiError{401, "invalid_token"};
+    }
+    checkCurrentPassword(c, req, *user, body);
     auto lock = c.db->lock();
+    // The session must still be live: a sign-out everywhere meanwhile keeps the account.
     const auto auth = authenticate(c, req);
-    const auto user = findUser(c, auth.userId);
-    if (user) deleteUser(c, auth.userId, user->avatarKey);
+    if (const auto current = findUser(c, auth.userId)) {
+      deleteUser(c, auth.userId, current->avatarKey);
+    }
     reply(res, 200, {{"status", "deleted"}});
   }));
   http.Get(R"(/api/media/avatars/([A-Za-z0-9_-]{20,64})-(small|medium|large)\.jpg)",
            c.wrap([&c](const Request& req, Response& res) {
-             const auto file = c.opt.dataDir / "avatars" /
-                               (req.matches[1].str() + "-" + req.matches[2].str() + ".jpg");
-             std::ifstream in(file, std::ios::binary);
-             if (!in) throw ApiError{404, "not_found"};
-             std::stringstream bytes;
-             bytes << in.rdbuf();
-             res.set_content(bytes.str(), "image/jpeg");
+             auto lease = c.db->read();
+             auto image = avatarImage(c, req.matches[1].str(), req.matches[2].str());
+             if (!image) throw ApiError{404, "not_found"};
+             res.set_content(std::move(*image), "image/jpeg");
            }));
 }
 

@@ -1,18 +1,29 @@
 // Sign-up, e-mail verification, login, session refresh, logout and password reset.
 #include "avatar_store.hpp"
 #include "codes.hpp"
+#include "devices.hpp"
 #include "profile.hpp"
 #include "sessions.hpp"
 #include "users.hpp"
 
 namespace vodozor::service::detail {
 
+namespace {
+
+// Code e-mails asked for an account: a known device has its own count, so strangers asking
+// for codes never use up the owner's.
+std::string resendKey(const Context& c, const Request& req, const std::string& email) {
+  const auto device = knownDevice(c, req, email);
+  return device ? "resend:device:" + *device : "resend:" + email;
+}
+
+}  // namespace
+
 void signup(Context& c, const Request& req, Response& res) {
   c.limit("signup:" + c.clientAddress(req), c.opt.limits.signupsPerAddress);
   const Json form = formOrJson(req);
   const auto email = normaliseEmail(requiredString(form, "email"));
-  const auto name = requiredString(form, "name");
-  if (name.empty() || name.size() > kMaxNameLength) throw ApiError{400, "invalid_name"};
+  const auto name = cleanName(requiredString(form, "name"), "name", kMaxNameLength);
   const auto password = requiredString(form, "password");
   checkPassword(password);
   auto language = optionalString(form, "language").value_or("en");
@@ -63,14 +74,7 @@ void login(Context& c, const Request& req, Response& res) {
   c.limit("login-addr:" + c.clientAddress(req), c.opt.limits.loginPerAddress);
   // Wrong passwords are counted per account and address, so a stranger's guesses never lock the
   // owner out, and under a higher ceiling per account, so many addresses cannot guess freely.
-  const auto pairKey = "login:" + email + " " + c.clientAddress(req);
-  const auto accountKey = "login:" + email;
-  for (const auto& [key, max] : {std::pair{pairKey, c.opt.limits.loginPerAccount},
-                                 std::pair{accountKey, c.opt.limits.loginFailuresPerAccount}}) {
-    if (const auto wait = c.limiter->blocked(key, max, c.opt.limits.window, c.now()); wait > 0) {
-      throw ApiError{429, "too_many_requests", wait};
-    }
-  }
+  const auto attempt = checkLoginLimits(c, req, email);
   std::string hash = c.dummyHash;
   std::optional<std::int64_t> userId;
   bool verified = false;
@@ -84,20 +88,22 @@ void login(Context& c, const Request& req, Response& res) {
       active = user->active;
     }
   }
-  const bool matches = password.size() <= kMaxPasswordLength && verifyPassword(password, hash);
+  const bool matches = password.size() <= kMaxPasswordLength &&
+                       c.passwordWork([&] { return verifyPassword(password, hash); });
   if (!userId || !matches) {
-    c.limiter->hit(pairKey, c.opt.limits.loginPerAccount, c.opt.limits.window, c.now());
-    c.limiter->hit(accountKey, c.opt.limits.loginFailuresPerAccount, c.opt.limits.window, c.now());
+    countWrongPassword(c, req, email, attempt);
     throw ApiError{401, "invalid_credentials"};
   }
   if (!verified) throw ApiError{403, "email_not_verified"};
   if (!active) throw ApiError{403, "account_inactive"};
-  c.limiter->forget(pairKey);
+  c.limiter->forget(loginPairKey(c, req, email));
+  if (!attempt.deviceKey.empty()) c.limiter->forget(attempt.deviceKey);
   const auto lifetime = remember ? c.opt.rememberedSessionLifetime : c.opt.sessionLifetime;
   auto lock = c.db->lock();
   Transaction tx(*c.db);
   auto result = startSession(c, *userId, lifetime.count(), c.baseUrl(req));
   tx.commit();
+  setDeviceCookie(c, res, email);
   reply(res, 200, result);
 }
 
@@ -106,7 +112,8 @@ void verifyEmail(Context& c, const Request& req, Response& res) {
   const auto email = emailKey(requiredString(body, "email"));
   const auto code = requiredString(body, "code");
   c.limit("code-addr:" + c.clientAddress(req), c.opt.limits.codeChecksPerAddress);
-  c.limit("code:" + email, c.opt.limits.codeChecksPerAccount);
+  const auto device = knownDevice(c, req, email);
+  c.limit(device ? "code:device:" + *device : "code:" + email, c.opt.limits.codeChecksPerAccount);
   auto lock = c.db->lock();
   Transaction tx(*c.db);
   const auto user = findUserByEmail(c, email);
@@ -114,7 +121,7 @@ void verifyEmail(Context& c, const Request& req, Response& res) {
   const auto userId = user->id;
   if (user->emailVerified) throw ApiError{409, "email_already_verified"};
   if (!user->active) throw ApiError{403, "account_inactive"};
-  if (!checkCode(c, userId, "verify", code)) {
+  if (!checkCode(c, userId, "verify", code, device)) {
     tx.commit();
     throw ApiError{400, "invalid_verification_token"};
   }
@@ -128,7 +135,7 @@ void resendVerification(Context& c, const Request& req, Response& res) {
   const Json body = jsonObject(req);
   const auto email = emailKey(requiredString(body, "email"));
   c.limit("mail-addr:" + c.clientAddress(req), c.opt.limits.codeEmailsPerAddress);
-  c.limit("resend:" + email, c.opt.limits.resendsPerAccount);
+  c.limit(resendKey(c, req, email), c.opt.limits.resendsPerAccount);
   mailNewCode(c, email, "verify", "verification", [&] {
     const auto user = findUserByEmail(c, email);
     if (!user) throw ApiError{404, "user_not_found"};
@@ -142,7 +149,7 @@ void forgotPassword(Context& c, const Request& req, Response& res) {
   const Json body = jsonObject(req);
   const auto email = emailKey(requiredString(body, "email"));
   c.limit("mail-addr:" + c.clientAddress(req), c.opt.limits.codeEmailsPerAddress);
-  c.limit("resend:" + email, c.opt.limits.resendsPerAccount);
+  c.limit(resendKey(c, req, email), c.opt.limits.resendsPerAccount);
   mailNewCode(c, email, "reset", "password_reset", [&] {
     const auto id = userIdByEmail(c, email);
     if (!id) throw ApiError{404, "user_not_found"};
@@ -157,14 +164,15 @@ void resetPassword(Context& c, const Request& req, Response& res) {
   const auto code = requiredString(body, "code");
   const auto password = requiredString(body, "new_password");
   c.limit("code-addr:" + c.clientAddress(req), c.opt.limits.codeChecksPerAddress);
-  c.limit("code:" + email, c.opt.limits.codeChecksPerAccount);
+  const auto device = knownDevice(c, req, email);
+  c.limit(device ? "code:device:" + *device : "code:" + email, c.opt.limits.codeChecksPerAccount);
   checkPassword(password);
   const auto hash = hashOrFail(c, password);
   auto lock = c.db->lock();
   Transaction tx(*c.db);
   const auto userId = userIdByEmail(c, email);
   if (!userId) throw ApiError{404, "user_not_found"};
-  if (!checkCode(c, *userId, "reset", code)) {
+  if (!checkCode(c, *userId, "reset", code, device)) {
     tx.commit();
     throw ApiError{400, "invalid_verification_token"};
   }

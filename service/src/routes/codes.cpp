@@ -23,7 +23,8 @@ std::string issueCode(Context& c, std::int64_t userId, const std::string& purpos
 // The newest pending code of this purpose. A wrong try is counted (and committed by the caller's
 // transaction before the error goes out); after `codeAttempts` wrong tries the code is dead.
 std::optional<std::string> checkCode(Context& c, std::int64_t userId, const std::string& purpose,
-                                     const std::string& code) {
+                                     const std::string& code,
+                                     const std::optional<std::string>& device) {
   // A ceiling on wrong codes per account and day, kept in the database so that neither a restart
   // nor a change of address resets it.
   constexpr std::int64_t kDay = 24 * 60 * 60;
@@ -41,7 +42,14 @@ std::optional<std::string> checkCode(Context& c, std::int64_t userId, const std:
       failures = st.integer(1);
     }
   }
-  if (failures >= c.opt.limits.wrongCodesPerAccountPerDay) {
+  const auto deviceKey = device ? "wrong-codes:device:" + *device : std::string();
+  if (device) {
+    if (const auto wait = c.limiter->blocked(deviceKey, c.opt.limits.wrongCodesPerAccountPerDay,
+                                             std::chrono::seconds(kDay), c.now());
+        wait > 0) {
+      throw ApiError{429, "too_many_requests", wait};
+    }
+  } else if (failures >= c.opt.limits.wrongCodesPerAccountPerDay) {
     throw ApiError{429, "too_many_requests", windowStart + kDay - nowSeconds};
   }
   auto st = c.db->prepare(
@@ -54,6 +62,11 @@ std::optional<std::string> checkCode(Context& c, std::int64_t userId, const std:
   if (st.integer(3) <= epochSeconds(c.now())) throw ApiError{400, "link_expired"};
   if (!constantTimeEqual(st.text(1), keyedDigest(trim(code), c.codeKey))) {
     c.db->prepare("UPDATE codes SET attempts = attempts + 1 WHERE id = ?").bind(1, id).run();
+    if (device) {
+      c.limiter->hit(deviceKey, c.opt.limits.wrongCodesPerAccountPerDay, std::chrono::seconds(kDay),
+                     c.now());
+      return std::nullopt;
+    }
     c.db->prepare(
             "INSERT INTO code_failures (user_id, window_start, count) VALUES (?1, ?2, ?3) "
             "ON CONFLICT(user_id) DO UPDATE SET window_start = ?2, count = ?3")

@@ -13,9 +13,12 @@ std::string issueCode(Context& c, std::int64_t userId, const std::string& purpos
                       const std::string& newEmail = {});
 // Inside a transaction: the newest pending code of this purpose, used up when it matches (its
 // new e-mail address, "" when none); nullopt for a wrong try, which the caller commits before
-// answering. Answers 400/429 itself for a dead, expired or exhausted code.
+// answering. Answers 400/429 itself for a dead, expired or exhausted code. Wrong codes sent from
+// a known `device` (devices.hpp) count toward that device's daily ceiling instead of the
+// account's, so strangers' wrong codes never block the owner's device.
 std::optional<std::string> checkCode(Context& c, std::int64_t userId, const std::string& purpose,
-                                     const std::string& code);
+                                     const std::string& code,
+                                     const std::optional<std::string>& device = std::nullopt);
 // Inside a transaction: every code the account has pending stops working (after its password
 // or e-mail address changed, a code mailed before must not change them again).
 void cancelCodes(Context& c, std::int64_t userId);

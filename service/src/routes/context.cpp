@@ -1,6 +1,9 @@
 #include "context.hpp"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <iostream>
@@ -100,9 +103,7 @@ void sortByName(Json& list) {
 }
 
 std::string recordName(const Json& body, const std::string& key, std::size_t max) {
-  const std::string name = trim(requiredString(body, key));
-  if (name.empty() || name.size() > max) throw ApiError{400, "invalid_" + key};
-  return name;
+  return cleanName(requiredString(body, key), key, max);
 }
 
 DatabaseSettings databaseSettings(const ServerOptions& options) {
@@ -132,7 +133,26 @@ std::string Context::baseUrl(const Request& req) const {
   return "http://" + (clean ? host : opt.host + ":" + std::to_string(port));
 }
 
+std::string countedAddress(const std::string& address) {
+  in6_addr v6{};
+  if (address.find(':') == std::string::npos || inet_pton(AF_INET6, address.c_str(), &v6) != 1) {
+    return address;
+  }
+  std::array<char, INET6_ADDRSTRLEN> text{};
+  if (IN6_IS_ADDR_V4MAPPED(&v6)) {
+    return inet_ntop(AF_INET, &v6.s6_addr[12], text.data(), text.size()) ? text.data() : address;
+  }
+  // One subscriber holds a whole /64: its interface identifiers cost nothing to change.
+  std::fill(std::begin(v6.s6_addr) + 8, std::end(v6.s6_addr), 0);
+  if (!inet_ntop(AF_INET6, &v6, text.data(), text.size())) return address;
+  return std::string(text.data()) + "/64";
+}
+
 std::string Context::clientAddress(const Request& req) const {
+  return countedAddress(peerAddress(req));
+}
+
+std::string Context::peerAddress(const Request& req) const {
   const auto& proxies = opt.trustedProxies;
   if (std::find(proxies.begin(), proxies.end(), req.remote_addr) == proxies.end()) {
     return req.remote_addr;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -47,14 +48,19 @@ std::string likePattern(const std::string& search);
 std::string likeAny(const std::vector<std::string>& columns);
 // Orders JSON records by their "name", ASCII case ignored, keeping the order of equal names.
 void sortByName(Json& list);
-// Text fields of stored records: trimmed, non-empty, bounded.
+// Text fields of stored records: cleaned as names are (cleanName), non-empty, bounded.
 std::string recordName(const Json& body, const std::string& key = "name", std::size_t max = 100);
+// An address as the per-address limits count it: an IPv6 address by its /64 network
+// ("2001:db8:1:2::/64"), an IPv4-mapped one as IPv4, any other text as it is.
+std::string countedAddress(const std::string& address);
 // How the database of `options` is opened.
 DatabaseSettings databaseSettings(const ServerOptions& options);
 
 struct Context {
   explicit Context(ServerOptions options)
-      : opt(std::move(options)), decodes(std::clamp(opt.avatarDecodes, 1, 64)) {}
+      : opt(std::move(options)),
+        decodes(std::clamp(opt.avatarDecodes, 1, 64)),
+        hashes(std::clamp(opt.passwordHashes, 1, 64)) {}
 
   ServerOptions opt;
   std::unique_ptr<Database> db;
@@ -63,6 +69,8 @@ struct Context {
   std::string codeKey;                  // keys the stored hashes of e-mailed codes
   std::string dummyHash;                // checked for unknown accounts: a login takes as long
   std::counting_semaphore<64> decodes;  // avatar decodes running at once
+  std::counting_semaphore<64> hashes;   // argon2id hashes and checks running at once
+  std::atomic<int> hashWaiters{0};      // requests waiting for one of those turns
   int port = 0;
 
   Clock::time_point now() const { return opt.clock ? opt.clock() : Clock::now(); }
@@ -70,8 +78,30 @@ struct Context {
   // Counts one attempt against `key`; 429 with Retry-After past `max` in the window.
   void limit(const std::string& key, int max);
   std::string baseUrl(const Request& req) const;
-  // The client's address: the peer's, or the one a trusted proxy forwarded.
+  // The client's address as the per-address limits count it (countedAddress of the peer's, or
+  // of the one a trusted proxy forwarded).
   std::string clientAddress(const Request& req) const;
+  // The peer's address, or the one a trusted proxy forwarded.
+  std::string peerAddress(const Request& req) const;
+  // Runs `work` (an argon2id hash or check) in one of the `passwordHashes` turns: waits in a
+  // queue of at most `passwordQueue` for at most `passwordWait`, else 503 service_busy.
+  template <class F>
+  auto passwordWork(F work) {
+    if (!hashes.try_acquire()) {
+      if (hashWaiters.fetch_add(1) >= opt.passwordQueue) {
+        hashWaiters.fetch_sub(1);
+        throw ApiError{503, "service_busy", 1};
+      }
+      const bool turn = hashes.try_acquire_for(opt.passwordWait);
+      hashWaiters.fetch_sub(1);
+      if (!turn) throw ApiError{503, "service_busy", 1};
+    }
+    struct Release {
+      std::counting_semaphore<64>& turns;
+      ~Release() { turns.release(); }
+    } release{hashes};
+    return work();
+  }
   // Sends a message and records it in the e-mail log; false when it could not be delivered.
   bool sendMail(std::optional<std::int64_t> userId, const MailMessage& message);
 

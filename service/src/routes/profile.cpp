@@ -39,7 +39,33 @@ const std::vector<ProfileField>& profileFields() {
   return fields;
 }
 
+bool inRange(const ProfileRange& range, double value) {
+  return std::isfinite(value) && (range.minIncluded ? value >= range.min : value > range.min) &&
+         value <= range.max;
+}
+
 }  // namespace
+
+const std::vector<ProfileRange>& profileRanges() {
+  // The planner refuses a plan whose settings leave these ranges (a test compares them with its
+  // checks): figures above 0 and at most 1000, the last stop above 0 and at most the deepest
+  // plan (350 m), stops at least 1 m apart, a gas switch of 0 to 999 minutes.
+  static const std::vector<ProfileRange> ranges = {
+      {"sac_rate", "sacRate", 0, false, 1000},
+      {"deco_sac_rate", "decoSacRate", 0, false, 1000},
+      {"gf_low", "gfLow", 0, false, 1000},
+      {"gf_high", "gfHigh", 0, false, 1000},
+      {"active_ppo2", "activePpo2", 0, false, 1000},
+      {"deco_ppo2", "decoPpo2", 0, false, 1000},
+      {"descent_speed", "descentSpeed", 0, false, 1000},
+      {"ascent_speed", "ascentSpeed", 0, false, 1000},
+      {"ascent_speed_between_deco_stops", "ascentSpeedBetweenDecoStops", 0, false, 1000},
+      {"last_stop_depth", "lastStopDepth", 0, false, 350},
+      {"deco_stops_distance", "decoStopsDistance", 1, true, 350},
+      {"gas_switch_duration", "gasSwitchDuration", 0, true, 999},
+  };
+  return ranges;
+}
 
 Json defaultProfile() {
   Json profile = Json::object();
@@ -70,9 +96,12 @@ void updateDiverProfile(Context& c, const Request& req, Response& res) {
   for (const auto& field : profileFields()) {
     auto it = body.find(field.name);
     if (it == body.end()) continue;
+    const auto range = std::find_if(
+        profileRanges().begin(), profileRanges().end(),
+        [&](const ProfileRange& r) { return std::string_view(r.field) == field.name; });
     const bool ok =
-        (field.kind == Kind::Number && it->is_number() && std::isfinite(it->get<double>()) &&
-         it->get<double>() >= 0) ||
+        (field.kind == Kind::Number && it->is_number() && range != profileRanges().end() &&
+         inRange(*range, it->get<double>())) ||
         (field.kind == Kind::Boolean && it->is_boolean()) ||
         (field.kind == Kind::System && it->is_string() && (*it == "metric" || *it == "imperial"));
     if (!ok) throw ApiError{400, std::string("invalid_") + field.name};

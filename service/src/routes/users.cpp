@@ -1,6 +1,7 @@
 #include "users.hpp"
 
 #include "avatar_store.hpp"
+#include "devices.hpp"
 
 namespace vodozor::service::detail {
 
@@ -67,18 +68,92 @@ void checkPassword(const std::string& password) {
   if (password.size() > kMaxPasswordLength) throw ApiError{400, "password_too_long"};
 }
 
+int foldStoredEmails(Database& db) {
+  std::vector<std::pair<std::int64_t, std::string>> folds;
+  Transaction tx(db);
+  {
+    auto st = db.prepare("SELECT id, email FROM users");
+    while (st.step()) {
+      const auto email = st.text(1);
+      // ASCII addresses were lowercased already, which is their folded form.
+      if (std::all_of(email.begin(), email.end(), [](unsigned char ch) { return ch < 0x80; })) {
+        continue;
+      }
+      if (auto folded = foldCase(email); folded && *folded != email) {
+        folds.emplace_back(st.integer(0), *folded);
+      }
+    }
+  }
+  int changed = 0;
+  for (const auto& [id, folded] : folds) {
+    changed += db.prepare(
+                     "UPDATE users SET email = ?1 WHERE id = ?2 AND NOT EXISTS (SELECT 1 FROM "
+                     "users WHERE email = ?1)")
+                   .bindAll({folded, id})
+                   .run();
+  }
+  tx.commit();
+  return changed;
+}
+
+std::string loginPairKey(Context& c, const Request& req, const std::string& email) {
+  return "login:" + email + " " + c.clientAddress(req);
+}
+
+std::string loginAccountKey(const std::string& email) { return "login:" + email; }
+
+PasswordTry checkLoginLimits(Context& c, const Request& req, const std::string& email) {
+  if (const auto device = knownDevice(c, req, email)) {
+    const auto key = "login:device:" + *device;
+    if (c.limiter->blocked(key, c.opt.limits.loginPerAccount, c.opt.limits.window, c.now()) == 0) {
+      return {key};
+    }
+  }
+  for (const auto& [key, max] :
+       {std::pair{loginPairKey(c, req, email), c.opt.limits.loginPerAccount},
+        std::pair{loginAccountKey(email), c.opt.limits.loginFailuresPerAccount}}) {
+    if (const auto wait = c.limiter->blocked(key, max, c.opt.limits.window, c.now()); wait > 0) {
+      throw ApiError{429, "too_many_requests", wait};
+    }
+  }
+  return {};
+}
+
+void countWrongPassword(Context& c, const Request& req, const std::string& email,
+                        const PasswordTry& attempt) {
+  if (!attempt.deviceKey.empty()) {
+    c.limiter->hit(attempt.deviceKey, c.opt.limits.loginPerAccount, c.opt.limits.window, c.now());
+    return;
+  }
+  c.limiter->hit(loginPairKey(c, req, email), c.opt.limits.loginPerAccount, c.opt.limits.window,
+                 c.now());
+  c.limiter->hit(loginAccountKey(email), c.opt.limits.loginFailuresPerAccount, c.opt.limits.window,
+                 c.now());
+}
+
+void checkCurrentPassword(Context& c, const Request& req, const UserRow& user, const Json& body) {
+  const auto it = body.find("current_password");
+  if (it == body.end() || !it->is_string() || it->get_ref<const std::string&>().empty()) {
+    throw ApiError{400, "wrong_current_password"};
+  }
+  const auto attempt = checkLoginLimits(c, req, user.email);
+  const auto& password = it->get_ref<const std::string&>();
+  if (password.size() > kMaxPasswordLength ||
+      !c.passwordWork([&] { return verifyPassword(password, user.passwordHash); })) {
+    countWrongPassword(c, req, user.email, attempt);
+    throw ApiError{400, "wrong_current_password"};
+  }
+}
+
 std::string hashOrFail(Context& c, const std::string& password) {
-  auto hash = hashPassword(password, c.cost());
+  auto hash = c.passwordWork([&] { return hashPassword(password, c.cost()); });
   if (!hash) throw std::runtime_error("password hashing failed");
   return *hash;
 }
 
 void deleteUser(Context& c, std::int64_t userId, const std::optional<std::string>& avatarKey) {
   c.db->prepare("DELETE FROM users WHERE id = ?").bind(1, userId).run();
-  if (avatarKey) {
-    c.db->durable();  // the files go once the deletion is on disk
-    removeAvatarFiles(c, *avatarKey);
-  }
+  if (avatarKey) removeAvatar(c, *avatarKey);
 }
 
 }  // namespace vodozor::service::detail

@@ -83,6 +83,11 @@ struct ServerOptions {
   // argon2id cost; the defaults are libsodium's "interactive" limits.
   unsigned long long passwordOpsLimit = 2;
   std::size_t passwordMemLimit = 64u * 1024u * 1024u;
+  // argon2id hashes and checks at once (each holds passwordMemLimit), requests that may wait
+  // for a turn beyond those, and how long; past either, 503 service_busy with Retry-After.
+  int passwordHashes = 2;
+  int passwordQueue = 8;
+  std::chrono::milliseconds passwordWait{5'000};
   std::size_t maxBodyBytes = 6u * 1024u * 1024u;
   std::size_t maxAvatarBytes = 5u * 1024u * 1024u;
   // What decoding an uploaded picture may hold (its RGB pixels and whatever else the decoder
@@ -107,6 +112,12 @@ struct ServerOptions {
   std::string contactAddress = "contact@vodozor.app";  // receives contact-form messages
   // Base of the avatar links; empty uses the address the request reached.
   std::string publicUrl;
+  // The key of the stored code hashes (and of device cookies), which every instance on one
+  // database needs: read from this file (32 bytes, or 64 hexadecimal digits), or from the
+  // environment variable named here (64 hexadecimal digits). Neither set: `code.key` in the
+  // data folder, created at the first start.
+  std::filesystem::path codeKeyFile;
+  std::string codeKeyVariable;
   // Current time; tests replace it to age codes and tokens.
   std::function<std::chrono::system_clock::time_point()> clock;
   bool logRequests = false;
