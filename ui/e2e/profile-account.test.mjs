@@ -1,6 +1,7 @@
 // A diver's own settings: the diver profile seeds the planner and switches the calculators' units at
-// once; the e-mail address changes with the code sent to it; a password change signs out and the
-// new password signs in; a deleted account is gone.
+// once; the e-mail address changes with the current password and the code sent to it; a password
+// change signs out and the new password signs in; sign out everywhere ends every session; a deleted
+// account (current password asked) is gone.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { appForTests, createVerifiedUser, signedInPreset, waitFor } from "./harness.mjs";
@@ -70,8 +71,15 @@ test("e-mail change with the code from the outbox, password change and sign-in, 
   const login = await createVerifiedUser(shared.app, { email: "old@reef.test", password: "First-Pass-1" });
   const page = await signedIn(login, "/settings");
   const before = shared.app.outboxMessages().length;
-  await page.getByLabel("New Email Address").fill("new@reef.test");
-  await page.getByRole("button", { name: "Request Email Change" }).click();
+  const emailCard = page.getByRole("region", { name: "Email Settings" });
+  await emailCard.getByLabel("New Email Address").fill("new@reef.test");
+  // A wrong current password is named as such, never as a failed sign-in.
+  await emailCard.getByLabel("Current Password").fill("Not-The-Pass");
+  await emailCard.getByRole("button", { name: "Request Email Change" }).click();
+  await emailCard.getByText("The current password is wrong").waitFor();
+  assert.equal(shared.app.outboxMessages().length, before);
+  await emailCard.getByLabel("Current Password").fill("First-Pass-1");
+  await emailCard.getByRole("button", { name: "Request Email Change" }).click();
   await page.getByText("We've sent a verification code to").waitFor();
   const code = await shared.app.newestOutboxCode({ to: "new@reef.test", after: before });
   await page.getByLabel("Digit 1").click();
@@ -80,7 +88,8 @@ test("e-mail change with the code from the outbox, password change and sign-in, 
   await page.getByText("Email updated successfully").waitFor();
   assert.equal(await page.getByLabel("Current Email").inputValue(), "new@reef.test");
 
-  await page.getByLabel("Current Password").fill("First-Pass-1");
+  const passwordCard = page.getByRole("region", { name: "Change Password" });
+  await passwordCard.getByLabel("Current Password").fill("First-Pass-1");
   await page.getByLabel("New Password", { exact: true }).fill("Second-Pass-2");
   await page.getByLabel("Confirm New Password").fill("Second-Pass-2");
   await page.getByRole("button", { name: "Update Password" }).click();
@@ -101,6 +110,11 @@ test("e-mail change with the code from the outbox, password change and sign-in, 
   await dialog.getByLabel("Type DELETE to confirm").fill("delete");
   assert.equal(await confirm.isDisabled(), true);
   await dialog.getByLabel("Type DELETE to confirm").fill("DELETE");
+  assert.equal(await confirm.isDisabled(), true, "no deletion without the current password");
+  await dialog.getByLabel("Current Password").fill("First-Pass-1");
+  await confirm.click();
+  await page.getByText("The current password is wrong").waitFor();
+  await dialog.getByLabel("Current Password").fill("Second-Pass-2");
   await confirm.click();
   await page.getByText("Account Deleted").waitFor();
   await page.waitForURL((url) => url.pathname === "/");
@@ -110,5 +124,46 @@ test("e-mail change with the code from the outbox, password change and sign-in, 
     body: JSON.stringify({ email: "new@reef.test", password: "Second-Pass-2" }),
   });
   assert.equal(gone.status, 401);
+  assert.deepEqual(shared.app.pageErrors, []);
+});
+
+test("sign out everywhere ends this session and every other one", async () => {
+  const login = await createVerifiedUser(shared.app, { email: "everywhere@reef.test" });
+  const other = await fetch(shared.app.baseUrl + "/api/auth/login", {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({ email: login.email, password: login.password }),
+  }).then((res) => res.json());
+  const page = await signedIn(login, "/settings");
+  await page.getByRole("region", { name: "Sessions" }).getByRole("button", { name: "Sign out everywhere" }).click();
+  await page.getByText("Signed out everywhere").waitFor();
+  await page.waitForURL((url) => url.pathname === "/");
+  for (const token of [login.token, other.token]) {
+    assert.equal((await api({ token }, "GET", "/auth/me")).status, 401);
+  }
+  assert.deepEqual(shared.app.pageErrors, []);
+});
+
+test("shared links: listed with their names, one revoked after a confirmation stops working", async () => {
+  const login = await createVerifiedUser(shared.app, { email: "sharer@reef.test" });
+  const wreck = (await api(login, "POST", "/shared-plans", { name: "Wreck of the Thistle" })).body.share_token;
+  const reef = (await api(login, "POST", "/shared-plans", { name: "House reef" })).body.share_token;
+  const page = await signedIn(login, "/settings");
+  const card = page.getByRole("region", { name: "Shared links" });
+  await card.getByText("Wreck of the Thistle").waitFor();
+  await card.getByText("House reef").waitFor();
+
+  // Cancelling keeps the link; confirming revokes it.
+  await card.getByRole("button", { name: "Revoke the link to Wreck of the Thistle" }).click();
+  const dialog = page.getByRole("dialog", { name: "Revoke this link?" });
+  await dialog.getByText("“Wreck of the Thistle”").waitFor();
+  await dialog.getByRole("button", { name: "Cancel" }).click();
+  assert.equal((await fetch(`${shared.app.baseUrl}/api/shared-plans/${wreck}`)).status, 200);
+  await card.getByRole("button", { name: "Revoke the link to Wreck of the Thistle" }).click();
+  await dialog.getByRole("button", { name: "Revoke" }).click();
+  await page.getByText("Link revoked").waitFor();
+  await card.getByText("Wreck of the Thistle").waitFor({ state: "detached" });
+  assert.equal((await fetch(`${shared.app.baseUrl}/api/shared-plans/${wreck}`)).status, 404);
+  assert.equal((await fetch(`${shared.app.baseUrl}/api/shared-plans/${reef}`)).status, 200);
   assert.deepEqual(shared.app.pageErrors, []);
 });

@@ -98,6 +98,12 @@ describe("failure codes and texts", () => {
       respond: () => reply(400, '{"detail":"invalid_verification_token"}'),
       key: "errors.invalid_verification_code",
     },
+    {
+      // Not the sign-in text: the diver is signed in and typed their current password wrong.
+      name: "current password refused",
+      respond: () => reply(400, '{"detail":"wrong_current_password"}'),
+      key: "errors.wrong_current_password",
+    },
   ];
   it.each(cases)("$name", async ({ respond, key }) => {
     const { client } = clientAnswering(respond);
@@ -198,6 +204,23 @@ describe("requests", () => {
     );
     if (sendsPicture) expect(form.get("crop_width")).toBe("30");
     expect(sent[0].init.headers).toEqual({ "X-App-Platform": "web" });
+  });
+
+  it("sends the current password with an e-mail change and a deletion", async () => {
+    const { client, sent } = clientAnswering(() => reply(200, "{}"));
+    await client.requestEmailChange("t1", "new@b.c", "pw 1");
+    await client.deleteAccount("t2", "pw 2");
+    await client.logoutEverywhere("t3");
+    expect(sent.map((s) => [s.url, s.init.method, s.init.body])).toEqual([
+      [
+        "https://svc.test/api/auth/profile/email/request-change",
+        "POST",
+        JSON.stringify({ new_email: "new@b.c", current_password: "pw 1" }),
+      ],
+      ["https://svc.test/api/auth/delete-account", "POST", JSON.stringify({ current_password: "pw 2" })],
+      ["https://svc.test/api/auth/logout-all", "POST", undefined],
+    ]);
+    expect(sent[2].init.headers).toEqual({ Authorization: "Bearer t3", "Content-Type": "application/json" });
   });
 
   it("lists plan names in the service order", async () => {

@@ -20,6 +20,7 @@ import type {
   PlanListEntry,
   SavedTank,
   SavedTankInput,
+  ShareEntry,
   SharePayload,
   SignUpRequest,
   TankFolder,
@@ -241,12 +242,13 @@ export class AccountServiceClient {
     return this.send({ method: "PUT", path: "/auth/profile/avatar", token, form, signOutOn: ACCOUNT_SIGN_OUT });
   }
 
-  async requestEmailChange(token: string, newEmail: string): Promise<void> {
+  /** Asks for a code at the new address; the account's current password confirms the request. */
+  async requestEmailChange(token: string, newEmail: string, currentPassword: string): Promise<void> {
     await this.send({
       method: "POST",
       path: "/auth/profile/email/request-change",
       token,
-      json: { new_email: newEmail },
+      json: { new_email: newEmail, current_password: currentPassword },
       signOutOn: ACCOUNT_SIGN_OUT,
     });
   }
@@ -274,12 +276,12 @@ export class AccountServiceClient {
     return this.send({ method: "POST", path: "/auth/accept-responsibility", token, signOutOn: ACCOUNT_SIGN_OUT });
   }
 
-  async deleteAccount(token: string): Promise<void> {
+  async deleteAccount(token: string, currentPassword: string): Promise<void> {
     await this.send({
       method: "POST",
       path: "/auth/delete-account",
       token,
-      jsonTypeOnly: true,
+      json: { current_password: currentPassword },
       signOutOn: ACCOUNT_SIGN_OUT,
     });
   }
@@ -368,6 +370,16 @@ export class AccountServiceClient {
       signOutOn: DATA_SIGN_OUT,
     });
     return reply.share_token;
+  }
+
+  /** The diver's shared links, newest first. */
+  listShares(token: string): Promise<ShareEntry[]> {
+    return this.send({ method: "GET", path: "/shared-plans", token, signOutOn: DATA_SIGN_OUT });
+  }
+
+  /** Revokes a shared link: whoever opens it from now on finds nothing. */
+  async revokeShare(token: string, id: number): Promise<void> {
+    await this.send({ method: "DELETE", path: `/shared-plans/${id}`, token, signOutOn: DATA_SIGN_OUT });
   }
 
   /** Public read of a shared plan: no authorisation, never a forced sign-out. */

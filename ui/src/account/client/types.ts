@@ -89,6 +89,15 @@ export type PlanDocument = Record<string, unknown>;
 /** The shared variant of a plan document. */
 export type SharePayload = Record<string, unknown>;
 
+/** One of the diver's shared links as the owner's list shows it (never the link itself). */
+export interface ShareEntry {
+  id: number;
+  /** The shared plan's name; null when it had none. */
+  name: string | null;
+  /** UTC ISO 8601. */
+  created_at: string;
+}
+
 export interface PagedList<T> {
   items: T[];
   pages: number;

@@ -1,4 +1,4 @@
-/** The account itself: picture and name, e-mail address, password, sessions, deletion. */
+/** The account itself: picture and name, e-mail address, password, sessions, shared links, deletion. */
 import { useState } from "react";
 import { accountServiceClient, type AccountServiceClient } from "../../account/client/AccountServiceClient";
 import { DeleteAccountSection } from "./DeleteAccountSection";
@@ -6,6 +6,7 @@ import { EmailSection } from "./EmailSection";
 import { PasswordSection } from "./PasswordSection";
 import { ProfileSection } from "./ProfileSection";
 import { SessionsSection } from "./SessionsSection";
+import { SharedLinksSection } from "./SharedLinksSection";
 
 export interface SettingsSectionProps {
   client: AccountServiceClient;
@@ -23,6 +24,7 @@ export function AccountSettings({ client = accountServiceClient }: { client?: Ac
       <EmailSection {...shared} />
       <PasswordSection {...shared} />
       <SessionsSection />
+      <SharedLinksSection client={client} />
       <DeleteAccountSection client={client} />
     </div>
   );

@@ -3,7 +3,7 @@ import { AlertTriangle } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { errorMessageFor, type AccountServiceClient } from "../../account/client/AccountServiceClient";
 import { useAuth } from "../../account/session/AuthSession";
-import { Button, Card } from "../../shell/components";
+import { Button, Card, TextField } from "../../shell/components";
 import { confirmationWord, confirmsWith, TypedConfirmation } from "../../shell/components/TypedConfirmation";
 import { ModalDialog } from "../../shell/ModalDialog";
 import { showToast } from "../../shell/toast";
@@ -13,13 +13,14 @@ export function DeleteAccountSection({ client }: { client: AccountServiceClient 
   const { token, logout } = useAuth();
   const [open, setOpen] = useState(false);
   const [entry, setEntry] = useState("");
+  const [password, setPassword] = useState("");
   const [running, setRunning] = useState(false);
 
   const remove = async () => {
     if (!token) return;
     setRunning(true);
     try {
-      await client.deleteAccount(token);
+      await client.deleteAccount(token, password);
       showToast(t("profile.deleteAccountSuccess"), "success", { description: t("profile.deleteAccountSuccessDesc") });
       setOpen(false);
       await logout();
@@ -37,6 +38,7 @@ export function DeleteAccountSection({ client }: { client: AccountServiceClient 
         variant="danger"
         onClick={() => {
           setEntry("");
+          setPassword("");
           setOpen(true);
         }}
       >
@@ -51,7 +53,7 @@ export function DeleteAccountSection({ client }: { client: AccountServiceClient 
             <Button onClick={() => setOpen(false)}>{t("common.cancel")}</Button>
             <Button
               variant="danger"
-              disabled={running || !confirmsWith(entry, confirmationWord(t))}
+              disabled={running || password === "" || !confirmsWith(entry, confirmationWord(t))}
               onClick={() => void remove()}
             >
               {running ? t("profile.deletingAccount") : t("profile.deleteAccountButton")}
@@ -65,6 +67,15 @@ export function DeleteAccountSection({ client }: { client: AccountServiceClient 
             <AlertTriangle size={16} className="mt-0.5 shrink-0" aria-hidden="true" />
             {t("profile.deleteAccountWarning")}
           </p>
+          <TextField
+            label={t("profile.current_password")}
+            placeholder={t("profile.current_password_placeholder")}
+            type="password"
+            autoComplete="current-password"
+            value={password}
+            onChange={(event) => setPassword(event.target.value)}
+            disabled={running}
+          />
           <TypedConfirmation
             instructionKey="profile.deleteAccountConfirmType"
             value={entry}

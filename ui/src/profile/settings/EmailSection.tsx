@@ -12,6 +12,7 @@ export function EmailSection({ client, busy, setBusy }: SettingsSectionProps) {
   const { t } = useTranslation();
   const { token, user, updateUser } = useAuth();
   const [newEmail, setNewEmail] = useState("");
+  const [password, setPassword] = useState("");
   const [view, setView] = useState<"request" | "code">("request");
   const [code, setCode] = useState("");
   const [message, setMessage] = useState<{ text: string; ok?: boolean } | null>(null);
@@ -36,9 +37,14 @@ export function EmailSection({ client, busy, setBusy }: SettingsSectionProps) {
       setMessage({ text: t("validation.email_required") });
       return;
     }
+    if (password === "") {
+      setMessage({ text: t("profile.current_password_required") });
+      return;
+    }
     if (!token) return;
     void run(async () => {
-      await client.requestEmailChange(token, newEmail);
+      await client.requestEmailChange(token, newEmail, password);
+      setPassword("");
       setView("code");
       showToast(t("profile.verification_code_sent"), "success");
     });
@@ -71,7 +77,7 @@ export function EmailSection({ client, busy, setBusy }: SettingsSectionProps) {
   ) : null;
 
   return (
-    <Card title={t("profile.email_settings")}>
+    <Card title={t("profile.email_settings")} aria-label={t("profile.email_settings")}>
       {view === "request" ? (
         <div className="flex flex-col gap-3">
           <TextField label={t("profile.current_email")} value={user?.email ?? ""} readOnly disabled />
@@ -82,9 +88,17 @@ export function EmailSection({ client, busy, setBusy }: SettingsSectionProps) {
             value={newEmail}
             onChange={(event) => setNewEmail(event.target.value)}
           />
+          <TextField
+            label={t("profile.current_password")}
+            placeholder={t("profile.current_password_placeholder")}
+            type="password"
+            autoComplete="current-password"
+            value={password}
+            onChange={(event) => setPassword(event.target.value)}
+          />
           {messageBox}
           <div>
-            <Button variant="primary" disabled={busy || newEmail === ""} onClick={request}>
+            <Button variant="primary" disabled={busy || newEmail === "" || password === ""} onClick={request}>
               {running ? t("common.sending") : t("profile.request_email_change")}
             </Button>
           </div>

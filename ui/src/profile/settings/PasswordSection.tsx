@@ -66,7 +66,7 @@ export function PasswordSection({ client, busy, setBusy }: SettingsSectionProps)
   );
 
   return (
-    <Card title={t("profile.change_password")}>
+    <Card title={t("profile.change_password")} aria-label={t("profile.change_password")}>
       <div className="flex flex-col gap-3">
         {field(
           "profile.current_password",
