@@ -3,7 +3,8 @@
 // exists once. Conversions and fixed-decimal rounding are the engine's.
 // Numbers and unit symbols are written in the interface language (decimal comma, "м").
 import { formatDisplayFixed, formatDisplayTrimmed, metersToFeet } from "../engine/engine";
-import { localizeNumber, translate, unitSymbol } from "../i18n";
+import { localizeNumber, unitSymbol } from "../i18n";
+import { translateGasName } from "../i18n/gasNames";
 
 export type DepthUnit = "meters" | "feet";
 
@@ -75,19 +76,7 @@ export const TANK_WORD_KEYS = {
 
 type Translate = (key: string) => string;
 
-/** Catalogue keys of the gas names the engine writes in words ("Air", "Oxygen"). */
-export const GAS_WORD_KEYS = {
-  Air: "planner.gasWords.air",
-  Oxygen: "planner.gasWords.oxygen",
-} as const;
-
-/**
- * A gas name from the engine in the interface language: "Air" and "Oxygen" in its words (German
- * "Luft", "Sauerstoff"); names made of numbers and agreed abbreviations ("EAN32", "Tx18/45") as they are.
- */
-export function translateGasName(name: string, t: Translate = (key) => translate(key)): string {
-  return name.replace(/\b(Air|Oxygen)\b/g, (word) => t(GAS_WORD_KEYS[word as keyof typeof GAS_WORD_KEYS]));
-}
+export { GAS_WORD_KEYS, translateGasName } from "../i18n/gasNames";
 
 /**
  * A tank name from the engine with its fixed words ("Back Gas", "Stage" and, in closed circuit,

@@ -5,6 +5,7 @@ import { Button } from "../shell/components/Button";
 import { formatDisplayTrimmed, gasMixName } from "../engine/engine";
 import { localizeNumber } from "../i18n/numbers";
 import { unitSymbol } from "../i18n/units";
+import { translateGasName } from "../i18n/gasNames";
 
 const trimmed = (value: number) => localizeNumber(formatDisplayTrimmed(value, 2));
 
@@ -66,7 +67,7 @@ export function SavedTankPicker({
               >
                 <span className="text-sm font-medium text-fg">{tank.name}</span>
                 <span className="text-xs text-muted tabular-nums">
-                  {`${gasMixName(tank.o2, tank.he)} • ${trimmed(tank.volume)} ${unitSymbol("l")} @ ${trimmed(tank.start_pressure)} ${unitSymbol("bar")}`}
+                  {`${translateGasName(gasMixName(tank.o2, tank.he))} • ${trimmed(tank.volume)} ${unitSymbol("l")} @ ${trimmed(tank.start_pressure)} ${unitSymbol("bar")}`}
                   {tank.tank_count > 1 ? ` (×${tank.tank_count})` : ""}
                 </span>
               </button>

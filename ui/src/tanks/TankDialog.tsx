@@ -4,6 +4,7 @@ import { useTranslation } from "react-i18next";
 import type { AccountServiceClient, SavedTank } from "../account/client/AccountServiceClient";
 import type { PressureUnit } from "../account/session/MeasurementPreference";
 import { unitSymbol } from "../i18n";
+import { translateGasName } from "../i18n/gasNames";
 import { ModalDialog } from "../shell/ModalDialog";
 import { Badge } from "../shell/components/Badge";
 import { Button } from "../shell/components/Button";
@@ -200,7 +201,9 @@ function TankDialogBody({
           ) : null}
         </div>
         <p className="text-sm text-muted tabular-nums" data-testid="tank-dialog-gas">
-          <span className="font-semibold text-fg">{formGasName({ o2: form.o2, he: trimix ? form.he : 0 })}</span>
+          <span className="font-semibold text-fg">
+            {translateGasName(formGasName({ o2: form.o2, he: trimix ? form.he : 0 }))}
+          </span>
           {" • "}
           {t("planner.tankDialog.mod", { mod: formMod(form, maxPpo2Active, maxPpo2Deco) })}
         </p>
