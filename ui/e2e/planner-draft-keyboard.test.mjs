@@ -104,7 +104,12 @@ test("the draft survives another screen and a reload, belongs to its account, an
   }, signedInPreset(shared.login));
   await page.reload();
   await waitFor(async () => (await depthValue(page)) === "40", { what: "the first account's draft" });
+  // New Plan asks first: cancelling keeps the draft, confirming forgets it.
   await page.getByTestId("new-plan").click();
+  await page.getByRole("dialog", { name: "Start a new plan?" }).getByRole("button", { name: "Cancel" }).click();
+  assert.equal(await depthValue(page), "40");
+  await page.getByTestId("new-plan").click();
+  await page.getByTestId("confirm-new-plan").click();
   await waitFor(async () => (await depthValue(page)) === "", { what: "a new plan" });
   assert.equal(await page.getByTestId("tanks-panel").getByText("Back Gas").count(), 0);
   assert.equal((await drafts(page))[key], undefined);

@@ -1,15 +1,19 @@
 import { CircleDot, FilePlus2, FolderOpen, Save, Share2 } from "lucide-react";
-import { useId, type ReactNode } from "react";
+import { useId, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { Badge } from "../shell/components/Badge";
 import { Button } from "../shell/components/Button";
 import { Card } from "../shell/components/Card";
+import { ModalDialog } from "../shell/ModalDialog";
 
 export interface PlannerHeaderActions {
   onLoadPlan: () => void;
   onSavePlan: () => void;
   onShareExport: () => void;
-  /** Starts a new plan (the draft is forgotten); no button without it. */
+  /**
+   * Starts a new plan (the draft is forgotten); no button without it. The diver confirms first,
+   * unless the open saved plan has no unsaved changes (then nothing is lost).
+   */
   onNewPlan?: () => void;
 }
 
@@ -38,6 +42,12 @@ export function PlannerHeader({
   const { t } = useTranslation();
   const statusId = useId();
   const unsaved = openPlan?.unsavedChanges === true;
+  const [confirmingNew, setConfirmingNew] = useState(false);
+  const onNewPlan = actions.onNewPlan;
+  const startNewPlan = () => {
+    if (openPlan && !unsaved) onNewPlan?.();
+    else setConfirmingNew(true);
+  };
   return (
     <Card className="flex flex-wrap items-center justify-between gap-3" data-testid="planner-header">
       <div className="min-w-0">
@@ -62,7 +72,7 @@ export function PlannerHeader({
       </div>
       <div className="flex flex-wrap gap-2">
         {actions.onNewPlan ? (
-          <Button icon={<FilePlus2 size={16} aria-hidden="true" />} onClick={actions.onNewPlan} data-testid="new-plan">
+          <Button icon={<FilePlus2 size={16} aria-hidden="true" />} onClick={startNewPlan} data-testid="new-plan">
             {t("planner.header.newPlan")}
           </Button>
         ) : null}
@@ -97,6 +107,30 @@ export function PlannerHeader({
           {t("planner.header.shareExport")}
         </Button>
       </div>
+      <ModalDialog
+        open={confirmingNew}
+        onClose={() => setConfirmingNew(false)}
+        title={t("planner.header.newPlanConfirm.title")}
+        footer={
+          <>
+            <Button variant="secondary" onClick={() => setConfirmingNew(false)}>
+              {t("common.cancel")}
+            </Button>
+            <Button
+              variant="primary"
+              data-testid="confirm-new-plan"
+              onClick={() => {
+                setConfirmingNew(false);
+                onNewPlan?.();
+              }}
+            >
+              {t("planner.header.newPlanConfirm.confirm")}
+            </Button>
+          </>
+        }
+      >
+        <p className="text-sm text-muted">{t("planner.header.newPlanConfirm.body")}</p>
+      </ModalDialog>
     </Card>
   );
 }
