@@ -3,7 +3,7 @@
 // with those parameters. A code without a catalogue text, or a message that lacks a parameter its
 // text needs, shows the engine's own English text.
 import type { PlanMessage } from "../../engine/types";
-import { formatFixed, formatTrimmed, translateTankName } from "../display";
+import { formatFixed, formatTrimmed, translateGasName, translateTankName } from "../display";
 
 type Translate = (key: string, values?: Record<string, unknown>) => string;
 
@@ -101,7 +101,7 @@ export const hasCatalogueText = (code: string) => Object.hasOwn(MESSAGE_RULES, c
 /** Every code with a catalogue text. */
 export const CATALOGUED_CODES: readonly string[] = Object.keys(MESSAGE_RULES);
 
-/** The parameters as the texts show them: numbers in their shortest form, tank names translated. */
+/** The parameters as the texts show them: numbers in their shortest form, tank and gas names translated. */
 function shownParams(params: Record<string, string | number>, t: Translate, closedCircuit: boolean) {
   const out: Record<string, string> = {};
   for (const [name, value] of Object.entries(params)) {
@@ -109,6 +109,8 @@ function shownParams(params: Record<string, string | number>, t: Translate, clos
       out[name] = TWO_DECIMALS.has(name) ? formatFixed(value, 2) : formatTrimmed(value, 1);
     } else if (name === "tankName") {
       out[name] = translateTankName(value, t, closedCircuit);
+    } else if (name === "gasName" || name === "diluentName") {
+      out[name] = translateGasName(value, t);
     } else {
       const word = WORD_PARAMS[name]?.[value];
       out[name] = word ? t(word) : String(value);

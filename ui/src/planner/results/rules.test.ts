@@ -109,6 +109,13 @@ describe("plan messages, translated by code with their parameters", () => {
         t,
       );
       expect(ppo2.text).toBe("PPO₂ (Grund) von 1,45 bar liegt über der Grenze von 1,40 bar");
+      const diluent = showMessage(
+        msg("DILUENT_PPO2_EXCEEDED", "Diluent Air ...", { diluentName: "Air", ppo2: 1.68, depth: 70 }),
+        t,
+        true,
+      );
+      expect(diluent.text).toContain("Luft");
+      expect(diluent.text).not.toContain("Air");
     } finally {
       await i18next.changeLanguage("en");
     }
