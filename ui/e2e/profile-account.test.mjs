@@ -104,6 +104,9 @@ test("e-mail change with the code from the outbox, password change and sign-in, 
 
   await page.getByRole("button", { name: "User menu" }).click();
   await page.getByRole("menuitem", { name: "Account" }).click();
+  // A planner draft kept on this machine for the account goes with it.
+  const draftKey = `plannerDraft.${login.user.id}`;
+  await page.evaluate((key) => localStorage.setItem(key, "{}"), draftKey);
   await page.getByRole("button", { name: "Delete My Account" }).click();
   const dialog = page.getByRole("dialog", { name: "Delete Account?" });
   const confirm = dialog.getByRole("button", { name: "Delete My Account" });
@@ -118,6 +121,7 @@ test("e-mail change with the code from the outbox, password change and sign-in, 
   await confirm.click();
   await page.getByText("Account Deleted").waitFor();
   await page.waitForURL((url) => url.pathname === "/");
+  assert.equal(await page.evaluate((key) => localStorage.getItem(key), draftKey), null);
   const gone = await fetch(shared.app.baseUrl + "/api/auth/login", {
     method: "POST",
     headers: { "Content-Type": "application/json" },

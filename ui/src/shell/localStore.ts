@@ -24,6 +24,11 @@ export const KEEP_LIST: readonly string[] = [
 /** Keys starting with this hold the planner's draft of one account (or of the signed-out diver). */
 export const PLANNER_DRAFT_PREFIX = "plannerDraft.";
 
+/** The store key of an account's planner draft; `null` is the signed-out diver. */
+export function plannerDraftKey(accountId: number | string | null): string {
+  return `${PLANNER_DRAFT_PREFIX}${accountId === null ? "guest" : String(accountId)}`;
+}
+
 const kept = (key: string) => KEEP_LIST.includes(key) || key.startsWith(PLANNER_DRAFT_PREFIX);
 
 /** Reads a key; a store the platform refuses to open reads as empty. */

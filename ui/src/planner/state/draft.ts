@@ -2,7 +2,7 @@
 // per account until the diver starts a new plan, so that leaving the screen, reloading or
 // restarting the window loses nothing. The value is versioned; a value this version cannot read
 // (damaged, or written by another version) is dropped without a word.
-import { PLANNER_DRAFT_PREFIX, readStore, removeStore, writeStore } from "../../shell/localStore";
+import { plannerDraftKey, readStore, removeStore, writeStore } from "../../shell/localStore";
 import { initialPlannerInputs, initialPlannerState } from "./reducer";
 import type { LoadedPlan, PlannerInputs, PlannerState } from "./types";
 
@@ -21,7 +21,7 @@ export interface PlannerDraft {
 
 /** The store key of an account's draft; `null` is the signed-out diver. */
 export function draftKey(accountId: number | string | null): string {
-  return `${PLANNER_DRAFT_PREFIX}${accountId === null ? "guest" : String(accountId)}`;
+  return plannerDraftKey(accountId);
 }
 
 type Json = Record<string, unknown>;

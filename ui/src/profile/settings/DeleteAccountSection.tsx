@@ -6,11 +6,12 @@ import { useAuth } from "../../account/session/AuthSession";
 import { Button, Card, TextField } from "../../shell/components";
 import { confirmationWord, confirmsWith, TypedConfirmation } from "../../shell/components/TypedConfirmation";
 import { ModalDialog } from "../../shell/ModalDialog";
+import { plannerDraftKey, removeStore } from "../../shell/localStore";
 import { showToast } from "../../shell/toast";
 
 export function DeleteAccountSection({ client }: { client: AccountServiceClient }) {
   const { t } = useTranslation();
-  const { token, logout } = useAuth();
+  const { token, user, logout } = useAuth();
   const [open, setOpen] = useState(false);
   const [entry, setEntry] = useState("");
   const [password, setPassword] = useState("");
@@ -21,6 +22,8 @@ export function DeleteAccountSection({ client }: { client: AccountServiceClient 
     setRunning(true);
     try {
       await client.deleteAccount(token, password);
+      // The account is gone: so is the planner draft this machine kept for it.
+      if (user) removeStore(plannerDraftKey(user.id));
       showToast(t("profile.deleteAccountSuccess"), "success", { description: t("profile.deleteAccountSuccessDesc") });
       setOpen(false);
       await logout();
