@@ -197,7 +197,8 @@ std::optional<std::vector<FormPart>> parseMultipart(const std::string& contentTy
     if (text.substr(pos, 2) == "\r\n") {
       content = text.substr(pos + 2, next - pos - 2);  // a part without headers
     } else {
-      if (headEnd == std::string_view::npos || headEnd > next) return std::nullopt;
+      // The blank line ends the head before the next delimiter's own line break begins.
+      if (headEnd == std::string_view::npos || headEnd + 4 > next) return std::nullopt;
       head = text.substr(pos, headEnd - pos);
       content = text.substr(headEnd + 4, next - headEnd - 4);
     }

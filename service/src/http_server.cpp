@@ -1,5 +1,7 @@
 #include "http_server.hpp"
 
+#include "http_head.hpp"
+
 #include <utility>  // before Asio, whose C++20 parts use std::exchange
 
 #include <algorithm>
@@ -199,10 +201,7 @@ class Session : public std::enable_shared_from_this<Session> {
     requestDeadline_ = now + limits().requestTimeout;
     arm(std::min(now + limits().headTimeout, requestDeadline_));
     parser_.emplace();
-    parser_->header_limit(static_cast<std::uint32_t>(
-        std::min<std::size_t>(limits().maxHeaderBytes, std::numeric_limits<std::uint32_t>::max())));
-    // The service's checks on the head come first: the parser's own bound is set after them.
-    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+    prepareParser(*parser_, limits().maxHeaderBytes);
     req_ = Request{};
     res_ = Response{};
     bodyUnread_ = false;
@@ -220,31 +219,10 @@ class Session : public std::enable_shared_from_this<Session> {
       if (malformed(ec)) return refuse(400, "bad_request");
       return close();
     }
-    const auto& head = parser_->get();
-    req_.method = std::string(head.method_string());
-    req_.target = std::string(head.target());
-    req_.remote_addr = address_;
-    for (const auto& field : head) {
-      req_.headers.emplace(std::string(field.name_string()), std::string(field.value()));
-    }
-    const auto query = req_.target.find('?');
-    auto path = percentDecode(req_.target.substr(0, query), false);
-    auto params = parseQuery(query == std::string::npos ? "" : req_.target.substr(query + 1));
-    if (!path || !params || !path->starts_with("/")) return refuse(400, "bad_request");
-    req_.path = std::move(*path);
-    req_.params = std::move(*params);
-
-    const auto length = parser_->content_length();
-    const bool chunked = parser_->chunked();
-    if (chunked && req_.has_header("Content-Length")) return refuse(400, "bad_request");
-    bodyAnnounced_ = chunked || length.value_or(0) > 0;
-    if (!chunked && !length &&
-        (req_.method == "POST" || req_.method == "PUT" || req_.method == "PATCH")) {
-      return refuse(411, "length_required");
-    }
-    // Bodies longer than a few requests need (or of unknown length) take a turn first.
-    const bool large = bodyAnnounced_ && (chunked || *length > limits().largeBodyBytes);
-    screen(large);
+    const auto verdict = checkHead(*parser_, address_, limits().largeBodyBytes, req_);
+    if (verdict.status != 0) return refuse(verdict.status, verdict.detail);
+    bodyAnnounced_ = verdict.bodyAnnounced;
+    screen(verdict.large);
   }
 
   // The service's checks on the head; the whole request when it has no body.
@@ -471,7 +449,7 @@ class Session : public std::enable_shared_from_this<Session> {
   asio::steady_timer turnTimer_;
   tcp::socket socket_;
   beast::flat_buffer buffer_;
-  std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+  std::optional<RequestParser> parser_;
   std::string address_;
   Request req_;
   Response res_;

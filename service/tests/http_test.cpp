@@ -3,6 +3,7 @@
 #include <fstream>
 #include <thread>
 
+#include "http.hpp"
 #include "test_support.hpp"
 
 namespace vodozor::service::testing {
@@ -59,6 +60,37 @@ TEST_F(ServiceTest, MalformedHeadsAndBodiesWithoutALengthAreRefused) {
     EXPECT_EQ(rawDetail(reply), c.detail) << c.what;
     EXPECT_EQ(replyCount(reply), 1) << c.what;
     EXPECT_TRUE(closed) << c.what;
+  }
+}
+
+// A part whose head runs into the next delimiter once made that part's content the whole rest of
+// the body (every part after it included), so 64 such parts held 64 copies of a body.
+TEST(Multipart, PartsAreTheBytesBetweenTheirDelimiters) {
+  const std::string type = "multipart/form-data; boundary=b";
+  const std::string named = "Content-Disposition: form-data; name=";
+  struct Case {
+    std::string what, body;
+    std::optional<std::vector<std::string>> contents;  // nullopt: refused
+  };
+  for (const auto& c : std::vector<Case>{
+           {"two fields",
+            "--b\r\n" + named + "a\r\n\r\nfirst\r\n--b\r\n" + named +
+                "c\r\n\r\nsecond\r\n--b--\r\n",
+            std::vector<std::string>{"first", "second"}},
+           {"an empty field", "--b\r\n" + named + "a\r\n\r\n\r\n--b--",
+            std::vector<std::string>{""}},
+           {"a head running into the next delimiter",
+            "--b\r\n" + named + "a\r\n\r\n--b\r\n" + named + "c\r\n\r\nsecond\r\n--b--",
+            std::nullopt},
+           {"a head running into the closing delimiter", "--b\r\n" + named + "a\r\n\r\n--b--",
+            std::nullopt},
+       }) {
+    const auto parts = parseMultipart(type, c.body);
+    ASSERT_EQ(parts.has_value(), c.contents.has_value()) << c.what;
+    if (!parts) continue;
+    std::vector<std::string> contents;
+    for (const auto& part : *parts) contents.push_back(part.content);
+    EXPECT_EQ(contents, *c.contents) << c.what;
   }
 }
 
