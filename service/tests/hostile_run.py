@@ -26,7 +26,7 @@ CPU_LIMIT_S = 0.1
 
 
 class Run:
-    def __init__(self, server):
+    def __init__(self, server, extra=()):
         self.work = tempfile.mkdtemp(prefix="vodozor-hostile-")
         self.log = open(os.path.join(self.work, "server.log"), "w+")
         # An interface of one large script, as the built one is.
@@ -42,7 +42,7 @@ class Run:
              "--password-cost", "min", "--limit", "signups=1000", "--limit", "login-address=100000",
              "--limit", "code-checks=100000",
              # Decodes run one at a time; on a busy machine eight of them outlast the usual wait.
-             "--cap", "avatar-decode-wait-ms=120000", "--serve-ui", ui],
+             "--cap", "avatar-decode-wait-ms=120000", "--serve-ui", ui, *extra],
             stdout=subprocess.DEVNULL, stderr=self.log)
         self.port = None
         for _ in range(100):
