@@ -41,7 +41,16 @@ class Judge {
       MessageParams params{{"tankName", tank.tankName},       {"gasName", tank.gasName},
                            {"totalNeeded", tank.totalNeeded}, {"available", tank.available},
                            {"remaining", tank.remaining},     {"margin", tank.margin}};
-      if (tank.status == "insufficient") {
+      if (tank.status == "insufficient" && tank.remaining < 0) {
+        // The ascent needs more than the tank holds: what is missing, never a negative content.
+        const auto missing = -tank.remaining;
+        params.emplace("missing", missing);
+        add("EMERGENCY_GAS_INSUFFICIENT", severity::kDanger,
+            "Not enough gas in " + tank.tankName + " for a shared-gas emergency ascent: it needs " +
+                std::to_string(tank.totalNeeded) + " L of the " + std::to_string(tank.available) +
+                " L it holds, " + std::to_string(missing) + " L missing",
+            std::move(params));
+      } else if (tank.status == "insufficient") {
         add("EMERGENCY_GAS_INSUFFICIENT", severity::kDanger,
             "Not enough gas in " + tank.tankName + " for a shared-gas emergency ascent: after " +
                 std::to_string(tank.totalNeeded) + " L of " + std::to_string(tank.available) +

@@ -488,6 +488,25 @@ TEST(Verdict, OneLevelFromEveryCheckWorstFirst) {
   }
 }
 
+TEST(Verdict, AnEmergencyAscentNeedingMoreThanTheTankHoldsNamesWhatIsMissing) {
+  // 12 L of air at 30 m for 30 min: the shared-gas ascent needs more than the cylinder holds, so
+  // the reason says how much is missing and never writes a negative content.
+  const DivePlanResult plan =
+      calculateDivePlan(dive(30, 30, {tank(bottomGas(21, 0, "Air"), 12, 200)}));
+  const auto found =
+      std::find_if(plan.verdict.reasons.begin(), plan.verdict.reasons.end(),
+                   [](const VerdictReason& r) { return r.code == "EMERGENCY_GAS_INSUFFICIENT"; });
+  ASSERT_NE(found, plan.verdict.reasons.end());
+  const int needed = std::get<int>(found->params.at("totalNeeded").value);
+  const int available = std::get<int>(found->params.at("available").value);
+  ASSERT_GT(needed, available);
+  EXPECT_TRUE(found->params.at("missing") == ParamValue(needed - available));
+  EXPECT_EQ(found->message.find(" -"), std::string::npos) << found->message;
+  EXPECT_NE(found->message.find(std::to_string(needed - available) + " L missing"),
+            std::string::npos)
+      << found->message;
+}
+
 TEST(Verdict, PpO2ThresholdsFollowTheSettings) {
   // EAN36 at 32 m breathes 1.51 bar: above a 1.4 limit by less than 0.2 (caution), above a 1.2
   // limit by more (danger), within a 1.6 limit.

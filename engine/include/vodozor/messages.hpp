@@ -40,7 +40,9 @@
 //   BAILOUT_INSUFFICIENT_GAS     {tankName, needed, available}           (litres)
 // Verdict reasons (vodozor/verdict.hpp) beside the plan's own messages:
 //   EMERGENCY_GAS_INSUFFICIENT (danger), EMERGENCY_GAS_MARGINAL (caution)
-//                                {tankName, gasName, totalNeeded, available, margin}
+//                                {tankName, gasName, totalNeeded, available, remaining, margin;
+//                                 missing = -remaining when the ascent needs more than the tank
+//                                 holds}
 //   BAILOUT_GAS_INSUFFICIENT (danger) {tankName, gasName, needed, available}
 //   BAILOUT_NOT_PLANNABLE (danger)    {cause: the first bailout message's code, or ""}
 //   CNS_TOTAL_HIGH (caution), CNS_TOTAL_EXCEEDED (danger) {cns, residualCns, diveCns}

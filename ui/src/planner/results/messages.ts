@@ -25,6 +25,8 @@ interface MessageRule {
   detailsKey?: string;
   /** Parameters both texts need; a message without one of them keeps the engine's text. */
   needs: readonly string[];
+  /** Another text for the same code, used when the message carries this parameter. */
+  variant?: { param: string; key: string; needs: readonly string[] };
 }
 
 const M = "planResults.messages";
@@ -58,12 +60,11 @@ const MESSAGE_RULES: Record<string, MessageRule> = {
     `${M}.bailoutGasDetails`,
   ),
   // Reasons of the plan's verdict.
-  EMERGENCY_GAS_INSUFFICIENT: rule(`${R}.emergencyGasInsufficient`, [
-    "tankName",
-    "totalNeeded",
-    "available",
-    "remaining",
-  ]),
+  EMERGENCY_GAS_INSUFFICIENT: {
+    ...rule(`${R}.emergencyGasInsufficient`, ["tankName", "totalNeeded", "available", "remaining"]),
+    // The ascent needs more than the tank holds: the litres missing, never a negative content.
+    variant: { param: "missing", key: `${R}.emergencyGasMissing`, needs: ["tankName", "totalNeeded", "available"] },
+  },
   EMERGENCY_GAS_MARGINAL: rule(`${R}.emergencyGasMarginal`, ["tankName", "margin"]),
   BAILOUT_GAS_INSUFFICIENT: rule(
     `${M}.bailoutInsufficientGas`,
@@ -125,9 +126,11 @@ function shownParams(params: Record<string, string | number>, t: Translate, clos
  */
 export function showMessage(message: CodedMessage, t: Translate, closedCircuit = false): ShownMessage {
   const english: ShownMessage = { code: message.code, text: message.message, details: message.details || undefined };
-  const found = hasCatalogueText(message.code) ? MESSAGE_RULES[message.code] : undefined;
-  if (!found) return english;
+  const coded = hasCatalogueText(message.code) ? MESSAGE_RULES[message.code] : undefined;
+  if (!coded) return english;
   const params = message.params ?? {};
+  const variant = coded.variant && Object.hasOwn(params, coded.variant.param) ? coded.variant : undefined;
+  const found: MessageRule = variant ? { ...coded, key: variant.key, needs: [...variant.needs, variant.param] } : coded;
   if (!found.needs.every((name) => Object.hasOwn(params, name))) return english;
   const values = shownParams(params, t, closedCircuit);
   return {

@@ -184,6 +184,7 @@ describe("the verdict as the panels show it", () => {
             totalNeeded: 9000,
             available: 5568,
             remaining: -3432,
+            missing: 3432,
           }),
           reason("END_HIGH", "caution", { end: 33 }),
         ],
@@ -194,9 +195,22 @@ describe("the verdict as the panels show it", () => {
     // Only a danger that makes the plan invalid reads "Not diveable".
     expect(showVerdict({ level: "danger", reasons: [] }, t, false, false).title).toBe("Not diveable");
     expect(shown.worst?.text).toBe(
-      "Not enough gas in Back Gas (2×12L) for a shared-gas emergency ascent: after 9000 L of 5568 L, -3432 L would be left, below the reserve",
+      "Not enough gas in Back Gas (2×12L) for a shared-gas emergency ascent: it needs 9000 L of the 5568 L it holds, 3432 L missing",
     );
     expect(showVerdict({ level: "fine", reasons: [] }, t)).toMatchObject({ title: "Plan OK", worst: null, more: 0 });
+    // Enough to breathe, not enough to keep the reserve: what would be left.
+    const short = showMessage(
+      reason("EMERGENCY_GAS_INSUFFICIENT", "danger", {
+        tankName: "Back Gas",
+        totalNeeded: 4800,
+        available: 5568,
+        remaining: 768,
+      }),
+      t,
+    );
+    expect(short.text).toBe(
+      "Not enough gas in Back Gas for a shared-gas emergency ascent: after 4800 L of 5568 L, 768 L would be left, below the reserve",
+    );
   });
 
   it("never calls a result without a verdict fine", () => {
