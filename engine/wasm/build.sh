@@ -2,7 +2,8 @@
 # Builds the engine for WebAssembly with Debian's emscripten:
 #   OUTDIR/vodozor-engine.mjs   ES module; default export is the factory
 #   OUTDIR/vodozor-engine.wasm
-# The module offers call(name, argumentsJson) -> JSON text and functionNames() -> JSON text.
+# The module offers call(name, argumentsJson) -> JSON text, functionNames() -> JSON text and
+# formatDisplayFixed/formatDisplayTrimmed(value, decimals) -> display text.
 # Every engine/src/**/*.cpp is compiled; objects are rebuilt only when their source or any engine
 # header changed, and the module is relinked only when an object or the source list changed.
 # Usage: engine/wasm/build.sh OUTDIR

@@ -5,6 +5,8 @@
 // (for malformed-argument cases); a missing "args" sends no argument text.
 // Random version-4 UUIDs that a call makes up (not present in its arguments) are compared as
 // one placeholder, since each run draws new ones.
+// The module's direct exports formatDisplayFixed/formatDisplayTrimmed are checked against the call
+// entries of the same names on a table of values.
 //
 // Usage: node engine/wasm/parity.mjs
 //   VODOZOR_CLI       the native program (default build/bin/vodozor-cli)
@@ -84,6 +86,45 @@ for (const file of files) {
 }
 
 if (checked === 0) failures.push(`no calls found in ${callsDir}`);
+
+// The module's direct formatting exports give the text of the call entries of the same names.
+const formatValues = [
+  0, -0, 0.05, 0.25, 0.35, 1.005, 2.5, 2.675, 9.995, 99.95, 0.125, -0.04, -0.05, -2.5, -1.005,
+  -9.995, 1e-7, 5e-324, 123456.789, 2 ** 53 + 2, 1e21, -1.5e300, Number.MAX_VALUE,
+];
+let formatChecked = 0;
+for (const fn of ['formatDisplayFixed', 'formatDisplayTrimmed']) {
+  for (const value of formatValues) {
+    for (const decimals of [0, 1, 2, 3, 20]) {
+      const viaCall = JSON.parse(engine.call(fn, JSON.stringify({ value, decimals })));
+      const direct = engine[fn](value, decimals);
+      formatChecked += 1;
+      if (typeof viaCall !== 'string' || direct !== viaCall) {
+        const shown = Object.is(value, -0) ? '-0' : value;
+        failures.push(`${fn}(${shown}, ${decimals}): direct ${JSON.stringify(direct)}, call ${JSON.stringify(viaCall)}`);
+      }
+    }
+  }
+  // What the call entries refuse as arguments: no number to show gives no text, and the decimals
+  // are held within 0..20.
+  const edges = [
+    [NaN, 1, ''],
+    [Infinity, 2, ''],
+    [-Infinity, 0, ''],
+    [2.5, -3, '3'],
+    [1 / 3, 25, '0.33333333333333331483'],
+  ];
+  for (const [value, decimals, expected] of edges) {
+    const direct = engine[fn](value, decimals);
+    formatChecked += 1;
+    if (direct !== expected) {
+      const problem = `direct ${JSON.stringify(direct)}, expected ${JSON.stringify(expected)}`;
+      failures.push(`${fn}(${value}, ${decimals}): ${problem}`);
+    }
+  }
+}
 for (const failure of failures) console.error(failure);
-console.log(`parity: ${checked} calls in ${files.length} file(s), ${failures.length} mismatch(es)`);
+console.log(
+  `parity: ${checked} calls in ${files.length} file(s), ${formatChecked} direct formatting cases, ${failures.length} mismatch(es)`,
+);
 process.exit(failures.length === 0 ? 0 : 1);
