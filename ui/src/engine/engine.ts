@@ -25,6 +25,9 @@ import type {
   GasMix,
   GasPreset,
   GasSafety,
+  LoggedDiveList,
+  LoggedDiveReplan,
+  LoggedDiveReplay,
   LoopComposition,
   NitroxBlendResult,
   NoDecoLimit,
@@ -349,3 +352,21 @@ export const recommendSurfaceInterval = (raw: number) => callEngine<number>("rec
 export const recommendMaximumDepth = (raw: number) => callEngine<number>("recommendMaximumDepth", { raw });
 export const recommendMaximumTime = (raw: number) => callEngine<number>("recommendMaximumTime", { raw });
 export const safetyMargins = () => callEngine<SafetyMargins>("safetyMargins");
+
+// Dive computer logs: the file's text is read here, never sent anywhere. `dive` counts from 1.
+export const listLoggedDives = (log: string) => callEngine<LoggedDiveList>("listLoggedDives", { log });
+export const replayLoggedDive = (
+  log: string,
+  dive: number,
+  settings?: Partial<PlannerSettings>,
+  environment?: Environment,
+) => callEngine<LoggedDiveReplay>("replayLoggedDive", { log, dive, settings, environment });
+/** Without tanks the engine builds one per logged gas. */
+export const replanFromLoggedDive = (
+  log: string,
+  dive: number,
+  minute: number,
+  settings?: Partial<PlannerSettings>,
+  environment?: Environment,
+  tanks?: Tank[],
+) => callEngine<LoggedDiveReplan>("replanFromLoggedDive", { log, dive, minute, tanks, settings, environment });

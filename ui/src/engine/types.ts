@@ -618,3 +618,104 @@ export interface PlanFileRead {
   problem?: string;
   problemCode?: PlanFileProblem;
 }
+
+// Dive computer logs and their replay (UDDF 3.x and Subsurface's XML log).
+
+export type LogFormat = "uddf" | "subsurface" | "";
+
+/** A gas of a log: the log's own reference and whole-percent fractions. */
+export interface LoggedGas {
+  id: string;
+  name: string;
+  o2: number;
+  he: number;
+}
+
+/** One row of a log file's dive list. */
+export interface LoggedDiveSummary {
+  /** 1 for the file's first dive. */
+  index: number;
+  /** As the log gives it ("2026-05-01T09:12:00"); "" when absent. */
+  dateTime: string;
+  maxDepth: number;
+  /** Minutes, the last sample's time. */
+  duration: number;
+  sampleCount: number;
+  isValid: boolean;
+  errors: PlanMessage[];
+}
+
+export interface LoggedDiveList {
+  isValid: boolean;
+  format: LogFormat;
+  version: string;
+  errors: PlanMessage[];
+  dives: LoggedDiveSummary[];
+}
+
+export interface ReplayPoint {
+  time: number;
+  depth: number;
+  gasId: string;
+  gasName: string;
+  /** Metres, under the gradient-factor line of the settings. */
+  ceiling: number;
+  ceilingViolated: boolean;
+  /** Percent, the gradient factor the tissues reached at the point's depth. */
+  gradientFactor: number;
+  ppo2: number;
+}
+
+export interface CeilingViolation {
+  startTime: number;
+  endTime: number;
+  /** Metres, the most the diver was above the ceiling. */
+  maxExcess: number;
+  deepestCeiling: number;
+}
+
+export interface ReplayTank {
+  tankId: string;
+  gasId: string;
+  gasName: string;
+  volume?: number;
+  startPressure?: number;
+  endPressure?: number;
+  usedPressure?: number;
+  usedLitres?: number;
+}
+
+export interface LoggedDiveReplay {
+  isValid: boolean;
+  errors: PlanMessage[];
+  format: LogFormat;
+  dive: number;
+  dateTime: string;
+  gases: LoggedGas[];
+  points: ReplayPoint[];
+  gasSwitches: GasSwitch[];
+  ceilingViolations: CeilingViolation[];
+  runtime: number;
+  maxDepth: number;
+  avgDepth: number;
+  decoTime: number;
+  firstStopDepth: number;
+  maxGradientFactor: number;
+  surfacingGradientFactor: number;
+  maxPpo2: number;
+  cnsOxygenPercent: number;
+  otuUnits: number;
+  finalTissueState?: TissueState;
+  tanks: ReplayTank[];
+}
+
+/** A new ascent planned from a minute of a logged dive. */
+export interface LoggedDiveReplan {
+  isValid: boolean;
+  errors: PlanMessage[];
+  minute: number;
+  depth: number;
+  gasId: string;
+  input?: DivePlanInput;
+  plan?: DivePlanResult;
+}
