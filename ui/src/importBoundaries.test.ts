@@ -8,8 +8,8 @@ import { describe, expect, it } from "vitest";
 
 const srcDir = __dirname;
 const KIT = ["shell", "i18n", "engine", "test"];
-const SHARED = ["tanks"];
-const FEATURES = ["planner", "calculators", "profile", "admin"];
+const SHARED = ["tanks", "chart"];
+const FEATURES = ["planner", "calculators", "profile", "admin", "replay"];
 
 /** The top-level folders a file in `area` may import from. */
 function allowed(area: string): string[] | "any" {

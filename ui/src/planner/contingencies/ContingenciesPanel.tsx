@@ -5,7 +5,7 @@ import { calculateContingencies } from "../../engine/engine";
 import type { ContingencyResult, ContingencyVariant, DivePlanInput } from "../../engine/types";
 import { Button } from "../../shell/components/Button";
 import { Card } from "../../shell/components/Card";
-import { ProfileChart } from "../chart/ProfileChart";
+import { ProfileChart } from "../../chart/ProfileChart";
 import { formatDepth, formatTrimmed, translateTankName, type DepthUnit } from "../display";
 import { MessagesPanel } from "../results/MessagesPanel";
 import { ScheduleTable } from "../results/ScheduleTable";

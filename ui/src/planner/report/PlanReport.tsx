@@ -3,7 +3,7 @@ import { useTranslation } from "react-i18next";
 import type { DivePlanResult } from "../../engine/engine";
 import { currentLanguage, localizeNumber, withUnit, type UnitName } from "../../i18n";
 import { LogoArtwork } from "../../shell/Logo";
-import { ProfileChart } from "../chart/ProfileChart";
+import { ProfileChart } from "../../chart/ProfileChart";
 import { formatDepth, formatFixed, formatTrimmed, translateTankName, type DepthUnit } from "../display";
 import type { PlannerInputs } from "../state/types";
 import { sectionOn } from "./reportRows";

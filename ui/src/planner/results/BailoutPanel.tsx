@@ -5,7 +5,7 @@ import { Button } from "../../shell/components/Button";
 import { Card } from "../../shell/components/Card";
 import type { BailoutResult, Tank } from "../../engine/types";
 import { formatDepth, formatTrimmed, translateTankName, type DepthUnit, translateGasName } from "../display";
-import { ProfileChart } from "../chart/ProfileChart";
+import { ProfileChart } from "../../chart/ProfileChart";
 import { clampPercent } from "./format";
 import type { AnalysisState } from "./emergency";
 import { MessagesPanel } from "./MessagesPanel";

@@ -2,7 +2,7 @@ import { useTranslation } from "react-i18next";
 import { Card } from "../../shell/components/Card";
 import type { DivePlanInput, DivePlanResult } from "../../engine/types";
 import type { DepthUnit } from "../display";
-import { ProfileChart } from "../chart/ProfileChart";
+import { ProfileChart } from "../../chart/ProfileChart";
 import { BailoutPanel } from "./BailoutPanel";
 import { EmergencyPanel } from "./EmergencyPanel";
 import { GasConsumptionPanel } from "./GasConsumptionPanel";

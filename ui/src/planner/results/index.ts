@@ -2,5 +2,5 @@
 export { PlanResults, type PlanResultsProps } from "./PlanResults";
 export { PlanKeyFigures, type PlanKeyFiguresProps } from "./PlanKeyFigures";
 export { MessagesPanel, type MessagesPanelProps } from "./MessagesPanel";
-export { ProfileChart, type ProfileChartProps, type ChartVariant } from "../chart/ProfileChart";
-export { sampleProfile, chartAxes, type ChartSample } from "../chart/sampling";
+export { ProfileChart, type ProfileChartProps, type ChartVariant } from "../../chart/ProfileChart";
+export { sampleProfile, chartAxes, type ChartSample } from "../../chart/sampling";

@@ -1,7 +1,7 @@
 // The profile chart's axes: round steps on both, the depth axis ending on a tick just past the
 // deepest point, and a grid line at every stop depth of the plan. The screen chart, its report
 // variant and the contingency overlay all take their axes from `chartScale`.
-import type { DepthUnit } from "../display";
+import type { DepthUnit } from "./display";
 
 export interface AxisScale {
   /** The axis end, itself a tick. */

@@ -1,8 +1,8 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { render } from "@testing-library/react";
-import { loadTestEngine } from "../../test/engine";
-import { calculateDivePlan, createGasMix, createTank, defaultPlannerSettings, gasColor } from "../../engine/engine";
-import type { PlanSegment, ProfilePoint } from "../../engine/types";
+import { loadTestEngine } from "../test/engine";
+import { calculateDivePlan, createGasMix, createTank, defaultPlannerSettings, gasColor } from "../engine/engine";
+import type { PlanSegment, ProfilePoint } from "../engine/types";
 import { chartAxes, sampleProfile, stopDepths } from "./sampling";
 import { ProfileChart } from "./ProfileChart";
 

@@ -15,12 +15,13 @@ import {
   type TooltipContentProps,
 } from "recharts";
 import { useTranslation } from "react-i18next";
-import type { GasSwitch, PlanSegment, ProfilePoint, Tank } from "../../engine/types";
-import { currentTheme, onThemeChange, type Theme } from "../../shell/theme";
-import { depthUnitLabel, formatFixed, formatTrimmed, type DepthUnit, translateGasName } from "../display";
-import { LEVEL_TEXT, phaseColor, phaseNameKey, ppo2Level } from "../results/format";
+import type { GasSwitch, PlanSegment, ProfilePoint, Tank } from "../engine/types";
+import { currentTheme, onThemeChange, type Theme } from "../shell/theme";
+import { depthUnitLabel, formatFixed, formatTrimmed, type DepthUnit } from "./display";
+import { translateGasName } from "../i18n/gasNames";
+import { LEVEL_TEXT, phaseColor, phaseNameKey, ppo2Level } from "./levels";
 import { chartAxes, overlaySamples, sampleProfile, stopDepths, type ChartSample } from "./sampling";
-import { unitSymbol } from "../../i18n";
+import { unitSymbol } from "../i18n";
 
 export type ChartVariant = "screen" | "report";
 

@@ -2,10 +2,10 @@
 // with the depth and ceiling in the display unit. Nothing here recomputes decompression or gas
 // figures; depths, ceilings and the ppO₂ of one gas between two points are read off the straight
 // line joining them (ppO₂ grows in proportion to the ambient pressure, so linearly with depth).
-import { formatFixed } from "../display";
-import type { DepthUnit } from "../display";
-import { gasColor, metersToFeet } from "../../engine/engine";
-import type { PlanSegment, ProfilePoint, Tank } from "../../engine/types";
+import { formatFixed } from "./display";
+import type { DepthUnit } from "./display";
+import { gasColor, metersToFeet } from "../engine/engine";
+import type { PlanSegment, ProfilePoint, Tank } from "../engine/types";
 import { chartScale } from "./ticks";
 
 export interface ChartSample {
