@@ -56,6 +56,12 @@ run() {
     echo "[fuzz] passed"
   else
     tail -n 60 "$log"
+    # The input that failed, so it can be replayed from wherever this output is read.
+    for artifact in "$out/$name"-*-*; do
+      [ -f "$artifact" ] || continue
+      echo "[fuzz] $(basename "$artifact") ($(stat -c %s "$artifact") bytes), base64 of its first 4 KiB:"
+      head -c 4096 "$artifact" | base64 -w 100
+    done
     echo "[fuzz] FAILED: see $log and the crash-/leak-/timeout- file in $out (prefix $name-)"
     return 1
   fi
