@@ -86,6 +86,20 @@ describe("engine wrapper", () => {
     expect(plan.ccrMetrics?.equivalentO2AtMaxDepth).toBe(26);
   });
 
+  it("formats for display exactly as the call entries do, on halves, signs, large and tiny values", () => {
+    const values = [1.005, 2.675, 0.125, -0.5, -1.005, 2.5, 1e-7, 123456789.125, 1e21, 0.1 + 0.2, 40, 0];
+    for (const value of values)
+      for (const decimals of [0, 1, 2, 3, 20]) {
+        const args = { value, decimals };
+        expect(engine.formatDisplayFixed(value, decimals), `fixed ${value} ${decimals}`).toBe(
+          engine.callEngine<string>("formatDisplayFixed", args),
+        );
+        expect(engine.formatDisplayTrimmed(value, decimals), `trimmed ${value} ${decimals}`).toBe(
+          engine.callEngine<string>("formatDisplayTrimmed", args),
+        );
+      }
+  });
+
   it("throws an EngineError with the engine's code for refused arguments", () => {
     const refused = [
       () => engine.callEngine("noSuchFunction"),

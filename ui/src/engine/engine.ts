@@ -55,6 +55,9 @@ export type * from "./types";
 export interface EngineModule {
   call(name: string, argumentsJson: string): string;
   functionNames(): string;
+  /** The display formatting, answered as text without a JSON round trip (modules built since it exists). */
+  formatDisplayFixed?(value: number, decimals: number): string;
+  formatDisplayTrimmed?(value: number, decimals: number): string;
 }
 
 export interface EngineModuleOptions {
@@ -92,6 +95,15 @@ export function loadEngineWith(factory: EngineFactory, options: EngineModuleOpti
     );
   }
   return loading;
+}
+
+/**
+ * Resolves once the load under way has finished, whether the engine came or not (at once when no
+ * load was started): screens that compute wait for it before they are drawn.
+ */
+export function engineSettled(): Promise<void> {
+  const settle = () => undefined;
+  return loading ? loading.then(settle, settle) : Promise.resolve();
 }
 
 export function isEngineLoaded(): boolean {
@@ -248,11 +260,19 @@ export const calculateWorstPointBailout = (input: DivePlanInput) =>
 /** Reads a plan file (or a bare plan input); a refused file comes back with its problem. */
 export const readPlanFile = (file: unknown) => callEngine<PlanFileRead>("readPlanFile", { file });
 
-// Calculators and display formatting (halves away from zero on the exact binary value).
-export const formatDisplayFixed = (value: number, decimals: number) =>
-  callEngine<string>("formatDisplayFixed", { value, decimals });
-export const formatDisplayTrimmed = (value: number, decimals: number) =>
-  callEngine<string>("formatDisplayTrimmed", { value, decimals });
+// Calculators and display formatting (halves away from zero on the exact binary value). The module
+// formats directly, without JSON, what the call entries accept (a finite value, whole decimals
+// 0–20); anything else goes to the call entry, which refuses it with the engine's error.
+const directFormat = (value: number, decimals: number) =>
+  Number.isFinite(value) && Number.isInteger(decimals) && decimals >= 0 && decimals <= 20;
+export const formatDisplayFixed = (value: number, decimals: number): string =>
+  engine?.formatDisplayFixed && directFormat(value, decimals)
+    ? engine.formatDisplayFixed(value, decimals)
+    : callEngine<string>("formatDisplayFixed", { value, decimals });
+export const formatDisplayTrimmed = (value: number, decimals: number): string =>
+  engine?.formatDisplayTrimmed && directFormat(value, decimals)
+    ? engine.formatDisplayTrimmed(value, decimals)
+    : callEngine<string>("formatDisplayTrimmed", { value, decimals });
 export const calculateMod = (o2: number | null, ppo2: number | null, environment?: Environment) =>
   callEngine<DepthFigure>("calculateMod", { o2, ppo2, environment });
 export const calculateBestMix = (
