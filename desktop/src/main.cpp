@@ -1,83 +1,14 @@
 // vodozor: the desktop window of the application.
-#include <pthread.h>
-
-#include <cstdlib>
-#include <functional>
-#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "identity.hpp"
-#include "shell.hpp"
-
-namespace {
-
-using namespace vodozor::desktop;
-
-constexpr int kStartFailure = 101;
-
-// Runs `work` on a thread with an 8 MiB stack and waits for it. False when that thread cannot be
-// created.
-bool runOnLargeStack(std::function<void()> work) {
-  pthread_attr_t attr;
-  if (pthread_attr_init(&attr) != 0) return false;
-  const bool sized = pthread_attr_setstacksize(&attr, std::size_t{8} * 1024 * 1024) == 0;
-  pthread_t thread;
-  const bool started = sized && pthread_create(
-                                    &thread, &attr,
-                                    [](void* data) -> void* {
-                                      (*static_cast<std::function<void()>*>(data))();
-                                      return nullptr;
-                                    },
-                                    &work) == 0;
-  pthread_attr_destroy(&attr);
-  if (!started) return false;
-  pthread_join(thread, nullptr);
-  return true;
-}
-
-}  // namespace
+#include "application.hpp"
 
 int main(int argc, char** argv) {
+  using namespace vodozor::desktop;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const SettingsResult parsed =
-      parseSettings(args, [](const char* name) -> std::optional<std::string> {
-        const char* value = std::getenv(name);
-        if (value == nullptr) return std::nullopt;
-        return std::string(value);
-      });
-  if (parsed.settings.showHelp && parsed.error.empty()) {
-    std::cout << usageText();
-    return 0;
-  }
-  if (parsed.settings.showVersion && parsed.error.empty()) {
-    std::cout << kProductName << " " << kVersion << "\n";
-    return 0;
-  }
-
+  const SettingsResult parsed = parseSettings(args, environmentVariable);
   std::unique_ptr<Platform> platform = makePlatform();
-  std::optional<Configuration> config;
-  std::string error = parsed.error;
-  const bool ran = runOnLargeStack([&] {
-    if (error.empty()) config = buildConfiguration(parsed.settings, platform->folders(), error);
-  });
-  if (!ran) {
-    std::cerr << "unable to create thread with 8MiB stack\n";
-    return kStartFailure;
-  }
-  if (!config) {
-    std::cerr << "vodozor: building the application configuration failed: " << error << "\n";
-    return kStartFailure;
-  }
-
-  std::cout << "vodozor: account service " << config->bridge.accountServiceBaseUrl << std::endl;
-  if (!platform->connect(error)) {
-    std::cerr << "vodozor: no display available: " << error << "\n";
-    return 1;
-  }
-  if (!runShell(*config, *platform, error)) {
-    std::cerr << "vodozor: running the application failed: " << error << "\n";
-    return kStartFailure;
-  }
-  return 0;
+  return runApplication(parsed, *platform);
 }

@@ -29,13 +29,7 @@ std::string usageText() {
          kDefaultPublicSiteBaseUrl +
          ")\n"
          "  --version              print the version and exit\n"
-         "  --help                 print this text and exit\n"
-         "Test aids:\n"
-         "  --exit-after-boot      quit once the interface has drawn its first screen\n"
-         "  --check-min-size       with --exit-after-boot: try 799x599 and print the size kept\n"
-         "  --fake-opener FILE     append URLs to FILE instead of opening them\n"
-         "  --eval-after-boot FILE run FILE (an async function body) in the page after boot\n"
-         "                         and print its result as JSON\n";
+         "  --help                 print this text and exit\n";
 }
 
 SettingsResult parseSettings(const std::vector<std::string>& args, const EnvLookup& env) {
@@ -59,18 +53,6 @@ SettingsResult parseSettings(const std::vector<std::string>& args, const EnvLook
       if (!(serviceUrl = value("--service-url"))) return result;
     } else if (arg == "--public-site-url") {
       if (!(siteUrl = value("--public-site-url"))) return result;
-    } else if (arg == "--fake-opener") {
-      auto file = value("--fake-opener");
-      if (!file) return result;
-      s.fakeOpenerLog = *file;
-    } else if (arg == "--eval-after-boot") {
-      auto file = value("--eval-after-boot");
-      if (!file) return result;
-      s.evalAfterBoot = *file;
-    } else if (arg == "--exit-after-boot") {
-      s.exitAfterBoot = true;
-    } else if (arg == "--check-min-size") {
-      s.checkMinSize = true;
     } else if (arg == "--version") {
       s.showVersion = true;
     } else if (arg == "--help" || arg == "-h") {

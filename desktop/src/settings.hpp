@@ -1,7 +1,6 @@
 // The shell's settings from its command line and environment.
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,14 +14,6 @@ struct Settings {
   std::string publicSiteBaseUrl;
   bool showHelp = false;
   bool showVersion = false;
-  // Test aids: quit once the interface reports that it booted; before quitting, try to shrink the
-  // window below its minimum and print the size it keeps; record URLs instead of opening them.
-  bool exitAfterBoot = false;
-  bool checkMinSize = false;
-  std::optional<std::filesystem::path> fakeOpenerLog;
-  // A file holding the body of an async function run in the page after boot; its result is
-  // printed as JSON.
-  std::optional<std::filesystem::path> evalAfterBoot;
 };
 
 using EnvLookup = std::function<std::optional<std::string>(const char* name)>;

@@ -1,9 +1,7 @@
 #include "shell.hpp"
 
-#include <fstream>
 #include <iostream>
 #include <set>
-#include <sstream>
 #include <utility>
 
 #include "asset_service.hpp"
@@ -47,13 +45,6 @@ std::optional<std::string> startEmbeddedService(const PlatformFolders& folders,
 #endif
 }
 
-std::string readText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
-
 // State shared by the window's callbacks for as long as the event loop runs.
 struct Session {
   Configuration& config;
@@ -63,7 +54,6 @@ struct Session {
   BridgeServices services;
   // The files this window saved: the only ones whose folder the page may have shown.
   std::set<std::filesystem::path> saved;
-  bool booted = false;
 
   Session(Configuration& c, Platform& p)
       : config(c), platform(p), backup(c.folders.data / "session-backup.json") {
@@ -88,48 +78,11 @@ struct Session {
   }
 
   void openOutside(const std::string& url, std::function<void(std::string)> done) {
-    if (config.settings.fakeOpenerLog) {
-      std::ofstream log(*config.settings.fakeOpenerLog, std::ios::app);
-      log << url << "\n";
-      return done(log ? std::string() : "cannot write the opener log");
-    }
     platform.openWithSystem(url, std::move(done));
   }
 
-  void onBooted(const std::string& path) {
-    std::cout << "vodozor: booted " << path << std::endl;
-    if (booted) return;
-    booted = true;
-    const Settings& s = config.settings;
-    if (s.evalAfterBoot) {
-      platform.callAsyncScript(readText(*s.evalAfterBoot),
-                               [this](std::string json, std::string error) {
-                                 if (error.empty()) {
-                                   std::cout << "vodozor: eval " << json << std::endl;
-                                 } else {
-                                   std::cout << "vodozor: eval failed: " << error << std::endl;
-                                 }
-                                 afterEval();
-                               });
-    } else {
-      afterEval();
-    }
-  }
-
-  void afterEval() {
-    const Settings& s = config.settings;
-    if (!s.exitAfterBoot) return;
-    if (!s.checkMinSize) return platform.quit();
-    auto [w, h] = platform.windowSize();
-    std::cout << "vodozor: window " << w << "x" << h << std::endl;
-    platform.requestWindowSize(kWindowMinWidth - 1, kWindowMinHeight - 1);
-    platform.runLater(1000, [this] {
-      auto [w2, h2] = platform.windowSize();
-      std::cout << "vodozor: window after " << kWindowMinWidth - 1 << "x" << kWindowMinHeight - 1
-                << " request " << w2 << "x" << h2 << std::endl;
-      platform.quit();
-    });
-  }
+  // The interface reports each start of its boot; the line tells watchers the window is up.
+  void onBooted(const std::string& path) { std::cout << "vodozor: booted " << path << std::endl; }
 
   std::filesystem::path downloadDestination(const std::string& suggested) {
     const std::filesystem::path dir = config.folders.downloads;

@@ -44,6 +44,11 @@ TEST(Settings, UnusableInputIsAnError) {
       {"--service-url", "http://host/a b"},
       {"--public-site-url", "javascript:alert(1)"},
       {"--bogus"},
+      // The window test driver's switches mean nothing to the product.
+      {"--exit-after-boot"},
+      {"--check-min-size"},
+      {"--fake-opener", "opened.txt"},
+      {"--eval-after-boot", "checks.js"},
   };
   for (const auto& args : cases) EXPECT_NE(parse(args).error, "") << args.front();
   EXPECT_NE(parse({}, {{"VODOZOR_SERVICE_URL", "not a url"}}).error, "");

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Runs inside an X server (xvfb-run): starts the real vodozor window four times in a fresh user
 # profile and checks start-up, drawing, the bridge, persistence, downloads, the minimum size and,
-# with the embedded account service, a planned dive on the planner screen.
-# Usage: window_smoke.sh <vodozor binary> <work folder>; VODOZOR_SHOT_DIR=<folder> keeps the pictures.
+# with the embedded account service, a planned dive on the planner screen. The first start is the
+# product itself; the others are the window test driver (the same shell and window, with the
+# switches that script the page, record URLs and quit).
+# Usage: window_smoke.sh <vodozor binary> <vodozor_window_driver binary> <work folder>;
+# VODOZOR_SHOT_DIR=<folder> keeps the pictures.
 set -uo pipefail
 bin=$1
-work=$2
+driver=$2
+work=$3
 here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "FAIL: $*"; exit 1; }
 say() { echo "[desktop] $*"; }
@@ -68,7 +72,7 @@ status=$?
 [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
 
 # 2. Bridge, downloads and the minimum size; the program ends by itself.
-timeout 120 "$bin" --exit-after-boot --check-min-size --fake-opener "$work/opened.txt" \
+timeout 120 "$driver" --exit-after-boot --check-min-size --fake-opener "$work/opened.txt" \
   --eval-after-boot "$here/window_checks.js" >"$work/second.out" 2>"$work/second.err"
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/second.err"; fail "second start ended with status $status"; }
@@ -80,7 +84,7 @@ sed -n 's/^vodozor: eval //p' "$work/second.out" >"$work/second.json"
 [ -s "$work/second.json" ] || { cat "$work/second.out"; fail "no result from the page checks"; }
 
 # 3. Restart: the local store and the session backup survived.
-timeout 120 "$bin" --exit-after-boot --fake-opener "$work/opened-again.txt" \
+timeout 120 "$driver" --exit-after-boot --fake-opener "$work/opened-again.txt" \
   --eval-after-boot "$here/window_checks.js" >"$work/third.out" 2>"$work/third.err"
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/third.err"; fail "third start ended with status $status"; }
@@ -90,7 +94,7 @@ sed -n 's/^vodozor: eval //p' "$work/third.out" >"$work/third.json"
 if [ -n "$service" ]; then
   { printf 'const login = {"email": "%s", "password": "%s"};\n' "$email" "$password"
     cat "$here/planner_shot.js"; } >"$work/planner_shot.js"
-  "$bin" --fake-opener "$work/opened-planner.txt" --eval-after-boot "$work/planner_shot.js" \
+  "$driver" --fake-opener "$work/opened-planner.txt" --eval-after-boot "$work/planner_shot.js" \
     >"$work/fourth.out" 2>"$work/fourth.err" &
   pid=$!
   wait_for_line "$work/fourth.out" '^vodozor: eval' 240

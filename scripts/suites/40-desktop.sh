@@ -3,8 +3,10 @@
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 bin=build/bin/vodozor
+driver=build/bin/vodozor_window_driver
 fail() { echo "FAIL: $*"; exit 1; }
 [ -x "$bin" ] || fail "$bin is missing (run scripts/build.sh)"
+[ -x "$driver" ] || fail "$driver is missing (run scripts/build.sh)"
 
 build/bin/vodozor_desktop_tests --gtest_brief=1 || fail "desktop unit tests"
 
@@ -23,7 +25,13 @@ status=$?
 [ "$status" -eq 101 ] && [ "$(wc -l <"$work/badconfig.err")" -eq 1 ] ||
   fail "bad configuration: status $status, $(cat "$work/badconfig.err")"
 
-timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24" desktop/tests/window_smoke.sh "$PWD/$bin" "$work" ||
+# The product knows none of the window test driver's switches.
+"$bin" --exit-after-boot >/dev/null 2>"$work/testswitch.err"
+status=$?
+[ "$status" -eq 101 ] && grep -q 'unknown option: --exit-after-boot' "$work/testswitch.err" ||
+  fail "a test switch given to the product: status $status, $(cat "$work/testswitch.err")"
+
+timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24" desktop/tests/window_smoke.sh "$PWD/$bin" "$PWD/$driver" "$work" ||
   fail "window smoke test (files in $work)"
 rm -rf "$work"
 echo "[desktop] passed"
