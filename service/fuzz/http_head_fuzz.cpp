@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       return 0;  // the connection ends after a refusal
     }
     if (!verdict.bodyAnnounced) continue;
-    parser.body_limit(options.maxBodyBytes);
+    if (!boundBody(parser, options.maxBodyBytes)) return 0;  // 413: the connection ends
     while (!parser.is_done() && offset < size) {
       const auto n = parser.put(boost::asio::buffer(text + offset, size - offset), ec);
       offset += n;

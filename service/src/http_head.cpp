@@ -45,4 +45,11 @@ HeadVerdict checkHead(const RequestParser& parser, const std::string& remoteAddr
   return verdict;
 }
 
+bool boundBody(RequestParser& parser, std::size_t limit) {
+  const auto length = parser.content_length();
+  if (length && *length > limit) return false;
+  parser.body_limit(limit);
+  return true;
+}
+
 }  // namespace vodozor::service

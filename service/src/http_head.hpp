@@ -31,4 +31,9 @@ struct HeadVerdict {
 HeadVerdict checkHead(const RequestParser& parser, const std::string& remoteAddress,
                       std::size_t largeBodyBytes, Request& req);
 
+// Bounds the body still to be read to `limit` bytes. False when the head announced a longer one:
+// the parser would otherwise set aside the announced length (up to the whole address space)
+// before reading a byte of it, so the request is refused (413) first.
+bool boundBody(RequestParser& parser, std::size_t limit);
+
 }  // namespace vodozor::service

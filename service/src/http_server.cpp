@@ -263,7 +263,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void readBody(std::size_t limit) {
-    parser_->body_limit(limit);
+    if (!boundBody(*parser_, limit)) return refuse(413, "payload_too_large");
     arm(requestDeadline_);
     const auto expect = req_.get_header_value("Expect");
     if (beast::iequals(expect, "100-continue")) {
