@@ -58,20 +58,20 @@ const LEGEND_PHASES: { type: string; swatch: string }[] = [
   { type: "gas_switch", swatch: "rgba(8, 145, 178, 0.55)" },
 ];
 
-const PROFILE_COLOR = "#3b82f6";
-const CEILING_COLOR = "#ef4444";
-const SWITCH_COLOR = "#22c55e";
+export const PROFILE_COLOR = "#3b82f6";
+export const CEILING_COLOR = "#ef4444";
+export const SWITCH_COLOR = "#22c55e";
 
 /** Grid and tick colours: as specified on light surfaces, lifted on the dark theme so they stay readable. */
-const SCREEN_INK: Record<Theme, { grid: string; tick: string; gridOpacity: number }> = {
+export const SCREEN_INK: Record<Theme, { grid: string; tick: string; gridOpacity: number }> = {
   light: { grid: "#e2e8f0", tick: "#64748b", gridOpacity: 1 },
   dark: { grid: "#e2e8f0", tick: "#94a3b8", gridOpacity: 0.15 },
 };
 
 // Room above the plot for the gas-switch marks and the surface label of the depth axis.
-const SCREEN_TOP_MARGIN = 20;
+export const SCREEN_TOP_MARGIN = 20;
 
-function useTheme(): Theme {
+export function useTheme(): Theme {
   const [theme, setTheme] = useState<Theme>(() => (typeof document === "undefined" ? "light" : currentTheme()));
   useEffect(() => {
     // A change between the first drawing and this subscription would otherwise be missed.

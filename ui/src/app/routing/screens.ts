@@ -3,6 +3,7 @@ import {
   ArrowLeftRight,
   Calculator,
   Gauge,
+  History,
   LayoutDashboard,
   Layers,
   LifeBuoy,
@@ -29,6 +30,7 @@ export type MainScreenId =
   | "gradientFactors"
   | "blending"
   | "divePlanner"
+  | "replay"
   | "successiveDives"
   | "sacCalculator"
   | "rockBottom"
@@ -119,6 +121,15 @@ export const SCREENS: readonly ScreenRow[] = [
     sidebar: "entry",
     guard: "signedIn",
     load: () => import("../../planner").then((m) => m.DivePlanner),
+  },
+  {
+    id: "replay",
+    path: "/replay",
+    key: "navigation.replay",
+    icon: History,
+    sidebar: "entry",
+    guard: "signedIn",
+    load: () => import("../../replay").then((m) => m.ReplayScreen),
   },
   {
     id: "successiveDives",
