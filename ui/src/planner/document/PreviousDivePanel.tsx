@@ -8,7 +8,7 @@ import { parseDecimalText } from "../../shell/components/decimalText";
 import { useOutsideClose } from "../../shell/useOutsideClose";
 import { depthInUnit, depthUnitLabel, type DepthUnit } from "../display";
 import type { PreviousDiveState } from "../state/types";
-import { documentOxygenExposure, documentTissueState } from "./planDocument";
+import { carriedFromEarlierDive, documentEarlierDive } from "./planDocument";
 import { planClient } from "./planService";
 
 export interface PreviousDivePanelProps {
@@ -33,9 +33,20 @@ export function intervalFromMinutes(text: string, current: number): number {
   return Math.max(0, Math.floor(current / 60) * 60 + Math.min(59, wholeOrZero(text)));
 }
 
+/** A logged dive's end as the interface language writes a date and time; the log's text if unreadable. */
+function endTimeText(endedAt: string, language: string): string {
+  const date = new Date(endedAt);
+  if (Number.isNaN(date.getTime())) return endedAt;
+  try {
+    return new Intl.DateTimeFormat(language, { dateStyle: "medium", timeStyle: "short" }).format(date);
+  } catch {
+    return endedAt;
+  }
+}
+
 /** "Previous Dive": start this dive from the tissues an earlier saved plan left behind. */
 export function PreviousDivePanel({ previousDive, depthUnit, onChange }: PreviousDivePanelProps) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const { token } = useAuth();
   const [listOpen, setListOpen] = useState(false);
   const [loading, setLoading] = useState(false);
@@ -55,7 +66,15 @@ export function PreviousDivePanel({ previousDive, depthUnit, onChange }: Previou
     if (enabled) return onChange({ enabled: true });
     setNoTissueNote(false);
     setListOpen(false);
-    onChange({ enabled: false, planId: null, planName: null, tissues: null, cnsPercent: null, otu: null });
+    onChange({
+      enabled: false,
+      planId: null,
+      planName: null,
+      loggedDive: null,
+      tissues: null,
+      cnsPercent: null,
+      otu: null,
+    });
   };
 
   const openList = () => {
@@ -79,13 +98,13 @@ export function PreviousDivePanel({ previousDive, depthUnit, onChange }: Previou
   const choose = (entry: PlanListEntry) => {
     closeList();
     setNoTissueNote(false);
-    onChange({ planId: entry.id, planName: entry.name, cnsPercent: null, otu: null });
+    onChange({ planId: entry.id, planName: entry.name, loggedDive: null, tissues: null, cnsPercent: null, otu: null });
     if (!token) return;
     planClient.fetchPlan(token, entry.id).then(
       (doc) => {
-        const tissues = documentTissueState(doc);
-        setNoTissueNote(tissues === null);
-        onChange({ tissues, ...documentOxygenExposure(doc) });
+        const carried = carriedFromEarlierDive(documentEarlierDive(doc));
+        setNoTissueNote(carried.tissues === null);
+        onChange(carried);
       },
       (error: unknown) => {
         console.error("Failed to load previous dive plan:", error);
@@ -95,6 +114,7 @@ export function PreviousDivePanel({ previousDive, depthUnit, onChange }: Previou
   };
 
   const interval = previousDive.surfaceIntervalMinutes;
+  const logged = previousDive.loggedDive;
   const unit = depthUnitLabel(depthUnit);
   const fieldClass =
     "h-10 w-20 rounded-md border border-line bg-surface-1 px-3 text-sm text-fg tabular-nums focus-ring";
@@ -103,6 +123,19 @@ export function PreviousDivePanel({ previousDive, depthUnit, onChange }: Previou
     <Card title={t("plans.previousDive.title")}>
       <div className="flex flex-col gap-4" data-testid="previous-dive-panel">
         <Switch checked={previousDive.enabled} onChange={setEnabled} label={t("plans.previousDive.follows")} />
+        {previousDive.enabled && logged ? (
+          <div
+            className="flex flex-col gap-0.5 rounded-md border border-line px-3 py-2"
+            data-testid="previous-logged-dive"
+          >
+            <span className="text-sm font-medium text-fg">{t("planner.loggedDive.after", { name: logged.name })}</span>
+            {logged.endedAt ? (
+              <span className="text-xs text-muted">
+                {t("planner.loggedDive.ended", { time: endTimeText(logged.endedAt, i18n.language) })}
+              </span>
+            ) : null}
+          </div>
+        ) : null}
         {previousDive.enabled ? (
           <div ref={ref} className="relative flex flex-col gap-1">
             <span className="text-sm font-medium">{t("plans.previousDive.select")}</span>
@@ -160,7 +193,7 @@ export function PreviousDivePanel({ previousDive, depthUnit, onChange }: Previou
             ) : null}
           </div>
         ) : null}
-        {previousDive.enabled && previousDive.planId !== null && previousDive.tissues ? (
+        {previousDive.enabled && (previousDive.planId !== null || logged) && previousDive.tissues ? (
           <div className="flex flex-col gap-2">
             <span className="text-sm font-medium">{t("plans.previousDive.surfaceInterval")}</span>
             <div className="flex items-center gap-2">

@@ -23,7 +23,14 @@ import { depthInUnit } from "../display";
 import { MAX_ALTITUDE_METERS, depthTextFromMeters } from "../state/textRules";
 import { buildPlanInput, deriveInputs, isComputable } from "../state/request";
 import { initialPlannerInputs } from "../state/reducer";
-import type { ComputedPlan, PlannerInputs, PlanRequest, PreviousDiveState } from "../state/types";
+import type {
+  ComputedPlan,
+  LoggedPreviousDive,
+  PlannerInputs,
+  PlanRequest,
+  PreviousDiveState,
+  ReplanHandoff,
+} from "../state/types";
 
 /**
  * The oxygen limits a document without a kept engine request gives its gases' MOD: those of its own
@@ -63,6 +70,8 @@ export interface DocumentPreviousDive {
   /** The previous plan's own CNS (%) and OTU, when known. */
   cns_oxygen_percent?: number;
   otu_units?: number;
+  /** The logged dive the tissues come from, when the previous dive is one. */
+  logged_dive?: { name: string; ended_at: string | null };
 }
 
 export type PlanDocument = {
@@ -98,6 +107,8 @@ export type PlanDocument = {
   previous_dive: DocumentPreviousDive | null;
   /** The exact engine request of the stored results. */
   plan_input: DivePlanInput;
+  /** For an ascent continued from a logged dive: which dive, and from which minute. */
+  replan_origin?: { dive_name: string; minute: number | null };
 };
 
 /** Settings fields and their document keys, in the document's order. */
@@ -244,10 +255,19 @@ export function buildPlanDocument(
           tissue_state: inputs.previousDive.tissues,
           ...(inputs.previousDive.cnsPercent !== null ? { cns_oxygen_percent: inputs.previousDive.cnsPercent } : {}),
           ...(inputs.previousDive.otu !== null ? { otu_units: inputs.previousDive.otu } : {}),
+          ...(inputs.previousDive.loggedDive
+            ? {
+                logged_dive: {
+                  name: inputs.previousDive.loggedDive.name,
+                  ended_at: inputs.previousDive.loggedDive.endedAt,
+                },
+              }
+            : {}),
         }
       : null,
     plan_input: requestOf(inputs, result, planInput),
   };
+  if (inputs.replan) doc.replan_origin = { dive_name: inputs.replan.name, minute: inputs.replan.minute };
   if (closed) {
     doc.ccr_config = {
       setpoint: { ...inputs.setpoint },
@@ -444,9 +464,17 @@ function applyPreviousDive(doc: Json, current: PlanInputs): PlanInputs {
   if (!isObject(p) || !isTissueState(p.tissue_state)) {
     return {
       ...current,
-      previousDive: { ...current.previousDive, enabled: false, tissues: null, planId: null, planName: null },
+      previousDive: {
+        ...current.previousDive,
+        enabled: false,
+        tissues: null,
+        planId: null,
+        planName: null,
+        loggedDive: null,
+      },
     };
   }
+  const logged = isObject(p.logged_dive) && typeof p.logged_dive.name === "string" ? p.logged_dive : null;
   return {
     ...current,
     previousDive: {
@@ -455,6 +483,9 @@ function applyPreviousDive(doc: Json, current: PlanInputs): PlanInputs {
       surfaceIntervalMinutes: Math.max(0, Math.round(num(p.surface_interval_minutes, 60))),
       planId: typeof p.plan_id === "number" ? p.plan_id : null,
       planName: typeof p.plan_name === "string" ? p.plan_name : null,
+      loggedDive: logged
+        ? { name: logged.name as string, endedAt: typeof logged.ended_at === "string" ? logged.ended_at : null }
+        : null,
       cnsPercent: typeof p.cns_oxygen_percent === "number" ? p.cns_oxygen_percent : null,
       otu: typeof p.otu_units === "number" ? p.otu_units : null,
     },
@@ -514,6 +545,8 @@ function applyPlanInput(stored: DivePlanInput, doc: Json, rebuilt: PlanInputs): 
     if (typeof ccr.metabolicRate === "number") next.metabolicRate = ccr.metabolicRate;
   }
   if (input.bailoutConfig) next.bailout = input.bailoutConfig;
+  if (input.skipDescent) return asReplan(input, doc, next);
+  next.replan = null;
   const tissues = input.previousDiveTissues;
   next.previousDive = tissues
     ? {
@@ -524,8 +557,48 @@ function applyPlanInput(stored: DivePlanInput, doc: Json, rebuilt: PlanInputs): 
         cnsPercent: input.previousDiveCnsPercent ?? null,
         otu: input.previousDiveOtu ?? null,
       }
-    : { ...rebuilt.previousDive, enabled: false, tissues: null, planId: null, planName: null };
+    : { ...rebuilt.previousDive, enabled: false, tissues: null, planId: null, planName: null, loggedDive: null };
   return next;
+}
+
+const NO_PREVIOUS_DIVE = {
+  enabled: false,
+  tissues: null,
+  planId: null,
+  planName: null,
+  loggedDive: null,
+  cnsPercent: null,
+  otu: null,
+} as const;
+
+/**
+ * The inputs of an ascent continued from a logged dive (a request without descent): its start,
+ * tissues and oxygen figures stay in the request, so no previous dive of its own is linked.
+ */
+function asReplan(input: DivePlanInput, doc: Json, next: PlanInputs): PlanInputs {
+  const origin = isObject(doc.replan_origin) ? doc.replan_origin : {};
+  return {
+    ...next,
+    multiLevel: false,
+    levels: [],
+    bottomTimeText: "0",
+    previousDive: { ...next.previousDive, ...NO_PREVIOUS_DIVE },
+    replan: {
+      name: text(origin.dive_name, text(doc.name, "")),
+      minute: typeof origin.minute === "number" && Number.isFinite(origin.minute) ? origin.minute : null,
+      input,
+    },
+  };
+}
+
+/**
+ * The planner inputs of an ascent continued from a logged dive, as the engine planned it (`input`,
+ * kept exactly), over a new planner's inputs.
+ */
+export function inputsFromReplan(handoff: ReplanHandoff, fresh: PlanInputs): PlanInputs {
+  const minute = typeof handoff.minute === "number" ? handoff.minute : null;
+  const doc: Json = { name: handoff.name, replan_origin: { dive_name: handoff.name, minute } };
+  return applyPlanInput(copy(handoff.input), doc, fresh);
 }
 
 /** The planner inputs after loading a saved plan document. */
@@ -533,7 +606,7 @@ export function inputsFromPlanDocument(raw: unknown, current: PlanInputs, now = 
   const doc = isObject(raw) ? raw : {};
   const rebuilt = legacyInputsFromPlanDocument(doc, current, now);
   const stored = storedPlanInput(doc);
-  return stored ? applyPlanInput(stored, doc, rebuilt) : rebuilt;
+  return stored ? applyPlanInput(stored, doc, rebuilt) : { ...rebuilt, replan: null };
 }
 
 function legacyInputsFromPlanDocument(doc: Json, current: PlanInputs, now: number): PlanInputs {
@@ -559,11 +632,11 @@ function legacyInputsFromPlanDocument(doc: Json, current: PlanInputs, now: numbe
  */
 export function inputsFromSharedDocument(raw: unknown, current: PlanInputs, now = Date.now()): PlanInputs {
   const doc = isObject(raw) ? raw : {};
-  const rebuilt = applyLevels(doc, applyCircuit(doc, applyMainInputs(doc, current)), now);
+  const rebuilt = { ...applyLevels(doc, applyCircuit(doc, applyMainInputs(doc, current)), now), replan: null };
   const stored = storedPlanInput(doc);
   if (!stored) return rebuilt;
   const next = applyPlanInput(stored, doc, rebuilt);
-  return { ...next, previousDive: { ...next.previousDive, planId: null, planName: null } };
+  return { ...next, previousDive: { ...next.previousDive, planId: null, planName: null, loggedDive: null } };
 }
 
 /**
@@ -585,15 +658,56 @@ export function documentName(raw: unknown): string | null {
   return typeof name === "string" && name.trim() !== "" ? name : null;
 }
 
+/** What an earlier dive, saved or logged, leaves to the dive that follows it. */
+export interface EarlierDive {
+  finalTissueState?: unknown;
+  cnsOxygenPercent?: unknown;
+  otuUnits?: unknown;
+}
+
+/**
+ * The previous-dive fields an earlier dive gives the next plan: its final tissues and its own CNS
+ * (%) and OTU, each null where absent or unreadable. Saved plans and logged dives both go through
+ * here, so the request carries them alike.
+ */
+export function carriedFromEarlierDive(dive: EarlierDive): Pick<PreviousDiveState, "tissues" | "cnsPercent" | "otu"> {
+  const figure = (v: unknown) => (typeof v === "number" && Number.isFinite(v) && v >= 0 ? v : null);
+  const t = dive.finalTissueState;
+  return {
+    tissues: isTissueState(t) ? { n2: [...t.n2], he: [...t.he] } : null,
+    cnsPercent: figure(dive.cnsOxygenPercent),
+    otu: figure(dive.otuUnits),
+  };
+}
+
+/** A stored plan as an earlier dive. */
+export function documentEarlierDive(raw: unknown): EarlierDive {
+  const doc = isObject(raw) ? raw : {};
+  return {
+    finalTissueState: doc.final_tissue_state,
+    cnsOxygenPercent: doc.cns_oxygen_percent,
+    otuUnits: doc.otu_units,
+  };
+}
+
 /** A stored final tissue state, or null (plans saved before tissue tracking have none). */
 export function documentTissueState(raw: unknown): TissueState | null {
-  const t = isObject(raw) ? raw.final_tissue_state : null;
-  return isTissueState(t) ? t : null;
+  return carriedFromEarlierDive(documentEarlierDive(raw)).tissues;
 }
 
 /** A stored plan's own CNS (%) and OTU, carried into a dive that follows it; null where absent. */
 export function documentOxygenExposure(raw: unknown): { cnsPercent: number | null; otu: number | null } {
-  const doc = isObject(raw) ? raw : {};
-  const figure = (v: unknown) => (typeof v === "number" && Number.isFinite(v) && v >= 0 ? v : null);
-  return { cnsPercent: figure(doc.cns_oxygen_percent), otu: figure(doc.otu_units) };
+  const { cnsPercent, otu } = carriedFromEarlierDive(documentEarlierDive(raw));
+  return { cnsPercent, otu };
+}
+
+/** The previous-dive link to a logged dive: switched on, its tissues and oxygen figures carried. */
+export function loggedDiveLink(dive: LoggedPreviousDive): Partial<PreviousDiveState> {
+  return {
+    enabled: true,
+    planId: null,
+    planName: null,
+    loggedDive: { name: dive.name, endedAt: typeof dive.endedAt === "string" ? dive.endedAt : null },
+    ...carriedFromEarlierDive(dive),
+  };
 }

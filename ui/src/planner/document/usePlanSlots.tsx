@@ -5,12 +5,16 @@ import { ShareExportDialog } from "../report/ShareExportDialog";
 import type { DepthUnit } from "../display";
 import { LoadPlanMenu } from "./LoadPlanMenu";
 import { PreviousDivePanel } from "./PreviousDivePanel";
+import { ReplanBanner } from "./ReplanBanner";
+import { usePlanHandoff } from "./usePlanHandoff";
 import { SavePlanDialog } from "./SavePlanDialog";
 import { SharedPlanLoadedDialog, usePlanLoading } from "./usePlanLoading";
 
 export interface PlanFeatureHost {
   state: PlannerState;
   dispatch: Dispatch<PlannerAction>;
+  /** The open saved plan's inputs differ from those it holds on the service. */
+  unsavedChanges?: boolean;
 }
 
 type Open = "load" | "save" | "share" | null;
@@ -19,8 +23,9 @@ type Open = "load" | "save" | "share" | null;
  * What saving, loading, the previous dive, the report and sharing put into the planner screen: the
  * header's actions, the load menu, the previous-dive panel and the dialogs.
  */
-export function usePlanSlots({ state, dispatch }: PlanFeatureHost) {
+export function usePlanSlots({ state, dispatch, unsavedChanges }: PlanFeatureHost) {
   const [open, setOpen] = useState<Open>(null);
+  const handoffDialog = usePlanHandoff({ state, dispatch, unsavedChanges });
   const { loadPlan, sharedNotice, closeSharedNotice } = usePlanLoading(state, dispatch);
   const result = state.computed?.result ?? null;
   const close = () => setOpen(null);
@@ -38,7 +43,9 @@ export function usePlanSlots({ state, dispatch }: PlanFeatureHost) {
         onChoose={(entry) => void loadPlan(entry.id, entry.folder_id ?? null)}
       />
     ),
-    previousDive: (
+    // An ascent continued from a logged dive carries that dive itself: its banner says so.
+    notices: state.replan ? <ReplanBanner replan={state.replan} depthUnit={state.depthUnit as DepthUnit} /> : null,
+    previousDive: state.replan ? null : (
       <PreviousDivePanel
         previousDive={state.previousDive}
         depthUnit={state.depthUnit as DepthUnit}
@@ -69,6 +76,7 @@ export function usePlanSlots({ state, dispatch }: PlanFeatureHost) {
           onExportChange={(changes) => dispatch({ type: "updateExportState", changes })}
         />
         <SharedPlanLoadedDialog notice={sharedNotice} onClose={closeSharedNotice} />
+        {handoffDialog}
       </>
     ),
   };

@@ -1,12 +1,13 @@
 // The planner's draft: the diver's work on the current plan, kept in the local store under one key
 // per account until the diver starts a new plan, so that leaving the screen, reloading or
 // restarting the window loses nothing. The value is versioned; a value this version cannot read
-// (damaged, or written by another version) is dropped without a word.
+// (damaged, or written by another version) is dropped without a word. Version 1 (before plans
+// continued from a logged dive and logged previous dives) is read as a plan without either.
 import { plannerDraftKey, readStore, removeStore, writeStore } from "../../shell/localStore";
 import { initialPlannerInputs, initialPlannerState } from "./reducer";
 import type { LoadedPlan, PlannerInputs, PlannerState } from "./types";
 
-export const DRAFT_VERSION = 1;
+export const DRAFT_VERSION = 2;
 
 /** Quiet period after the last change before the draft is written. */
 export const DRAFT_WRITE_DELAY_MS = 400;
@@ -32,6 +33,18 @@ const isTank = (v: unknown) =>
   isObject(v) && isGas(v.gas) && isNumber(v.volume) && isNumber(v.startPressure) && isNumber(v.reservePressure);
 const isLevel = (v: unknown) => isObject(v) && isNumber(v.depth) && isNumber(v.duration) && isNumber(v.order);
 const numberOrNull = (v: unknown) => v === null || isNumber(v);
+const isTissues = (v: unknown) =>
+  isObject(v) && [v.n2, v.he].every((a) => Array.isArray(a) && a.length === 16 && a.every(isNumber));
+const isReplan = (v: unknown) =>
+  isObject(v) &&
+  typeof v.name === "string" &&
+  numberOrNull(v.minute) &&
+  isObject(v.input) &&
+  isNumber(v.input.maxDepth) &&
+  v.input.skipDescent === true &&
+  isTissues(v.input.previousDiveTissues);
+const isLoggedDive = (v: unknown) =>
+  v === null || (isObject(v) && typeof v.name === "string" && (v.endedAt === null || typeof v.endedAt === "string"));
 
 /**
  * The inputs of a stored draft, each field checked against the shape of a new planner's: a value of
@@ -46,6 +59,8 @@ function readInputs(raw: unknown): PlannerInputs | null {
     const got = raw[key];
     if (key === "shownDepth") {
       if (got !== null && !(isObject(got) && typeof got.text === "string" && isNumber(got.meters))) return null;
+    } else if (key === "replan") {
+      if (got !== null && !isReplan(got)) return null;
     } else if (Array.isArray(want) ? !Array.isArray(got) : typeof got !== typeof want || got === null) {
       return null;
     }
@@ -61,6 +76,7 @@ function readInputs(raw: unknown): PlannerInputs | null {
   if (!isObject(next.environment) || !isNumber(next.environment.altitude)) return null;
   const previous = next.previousDive;
   if (!isObject(previous) || !numberOrNull(previous.planId) || !isNumber(previous.surfaceIntervalMinutes)) return null;
+  if (!isLoggedDive(previous.loggedDive)) return null;
   return next;
 }
 
@@ -69,6 +85,12 @@ function readLoadedPlan(raw: unknown): LoadedPlan | null {
   const { id, name, folderId } = raw;
   if (!numberOrNull(id) || !numberOrNull(folderId) || !(name === null || typeof name === "string")) return null;
   return { id: id as number | null, name: name as string | null, folderId: folderId as number | null };
+}
+
+/** Version 1 inputs as version 2's: no logged dive in either place. */
+function fromVersion1(raw: unknown): unknown {
+  if (!isObject(raw) || !isObject(raw.previousDive)) return raw;
+  return { ...raw, replan: null, previousDive: { ...raw.previousDive, loggedDive: null } };
 }
 
 /** Reads a stored draft text; null for anything this version does not recognise. */
@@ -80,8 +102,8 @@ export function parseDraft(text: string | null): PlannerDraft | null {
   } catch {
     return null;
   }
-  if (!isObject(raw) || raw.version !== DRAFT_VERSION) return null;
-  const inputs = readInputs(raw.inputs);
+  if (!isObject(raw) || (raw.version !== DRAFT_VERSION && raw.version !== 1)) return null;
+  const inputs = readInputs(raw.version === 1 ? fromVersion1(raw.inputs) : raw.inputs);
   const loadedPlan = readLoadedPlan(raw.loadedPlan);
   const loadedInput = raw.loadedInput;
   if (!inputs || !loadedPlan || !(loadedInput === null || typeof loadedInput === "string")) return null;

@@ -52,7 +52,12 @@ export type PlannerAction =
   /** The open saved plan now holds `input` on the service (its current request when absent). */
   | { type: "markSaved"; input?: DivePlanInput }
   | { type: "updateExportState"; changes: Partial<ExportState> }
-  | { type: "setComputed"; computed: ComputedPlan | null };
+  | { type: "setComputed"; computed: ComputedPlan | null }
+  /**
+   * Replaces the whole plan (a plan continued from a logged dive, or one after a logged dive): the
+   * inputs given, no saved plan open, nothing computed or exported yet.
+   */
+  | { type: "startPlan"; inputs: PlannerInputs };
 
 /** The initial inputs of a new planner screen. */
 export function initialPlannerInputs(imperial: boolean): PlannerInputs {
@@ -81,10 +86,12 @@ export function initialPlannerInputs(imperial: boolean): PlannerInputs {
       surfaceIntervalMinutes: 60,
       planId: null,
       planName: null,
+      loggedDive: null,
       tissues: null,
       cnsPercent: null,
       otu: null,
     },
+    replan: null,
   };
 }
 
@@ -135,7 +142,18 @@ function updateSettings(settings: PlannerSettings, changes: Partial<PlannerSetti
   return next;
 }
 
+/** What an ascent continued from a logged dive keeps fixed: its start, profile, circuit and carried dive. */
+const FIXED_IN_REPLAN: ReadonlySet<PlannerAction["type"]> = new Set([
+  "setCircuitType",
+  "setDepthText",
+  "setBottomTimeText",
+  "toggleMultiLevel",
+  "setLevels",
+  "updatePreviousDive",
+]);
+
 function reduceInputs(state: PlannerState, action: PlannerAction): PlannerState {
+  if (state.replan && FIXED_IN_REPLAN.has(action.type)) return state;
   switch (action.type) {
     case "setCircuitType":
       return { ...state, circuitType: action.circuitType };
@@ -221,6 +239,18 @@ export function plannerReducer(state: PlannerState, action: PlannerAction): Plan
       return { ...state, loadedInput: planInputKey(action.input ?? buildPlanInput(state)) };
     case "updateExportState":
       return { ...state, exportState: { ...state.exportState, ...action.changes } };
+    case "startPlan": {
+      return {
+        ...state,
+        ...action.inputs,
+        computed: null,
+        loadedPlan: { id: null, name: null, folderId: null },
+        loadedInput: null,
+        exportState: { diveName: "", printSections: {}, shareLink: null },
+        revision: state.revision + 1,
+        snapshotRevision: state.snapshotRevision + 1,
+      };
+    }
     default: {
       const next = reduceInputs(state, action);
       return next === state ? state : { ...next, revision: state.revision + 1 };

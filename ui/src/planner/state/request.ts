@@ -2,7 +2,7 @@
 import { calculatePlanWithBailout, createTank } from "../../engine/engine";
 import type { DivePlanInput } from "../../engine/engine";
 import { bottomTimeFromText, isTextInvalid, shownDepthMeters } from "./textRules";
-import type { ComputedPlan, PlannerInputs, PlanRequest } from "./types";
+import type { ComputedPlan, PlannerInputs, PlanRequest, ReplanOrigin } from "./types";
 
 /** The values the screen reads out of its texts (metres and whole minutes). */
 export interface DerivedInputs {
@@ -40,6 +40,8 @@ const hasInputError = (inputs: PlannerInputs) => Object.values(inputErrors(input
  * above 0).
  */
 export function isComputable(inputs: PlannerInputs): boolean {
+  // An ascent from a logged dive has its start fixed: it needs only a tank of bottom gas.
+  if (inputs.replan) return inputs.tanks.some((t) => t.gas.isBottomGas);
   if (hasInputError(inputs)) return false;
   const hasGas = inputs.circuitType === "closed" || inputs.tanks.some((t) => t.gas.isBottomGas);
   if (!hasGas) return false;
@@ -56,8 +58,22 @@ function diluentReferenceTank(inputs: PlannerInputs) {
   return { ...createTank(inputs.diluent, 3, 200, 50, "Diluent (ref)"), id: "diluent-reference" };
 }
 
+/**
+ * The request of an ascent continued from a logged dive: the engine's own request for it, with the
+ * diver's tanks, settings and environment.
+ */
+function replanRequest(inputs: PlannerInputs & { replan: ReplanOrigin }): DivePlanInput {
+  return {
+    ...inputs.replan.input,
+    tanks: inputs.tanks,
+    diverProfile: inputs.settings,
+    environment: inputs.environment,
+  };
+}
+
 /** The engine request for the inputs. */
 export function buildPlanInput(inputs: PlannerInputs): DivePlanInput {
+  if (inputs.replan) return replanRequest(inputs as PlannerInputs & { replan: ReplanOrigin });
   const closed = inputs.circuitType === "closed";
   const derived = deriveInputs(inputs);
   const levels = [...inputs.levels].sort((a, b) => a.order - b.order);

@@ -17,6 +17,13 @@ export type CircuitType = "open" | "closed";
 /** The engine request with the previous dive's own oxygen figures, which it carries when known. */
 export type PlanRequest = DivePlanInput & { previousDiveCnsPercent?: number; previousDiveOtu?: number };
 
+/** A dive computer's logged dive chosen as the previous dive. */
+export interface LoggedDiveLink {
+  name: string;
+  /** When the logged dive ended (ISO date and time as the log gives it), when known. */
+  endedAt: string | null;
+}
+
 export interface PreviousDiveState {
   /** The "This dive follows another" switch. */
   enabled: boolean;
@@ -24,11 +31,43 @@ export interface PreviousDiveState {
   /** The chosen earlier plan (id and name), or null. */
   planId: number | null;
   planName: string | null;
-  /** The earlier plan's final tissue state; null when none is loaded. */
+  /** The logged dive chosen instead of a saved plan, or null. */
+  loggedDive: LoggedDiveLink | null;
+  /** The earlier dive's final tissue state; null when none is loaded. */
   tissues: TissueState | null;
   /** The earlier plan's own CNS (%) and OTU, carried into this dive; null when not known. */
   cnsPercent: number | null;
   otu: number | null;
+}
+
+/**
+ * A plan continued from a minute of a logged dive: the ascent the engine planned from there. Its
+ * start depth, the tissues and the oxygen figures carried so far are those of `input` and stay
+ * fixed; tanks, settings and the environment are edited as for any plan.
+ */
+export interface ReplanOrigin {
+  /** The logged dive's name. */
+  name: string;
+  /** The minute of the logged dive the ascent starts at, when known. */
+  minute: number | null;
+  /** The engine's request for that ascent (start depth, tissues, CNS and OTU so far, no descent). */
+  input: DivePlanInput;
+}
+
+/** What the frame hands over to open a plan continued from a logged dive. */
+export interface ReplanHandoff {
+  input: DivePlanInput;
+  name: string;
+  minute?: number;
+}
+
+/** What the frame hands over to make a logged dive the previous dive of the plan. */
+export interface LoggedPreviousDive {
+  name: string;
+  finalTissueState: TissueState;
+  cnsOxygenPercent: number;
+  otuUnits: number;
+  endedAt?: string;
 }
 
 export interface LoadedPlan {
@@ -78,6 +117,8 @@ export interface PlannerInputs {
   metabolicRate: number;
   bailout: BailoutConfig;
   previousDive: PreviousDiveState;
+  /** Set while the plan is an ascent continued from a logged dive. */
+  replan: ReplanOrigin | null;
 }
 
 /** The latest computation and the request it answered. */
