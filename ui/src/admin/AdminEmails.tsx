@@ -1,19 +1,16 @@
 /** The log of e-mails the service sent, searched, filtered and paged by the service. */
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { accountServiceClient, type AccountServiceClient } from "../account/client/AccountServiceClient";
+import {
+  accountServiceClient,
+  type AccountServiceClient,
+  type EmailLogDetail,
+} from "../account/client/AccountServiceClient";
 import { useAuth } from "../account/session/AuthSession";
 import { Card, Select, Spinner } from "../shell/components";
 import { ModalDialog } from "../shell/ModalDialog";
 import { AdminBadge } from "./AdminBadge";
-import {
-  emailTypeColour,
-  emailTypeLabel,
-  localDateTime,
-  statusColour,
-  type EmailLogDetail,
-  type EmailLogSummary,
-} from "./adminRules";
+import { emailTypeColour, emailTypeLabel, localDateTime, statusColour } from "./adminRules";
 import { SearchField } from "./AdminUsers";
 import { EmailDetail } from "./EmailDetail";
 import { loadFailure } from "./loadFailure";
@@ -48,7 +45,7 @@ function EmailDialog({ id, onClose, client }: { id: number; onClose: () => void;
     if (!token) return;
     let current = true;
     client.adminFetchEmail(token, id).then(
-      (detail) => current && setEmail(detail as unknown as EmailLogDetail),
+      (detail) => current && setEmail(detail),
       (error) => current && setFailure(loadFailure(error)),
     );
     return () => {
@@ -80,9 +77,8 @@ export function AdminEmails({ client = accountServiceClient }: { client?: Accoun
   const [status, setStatus] = useState("");
   const [openEmail, setOpenEmail] = useState<number | null>(null);
   const search = useSearchTerm(() => setPage(1));
-  const { list, loading, failure } = usePagedList<EmailLogSummary>(
-    JSON.stringify([page, emailType, status, search.term]),
-    () => client.adminListEmails(token ?? "", page, { emailType, status, search: search.term }) as never,
+  const { list, loading, failure } = usePagedList(JSON.stringify([page, emailType, status, search.term]), () =>
+    client.adminListEmails(token ?? "", page, { emailType, status, search: search.term }),
   );
 
   return (

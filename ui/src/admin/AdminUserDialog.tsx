@@ -2,21 +2,19 @@
 import { useEffect, useState, type ReactNode } from "react";
 import { ArrowLeft, Check, ChevronDown, ChevronRight, X } from "lucide-react";
 import { useTranslation } from "react-i18next";
-import { accountServiceClient, type AccountServiceClient } from "../account/client/AccountServiceClient";
+import {
+  accountServiceClient,
+  type AccountServiceClient,
+  type AdminUserDetail,
+  type EmailLogDetail,
+} from "../account/client/AccountServiceClient";
 import { useAuth } from "../account/session/AuthSession";
 import { Button, Spinner } from "../shell/components";
 import { confirmationWord, confirmsWith, TypedConfirmation } from "../shell/components/TypedConfirmation";
 import { ModalDialog } from "../shell/ModalDialog";
 import { showToast } from "../shell/toast";
 import { AdminBadge } from "./AdminBadge";
-import {
-  emailTypeLabel,
-  initialOf,
-  localDateTime,
-  statusColour,
-  type AdminUserDetail,
-  type EmailLogDetail,
-} from "./adminRules";
+import { emailTypeLabel, initialOf, localDateTime, statusColour } from "./adminRules";
 import { EmailDetail } from "./EmailDetail";
 import { actionFailure, loadFailure } from "./loadFailure";
 
@@ -106,7 +104,7 @@ export function AdminUserDialog({ userId, onClose, client = accountServiceClient
     if (!token) return;
     let current = true;
     client.adminFetchUser(token, userId).then(
-      (detail) => current && (setUser(detail as unknown as AdminUserDetail), setFailure(null)),
+      (detail) => current && (setUser(detail), setFailure(null)),
       (error) => current && setFailure(loadFailure(error)),
     );
     return () => {
@@ -118,7 +116,7 @@ export function AdminUserDialog({ userId, onClose, client = accountServiceClient
     setEmail({ id, detail: null });
     if (!token) return;
     client.adminFetchEmail(token, id).then(
-      (detail) => setEmail((shown) => (shown?.id === id ? { id, detail: detail as unknown as EmailLogDetail } : shown)),
+      (detail) => setEmail((shown) => (shown?.id === id ? { id, detail } : shown)),
       (error) => console.error("Failed to load email detail:", error),
     );
   };

@@ -7,7 +7,7 @@ import { useAuth } from "../account/session/AuthSession";
 import { Card, Spinner } from "../shell/components";
 import { AdminBadge } from "./AdminBadge";
 import { AdminUserDialog } from "./AdminUserDialog";
-import { localDate, type AdminUserSummary } from "./adminRules";
+import { localDate } from "./adminRules";
 import { Pager } from "./Pager";
 import { usePagedList } from "./usePagedList";
 import { useSearchTerm } from "./useSearchTerm";
@@ -19,9 +19,9 @@ export function AdminUsers({ client = accountServiceClient }: { client?: Account
   const [round, setRound] = useState(0);
   const [openUser, setOpenUser] = useState<number | null>(null);
   const search = useSearchTerm(() => setPage(1));
-  const { list, loading, failure } = usePagedList<AdminUserSummary>(
+  const { list, loading, failure } = usePagedList(
     JSON.stringify([page, search.term]),
-    () => client.adminListUsers(token ?? "", page, search.term) as never,
+    () => client.adminListUsers(token ?? "", page, search.term),
     round,
   );
 

@@ -1,7 +1,8 @@
 import { useTranslation } from "react-i18next";
 import { openExternalUrl } from "../shell/platform";
 import { AdminBadge } from "./AdminBadge";
-import { emailTypeColour, emailTypeLabel, localDateTime, statusColour, type EmailLogDetail } from "./adminRules";
+import type { EmailLogDetail } from "../account/client/types";
+import { emailTypeColour, emailTypeLabel, localDateTime, statusColour } from "./adminRules";
 
 function Fact({ label, children }: { label: string; children: React.ReactNode }) {
   return (

@@ -223,6 +223,62 @@ describe("requests", () => {
     expect(sent[2].init.headers).toEqual({ Authorization: "Bearer t3", "Content-Type": "application/json" });
   });
 
+  // Plans and tanks share one records-and-folders API: each operation must reach its own
+  // resource's path with the right method and body.
+  it.each([
+    { name: "listPlans", call: (c: AccountServiceClient) => c.listPlans("t"), request: "GET /dive-plans" },
+    { name: "fetchPlan", call: (c: AccountServiceClient) => c.fetchPlan("t", 7), request: "GET /dive-plans/7" },
+    {
+      name: "updatePlan (move)",
+      call: (c: AccountServiceClient) => c.updatePlan("t", 7, { folder_id: null }),
+      request: 'PUT /dive-plans/7 {"folder_id":null}',
+    },
+    { name: "deletePlan", call: (c: AccountServiceClient) => c.deletePlan("t", 7), request: "DELETE /dive-plans/7" },
+    {
+      name: "createPlanFolder",
+      call: (c: AccountServiceClient) => c.createPlanFolder("t", "Reefs"),
+      request: 'POST /dive-plan-folders {"name":"Reefs"}',
+    },
+    {
+      name: "renamePlanFolder",
+      call: (c: AccountServiceClient) => c.renamePlanFolder("t", 2, "Wrecks"),
+      request: 'PUT /dive-plan-folders/2 {"name":"Wrecks"}',
+    },
+    { name: "listSavedTanks", call: (c: AccountServiceClient) => c.listSavedTanks("t"), request: "GET /saved-tanks" },
+    {
+      name: "fetchSavedTank",
+      call: (c: AccountServiceClient) => c.fetchSavedTank("t", 4),
+      request: "GET /saved-tanks/4",
+    },
+    {
+      name: "updateSavedTank (move)",
+      call: (c: AccountServiceClient) => c.updateSavedTank("t", 4, { folder_id: 3 }),
+      request: 'PUT /saved-tanks/4 {"folder_id":3}',
+    },
+    {
+      name: "listTankFolders",
+      call: (c: AccountServiceClient) => c.listTankFolders("t"),
+      request: "GET /saved-tank-folders",
+    },
+    {
+      name: "createTankFolder",
+      call: (c: AccountServiceClient) => c.createTankFolder("t", "Deco"),
+      request: 'POST /saved-tank-folders {"name":"Deco"}',
+    },
+    {
+      name: "deleteTankFolder",
+      call: (c: AccountServiceClient) => c.deleteTankFolder("t", 3),
+      request: "DELETE /saved-tank-folders/3",
+    },
+  ])("$name sends $request", async ({ call, request }) => {
+    const { client, sent } = clientAnswering(() => reply(200, "{}"));
+    await call(client);
+    const { method, body, headers } = sent[0].init;
+    const path = sent[0].url.replace("https://svc.test/api", "");
+    expect([method, path, body].filter((part) => part !== undefined).join(" ")).toBe(request);
+    expect(headers).toMatchObject({ Authorization: "Bearer t" });
+  });
+
   it("lists plan names in the service order", async () => {
     const { client } = clientAnswering(() => reply(200, '[{"id":2,"name":"b"},{"id":1,"name":"a"}]'));
     expect(await client.listPlanNames("tok")).toEqual(["b", "a"]);

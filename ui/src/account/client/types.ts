@@ -104,8 +104,65 @@ export interface PagedList<T> {
   total: number;
 }
 
-export type AdminUser = Record<string, unknown>;
-export type EmailLog = Record<string, unknown>;
+/** An account as the administrators' list shows it. */
+export interface AdminUserSummary {
+  id: number;
+  /** May be empty. */
+  name: string;
+  email: string;
+  is_email_verified: boolean;
+  is_active: boolean;
+  /** UTC ISO 8601, or null before the first sign-in. */
+  last_login: string | null;
+  date_joined: string;
+}
+
+/** One account as an administrator reads it. */
+export interface AdminUserDetail extends AdminUserSummary {
+  avatar?: { medium?: string } | null;
+  is_superuser: boolean;
+  is_staff: boolean;
+  language: string;
+  diver_profile?: DiverProfile | null;
+  email_logs: { total: number; items: EmailLogSummary[] };
+}
+
+/** What an administrator may change on an account. */
+export interface AdminUserChanges {
+  is_email_verified?: boolean;
+  is_active?: boolean;
+}
+
+/** One e-mail the service sent, as the log lists it. */
+export interface EmailLogSummary {
+  id: number;
+  email_type: string;
+  /** The delivery state (sent, delivered, bounce, …). */
+  status: string;
+  subject: string;
+  recipient_email: string;
+  created_at: string;
+  /** The account it was sent to, when it still exists. */
+  user?: { name?: string; email?: string } | null;
+}
+
+/** A delivery event of an e-mail; providers may add the link, address and agent of a click. */
+export interface EmailEvent {
+  id: number;
+  event_type: string;
+  timestamp: string;
+  reason?: string;
+  url?: string;
+  ip?: string;
+  user_agent?: string;
+}
+
+/** One e-mail with its delivery events. */
+export interface EmailLogDetail extends EmailLogSummary {
+  /** The delivery provider's message identifier, when it gave one. */
+  sendgrid_message_id?: string | null;
+  events: EmailEvent[];
+}
 
 /** A square crop of a picked picture, in source pixels. */
 export interface CropRect {
