@@ -24,7 +24,10 @@ import { useDiverSettings } from "./useDiverSettings";
 /** A plan continued from a minute of a logged dive, for the planner to open. */
 export interface ReplanHandoff {
   input: DivePlanInput;
+  /** The logged dive's name. */
   name: string;
+  /** The minute of the logged dive the ascent starts at. */
+  minute: number;
 }
 
 /** A replayed dive handed to the planner as the previous dive of the next plan. */
@@ -433,7 +436,8 @@ export function ReplayScreen({ onOpenReplan, onUseAsPreviousDive }: ReplayScreen
                 onClick={() =>
                   onOpenReplan({
                     input: replan.input!,
-                    name: t("replay.replan.name", { dive: diveName, minute: formatFixed(replan.minute, 0) }),
+                    name: diveName,
+                    minute: replan.minute,
                   })
                 }
                 data-testid="replay-open-planner"

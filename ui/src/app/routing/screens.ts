@@ -129,7 +129,8 @@ export const SCREENS: readonly ScreenRow[] = [
     icon: History,
     sidebar: "entry",
     guard: "signedIn",
-    load: () => import("../../replay").then((m) => m.ReplayScreen),
+    // The frame's wrapper hands the screen's replans and previous dives to the planner.
+    load: () => import("./ReplayRoute").then((m) => m.ReplayRoute),
   },
   {
     id: "successiveDives",
