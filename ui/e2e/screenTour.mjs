@@ -3,7 +3,8 @@
 // the screen counts as drawn.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { apiAs, createVerifiedUser, serverBinary, signedInPreset } from "./harness.mjs";
+import { join } from "node:path";
+import { apiAs, createVerifiedUser, repoRoot, serverBinary, signedInPreset } from "./harness.mjs";
 
 // A 60 m trimix dive with two decompression gases: every result panel and contingency has content.
 export const TOUR_PLAN = {
@@ -116,6 +117,15 @@ export function tourScreens(account) {
         await page.getByTestId("schedule-table").waitFor();
         await page.getByTestId("contingencies-toggle").click();
         await page.getByTestId("contingency-row").nth(6).waitFor();
+      },
+    },
+    {
+      name: "replay",
+      path: "/replay",
+      ready: async (page) => {
+        await page.getByTestId("replay-file").setInputFiles(join(repoRoot, "engine/tests/logs/two-dives.uddf"));
+        await page.getByRole("button", { name: "Replay dive 1" }).click();
+        await page.getByTestId("logged-profile-chart").locator(".logged-gas-line").first().waitFor();
       },
     },
     { name: "admin-users", path: "/admin/users", ready: title("Users") },

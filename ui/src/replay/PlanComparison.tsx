@@ -17,11 +17,9 @@ export interface ComparedPlan {
 
 const isObject = (v: unknown): v is Record<string, unknown> => typeof v === "object" && v !== null && !Array.isArray(v);
 
-/** The plan input a stored plan keeps, or what the plan-file reader makes of the document. */
+/** The plan input a saved plan keeps (plans saved before it was kept have none). */
 function storedInput(doc: unknown): DivePlanInput | null {
-  if (isObject(doc) && isObject(doc.plan_input)) return doc.plan_input as unknown as DivePlanInput;
-  const read = readPlanFile(doc);
-  return read.isPlanFile && read.input ? read.input : null;
+  return isObject(doc) && isObject(doc.plan_input) ? (doc.plan_input as unknown as DivePlanInput) : null;
 }
 
 /**
@@ -86,19 +84,15 @@ export function PlanPicker({ onPlan }: { onPlan: (plan: ComparedPlan | null) => 
     event.target.value = "";
     if (!file) return;
     setChosen("");
-    let parsed: unknown;
+    let parsed: unknown = null;
     try {
       parsed = JSON.parse(await file.text());
     } catch {
-      setProblem(t("replay.compare.notPlanFile"));
-      onPlan(null);
-      return;
+      // Not JSON: the reader below refuses it as not a plan.
     }
     const read = readPlanFile(parsed);
-    if (!read.isPlanFile || !read.input) {
-      setProblem(
-        read.problem ? t("replay.compare.planFileProblem", { problem: read.problem }) : t("replay.compare.notPlanFile"),
-      );
+    if (!read.input || !read.isPlanFile) {
+      setProblem(t(`planFile.problems.${read.input ? "not_a_plan" : (read.problemCode ?? "not_a_plan")}`));
       onPlan(null);
       return;
     }
