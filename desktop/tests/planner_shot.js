@@ -1,5 +1,6 @@
 // Run in the real window after boot (body of an async function), with `login` ({email, password})
-// defined before it: signs in through the welcome screen, opens the planner from the sidebar and
+// defined before it: signs in through the welcome screen, replays a logged dive dropped on the replay
+// screen (its runtime read back), opens the planner from the sidebar and
 // plans 40 m / 20 min on two 12 L air cylinders with an EAN50 stage, as a diver would; reports the
 // key figures it reads; then, with the window's own account service, checks that the Share tab offers
 // the plan file instead of a link and exports the PDF, reporting where the notice says it went.
@@ -41,6 +42,23 @@ const form = await until("the sign-in form", () => document.querySelector('input
 type(form.querySelector('input[name="email"]'), login.email);
 type(form.querySelector('input[name="password"]'), login.password);
 form.requestSubmit();
+
+// A logged dive handed to the replay screen as a dropped file, read locally in the window.
+(await until("the sidebar's replay entry", () => document.querySelector('a[href="/replay"]'))).click();
+const uddf =
+  '<?xml version="1.0" encoding="utf-8"?><uddf version="3.2.1"><gasdefinitions><mix id="air"><name>Air</name>' +
+  "<o2>0.21</o2><he>0</he></mix></gasdefinitions><profiledata><repetitiongroup id=\"r\"><dive id=\"d\"><samples>" +
+  [[0, 0], [60, 20], [1500, 20], [1620, 5], [1800, 5], [1860, 0]]
+    .map(([time, depth]) => `<waypoint><divetime>${time}</divetime><depth>${depth}</depth></waypoint>`)
+    .join("") +
+  "</samples></dive></repetitiongroup></profiledata></uddf>";
+const dropped = new DataTransfer();
+dropped.items.add(new File([uddf], "smoke.uddf", { type: "application/xml" }));
+(await until("the replay drop zone", () => byTestId("replay-drop"))).dispatchEvent(
+  new DragEvent("drop", { dataTransfer: dropped, bubbles: true, cancelable: true }),
+);
+const replayRuntime = (await until("the replayed runtime", () => byTestId("replay-runtime"))).textContent.trim();
+if (replayRuntime !== "31.0 min") throw new Error(`replay runtime ${replayRuntime}, expected 31.0 min`);
 (await until("the sidebar's planner entry", () => document.querySelector('a[href="/dive-planner"]'))).click();
 
 type(await until("the depth field", () => byTestId("depth-input")), "40");
@@ -76,4 +94,12 @@ const notice = await until(
   60000,
 );
 const savedPdf = notice.querySelectorAll("p")[1]?.textContent ?? "";
-return { path: location.pathname, valid: !!byTestId("plan-summary"), figures, localOnly, offersPlanFile, savedPdf };
+return {
+  path: location.pathname,
+  valid: !!byTestId("plan-summary"),
+  figures,
+  localOnly,
+  offersPlanFile,
+  savedPdf,
+  replayRuntime,
+};
