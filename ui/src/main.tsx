@@ -5,22 +5,31 @@ import { applyStoredTheme } from "./shell/theme";
 import { initI18n } from "./i18n";
 import { platformKind } from "./shell/platform";
 import { App } from "./app/App";
+import { mainScreenFor } from "./app/routing/screenRegistry";
+import { SCREENS } from "./app/routing/screens";
 import { loadEngine } from "./engine/load";
 
-// Start-up order: theme before anything is drawn, then the platform, then the catalogues and the
-// language (synchronously), then the engine, then the root services and the router.
+// Start-up order: theme before anything is drawn, then the engine and the opened screen's code are
+// fetched (in the background), then the platform, the catalogues and the language (synchronously),
+// then the root services and the router are drawn at once.
 applyStoredTheme();
+
+// The engine answers synchronously once loaded; it is fetched and compiled while the first screen
+// is drawn, and the screens that compute wait for it (engineSettled) behind their placeholder. A
+// failure is logged and those screens say so; the rest of the application still works.
+void loadEngine().catch((error: unknown) => console.error("The calculation engine could not be loaded", error));
+
+// The code of the screen the window opens on is fetched beside the session check that precedes it.
+const opened = mainScreenFor(location.pathname.split("/").filter(Boolean), true);
+void SCREENS.find((row) => row.id === opened)
+  ?.load()
+  .catch(() => undefined);
+
 platformKind();
 initI18n();
 
-// The engine answers synchronously once loaded, so it is loaded before the first screen is drawn.
-// A failure is logged and the screens that compute say so; the rest of the application still works.
-void loadEngine()
-  .catch((error: unknown) => console.error("The calculation engine could not be loaded", error))
-  .finally(() => {
-    createRoot(document.getElementById("root")!).render(
-      <StrictMode>
-        <App />
-      </StrictMode>,
-    );
-  });
+createRoot(document.getElementById("root")!).render(
+  <StrictMode>
+    <App />
+  </StrictMode>,
+);

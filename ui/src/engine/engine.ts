@@ -106,6 +106,11 @@ export function engineSettled(): Promise<void> {
   return loading ? loading.then(settle, settle) : Promise.resolve();
 }
 
+/** Whether no load is under way any more (or none was started). */
+export function isEngineSettled(): boolean {
+  return engine !== null || loading === null;
+}
+
 export function isEngineLoaded(): boolean {
   return engine !== null;
 }

@@ -2,6 +2,7 @@ import { lazy, Suspense, useEffect, useRef, useState, type ComponentType, type L
 import { Menu, X } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { useLocation } from "react-router-dom";
+import { engineSettled } from "../../engine/engine";
 import { Spinner } from "../../shell/components";
 import { NotFound } from "../NotFound";
 import { capitaliseWords, headerScreenFor, type MainScreenId } from "../routing/screenRegistry";
@@ -13,9 +14,12 @@ import { useResponsibilityConfirmation } from "./useResponsibilityConfirmation";
 
 const HEADER_SCROLL_THRESHOLD_PX = 10;
 
-/** Each screen's code, loaded the first time it is shown. */
+/** Each screen's code, loaded the first time it is shown; screens wait for the engine's load too. */
 const SCREEN_COMPONENTS = new Map<MainScreenId, LazyExoticComponent<ComponentType>>(
-  SCREENS.map((r) => [r.id, lazy(() => r.load().then((component) => ({ default: component })))]),
+  SCREENS.map((r) => [
+    r.id,
+    lazy(() => Promise.all([r.load(), engineSettled()]).then(([component]) => ({ default: component }))),
+  ]),
 );
 
 /** The fields a diver types into, in the order a skip link looks for the first one. */

@@ -1,13 +1,26 @@
-import { Suspense, lazy } from "react";
+import { Suspense, lazy, useEffect, useState, type ReactNode } from "react";
 import { Navigate, useLocation } from "react-router-dom";
 import { useAuth } from "../../account/session/AuthSession";
+import { engineSettled, isEngineSettled } from "../../engine/engine";
 import { Main } from "../layout/Main";
 import { NotFound } from "../NotFound";
 import { LanguageSwitcher } from "../LanguageSwitcher";
 import { WelcomeScreen } from "../welcome/WelcomeScreen";
 import { resolvePath } from "./screenRegistry";
 
-const SharedPlanView = lazy(() => import("../../planner").then((m) => ({ default: m.SharedPlanView })));
+// Screens that compute are drawn once the engine's load has finished (see main.tsx).
+const SharedPlanView = lazy(() =>
+  Promise.all([import("../../planner"), engineSettled()]).then(([m]) => ({ default: m.SharedPlanView })),
+);
+
+/** Draws its children once the engine's load has finished, the loading screen until then. */
+function AfterEngine({ children }: { children: ReactNode }) {
+  const [settled, setSettled] = useState(isEngineSettled);
+  useEffect(() => {
+    if (!settled) void engineSettled().then(() => setSettled(true));
+  }, [settled]);
+  return settled ? children : <LoadingScreen />;
+}
 
 /** Centred spinner while the session is being restored (deliberately not translated). */
 export function LoadingScreen() {
@@ -28,7 +41,11 @@ export function ShellRouter() {
   const r = resolvePath(pathname, status, !!user?.is_superuser);
   switch (r.kind) {
     case "welcome":
-      return <WelcomeScreen />;
+      return (
+        <AfterEngine>
+          <WelcomeScreen />
+        </AfterEngine>
+      );
     case "shared":
       return (
         <Suspense fallback={<LoadingScreen />}>
