@@ -9,11 +9,21 @@
 //   engine  — the engine call with its bailout (the planner's compute-start → compute-end marks),
 //   figures — until the frame with the new runtime table and key figures is painted,
 //   chart   — until the frame with the redrawn profile chart is painted (the whole result).
-// Medians over the runs are printed. Needs build/bin/vodozor-server and ui/dist (scripts/build.sh).
-import { createVerifiedUser, signedInPreset, startApp } from "../e2e/harness.mjs";
+// Medians and 95th percentiles over the runs are printed.
+//
+// Cold start: a fresh browser (new profile, empty cache) opens the planner on the first plan's
+// draft, signed in; measured from navigation start to
+//   input   — the frame in which the depth field is on screen and accepts typing,
+//   result  — the frame in which the first computed figures are painted (this includes the
+//             planner's 300 ms recompute delay, which runs from the screen's first draw).
+// Needs build/bin/vodozor-server and ui/dist (scripts/build.sh); VODOZOR_UI_DIST and
+// VODOZOR_SERVER choose other builds.
+import { createVerifiedUser, launchBrowser, signedInPreset, startApp } from "../e2e/harness.mjs";
 
 const args = process.argv.slice(2);
-const runs = Number(args[args.indexOf("--runs") + 1]) || 25;
+const option = (name, fallback) => (args.includes(name) ? Number(args[args.indexOf(name) + 1]) : fallback);
+const runs = option("--runs", 25);
+const coldRuns = option("--cold-runs", 7);
 const asJson = args.includes("--json");
 const WARM_UP = 5;
 
@@ -22,6 +32,21 @@ const median = (values) => {
   const mid = sorted.length >> 1;
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 };
+/** The nearest-rank percentile (p in 0–100). */
+const percentile = (values, p) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.max(0, Math.ceil((p / 100) * sorted.length) - 1)];
+};
+const round1 = (v) => Math.round(v * 10) / 10;
+const summarise = (samples, key) => ({
+  median: round1(median(samples.map((s) => s[key]))),
+  p95: round1(
+    percentile(
+      samples.map((s) => s[key]),
+      95,
+    ),
+  ),
+});
 
 async function addTank(page, { button, count = 1, o2, he, pressure }) {
   await page.getByRole("button", { name: button }).click();
@@ -98,8 +123,12 @@ async function measure(page, { depth, times }) {
     const timing = await probe;
     if (i >= WARM_UP) samples.push(timing);
   }
-  const pick = (key) => Math.round(median(samples.map((s) => s[key])) * 10) / 10;
-  return { runs: samples.length, engine: pick("engine"), figures: pick("figures"), chart: pick("chart") };
+  return {
+    runs: samples.length,
+    engine: summarise(samples, "engine"),
+    figures: summarise(samples, "figures"),
+    chart: summarise(samples, "chart"),
+  };
 }
 
 const PLANS = [
@@ -124,24 +153,102 @@ const PLANS = [
   },
 ];
 
+/**
+ * Before any script of the page runs: records, in milliseconds from navigation start, the end of
+ * the frame in which the depth field first accepts typing and the one in which the first computed
+ * figures are painted.
+ */
+function recordColdStart() {
+  if (location.pathname !== "/dive-planner") return;
+  const marks = (window.__coldStart = { input: null, result: null });
+  const afterPaint = (key) => requestAnimationFrame(() => setTimeout(() => (marks[key] = performance.now()), 0));
+  const seen = { input: false, result: false };
+  const check = () => {
+    if (!seen.input) {
+      const field = document.querySelector('[data-testid="depth-input"]');
+      if (field && !field.disabled && !field.readOnly && field.getClientRects().length > 0) {
+        seen.input = true;
+        afterPaint("input");
+      }
+    }
+    if (!seen.result && document.querySelector('[data-testid="schedule-figures"]')?.textContent) {
+      seen.result = true;
+      afterPaint("result");
+    }
+    if (seen.input && seen.result) observer.disconnect();
+  };
+  const observer = new MutationObserver(check);
+  observer.observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
+}
+
+/** Opens the planner in a fresh browser on the given local store `coldRuns` times. */
+async function coldStart(baseUrl, store) {
+  const samples = [];
+  for (let i = 0; i < coldRuns + 1; i++) {
+    const browser = await launchBrowser({ viewport: { width: 1200, height: 800 } });
+    try {
+      const page = await browser.context.newPage();
+      await page.goto(baseUrl + "/favicon.svg");
+      await page.evaluate((values) => {
+        for (const [k, v] of Object.entries(values)) localStorage.setItem(k, v);
+      }, store);
+      await page.addInitScript(recordColdStart);
+      await page.goto(baseUrl + "/dive-planner");
+      const marks = await page.waitForFunction(
+        () => window.__coldStart?.input && window.__coldStart?.result && window.__coldStart,
+        null,
+        {
+          timeout: 30000,
+        },
+      );
+      // The first launch warms the machine's file cache for Chromium itself; it is not counted.
+      if (i > 0) samples.push(await marks.jsonValue());
+    } finally {
+      await browser.close();
+    }
+  }
+  return { runs: samples.length, input: summarise(samples, "input"), result: summarise(samples, "result") };
+}
+
 const app = await startApp({ viewport: { width: 1200, height: 800 } });
 try {
   app.context.setDefaultTimeout(20000);
   const login = await createVerifiedUser(app);
   const results = [];
+  let store = null;
   for (const plan of PLANS) {
     const page = await app.newPage("/dive-planner", { preset: signedInPreset(login, { uiLanguage: "en" }) });
     await page.getByTestId("depth-input").waitFor();
     for (const tank of plan.tanks) await addTank(page, tank);
     // The chart is part of the result: keep it in view as a diver would while editing.
     results.push({ plan: plan.name, ...(await measure(page, plan)) });
+    // The first plan's draft (written a moment after the last edit) opens the cold starts.
+    if (!store) {
+      // Written a moment after the last edit: wait until it holds the last bottom time.
+      await page.waitForFunction(
+        (time) =>
+          Object.entries(localStorage).some(
+            ([k, v]) => k.startsWith("plannerDraft.") && v.includes(`"bottomTimeText":"${time}"`),
+          ),
+        String(plan.times[(WARM_UP + runs) % 2]),
+      );
+      store = await page.evaluate(() => Object.fromEntries(Object.entries(localStorage)));
+    }
   }
+  const cold = coldRuns > 0 ? await coldStart(app.baseUrl, store) : null;
   if (app.pageErrors.length) throw new Error(`page errors: ${app.pageErrors.join("; ")}`);
-  if (asJson) console.log(JSON.stringify(results, null, 2));
+  const both = (f) => `${f.median} (p95 ${f.p95})`;
+  if (asJson) console.log(JSON.stringify({ plans: results, coldStart: cold }, null, 2));
   else {
-    console.log("median ms after the recompute delay (engine call / figures painted / chart painted):");
+    console.log("ms after the recompute delay, median (95th percentile):");
     for (const r of results)
-      console.log(`  ${r.plan}: engine ${r.engine}, figures ${r.figures}, chart ${r.chart} (${r.runs} runs)`);
+      console.log(
+        `  ${r.plan}: engine ${both(r.engine)}, figures ${both(r.figures)}, chart ${both(r.chart)} (${r.runs} runs)`,
+      );
+    if (cold)
+      console.log(
+        `cold start, ms from navigation start: depth field ${both(cold.input)}, first result ${both(cold.result)} (${cold.runs} runs)`,
+      );
   }
 } finally {
   await app.close();
