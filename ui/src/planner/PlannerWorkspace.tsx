@@ -10,7 +10,7 @@ import { PlanContingencies } from "./contingencies/PlanContingencies";
 import { BailoutPlanningPanel } from "./rebreather/BailoutPlanningPanel";
 import { RebreatherInputs } from "./rebreather/RebreatherInputs";
 import { RebreatherTanksPanel } from "./rebreather/RebreatherTanksPanel";
-import { PlanKeyFigures, PlanResults } from "./results";
+import { PlanKeyFigures, PlanResults, useKeptUnchanged } from "./results";
 import { ResultsBoundary } from "./ResultsBoundary";
 import { PlanFileActions } from "./planFile/PlanFileActions";
 import { PlanSettingsPanel } from "./settings/PlanSettingsPanel";
@@ -20,8 +20,29 @@ import type { CircuitType, PlannerState } from "./state/types";
 import { TanksPanel } from "./tanks/TanksPanel";
 import { PlannerHeader, type PlannerHeaderActions } from "./PlannerHeader";
 
+// Each block is drawn again only when what it shows changes: a new result redraws the result
+// blocks, not the inputs, and the parts of a result equal to the previous one keep their objects.
 const Results = memo(PlanResults);
 const KeyFigures = memo(PlanKeyFigures);
+const Contingencies = memo(PlanContingencies);
+
+/** Same props, the planner state compared by its inputs (these blocks never show the result). */
+function sameInputs<P extends { state: PlannerState }>(a: P, b: P): boolean {
+  const keys = Object.keys(a) as (keyof P)[];
+  if (keys.length !== Object.keys(b).length) return false;
+  return keys.every((key) =>
+    key === "state"
+      ? (Object.keys(a.state) as (keyof PlannerState)[]).every((k) => k === "computed" || a.state[k] === b.state[k])
+      : a[key] === b[key],
+  );
+}
+const Inputs = memo(MainInputs, sameInputs);
+const Rebreather = memo(RebreatherInputs, sameInputs);
+const RebreatherTanks = memo(RebreatherTanksPanel);
+const BailoutPlanning = memo(BailoutPlanningPanel);
+const Levels = memo(DepthLevelsPanel);
+const Settings = memo(PlanSettingsPanel);
+const Tanks = memo(TanksPanel);
 
 /** What the save, load, report and share features put into the screen. */
 export interface PlannerSlots {
@@ -36,7 +57,13 @@ export interface PlannerSlots {
   dialogs?: ReactNode;
 }
 
-function CircuitSwitch({ value, onChange }: { value: CircuitType; onChange: (c: CircuitType) => void }) {
+const CircuitSwitch = memo(function CircuitSwitch({
+  value,
+  onChange,
+}: {
+  value: CircuitType;
+  onChange: (c: CircuitType) => void;
+}) {
   const { t } = useTranslation();
   const option = (circuit: CircuitType, key: string) => (
     <button
@@ -62,7 +89,7 @@ function CircuitSwitch({ value, onChange }: { value: CircuitType; onChange: (c: 
       {option("closed", "planner.circuit.closed")}
     </div>
   );
-}
+});
 
 /** What is missing before a plan can be computed, in one line. */
 function MissingInput({ state, invalid = false }: { state: PlannerState; invalid?: boolean }) {
@@ -100,9 +127,21 @@ export function PlannerWorkspace({
   const { t } = useTranslation();
   const { state, dispatch, derived, pressureUnit, canSave, token } = planner;
   const closed = state.circuitType === "closed";
-  const computed = state.computed;
+  const computed = useKeptUnchanged(state.computed);
   const onStressFactorChange = useCallback(
     (factor: number) => dispatch({ type: "updateSettings", changes: { emergencyStressFactor: factor } }),
+    [dispatch],
+  );
+  const onCircuitChange = useCallback(
+    (circuitType: CircuitType) => dispatch({ type: "setCircuitType", circuitType }),
+    [dispatch],
+  );
+  const onLevelsChange = useCallback(
+    (levels: PlannerState["levels"]) => dispatch({ type: "setLevels", levels }),
+    [dispatch],
+  );
+  const onTanksChange = useCallback(
+    (tanks: PlannerState["tanks"]) => dispatch({ type: "setTanks", tanks }),
     [dispatch],
   );
 
@@ -115,10 +154,8 @@ export function PlannerWorkspace({
           </ResultsBoundary>
         </div>
       ) : null}
-      <CircuitSwitch
-        value={state.circuitType}
-        onChange={(circuitType) => dispatch({ type: "setCircuitType", circuitType })}
-      />
+      {/* An ascent continued from a logged dive keeps its circuit, depth and time: its banner shows them. */}
+      {state.replan ? null : <CircuitSwitch value={state.circuitType} onChange={onCircuitChange} />}
       <PlannerHeader
         canSave={canSave}
         actions={slots.headerActions}
@@ -131,7 +168,7 @@ export function PlannerWorkspace({
       />
       <PlanFileActions state={state} dispatch={dispatch} />
       {slots.notices}
-      <Card>
+      <Card hidden={state.replan !== null}>
         <div className="mb-4">
           <Switch
             checked={state.multiLevel}
@@ -146,19 +183,19 @@ export function PlannerWorkspace({
             }
           />
         </div>
-        <MainInputs state={state} dispatch={dispatch} />
+        <Inputs state={state} dispatch={dispatch} />
       </Card>
       {closed ? (
         <>
-          <RebreatherInputs state={state} dispatch={dispatch} maxDepth={derived.maxDepth} />
-          <RebreatherTanksPanel
+          <Rebreather state={state} dispatch={dispatch} maxDepth={derived.maxDepth} />
+          <RebreatherTanks
             o2Tank={state.o2Tank}
             diluentTank={state.diluentTank}
             metabolicRate={state.metabolicRate}
             pressureUnit={pressureUnit}
             dispatch={dispatch}
           />
-          <BailoutPlanningPanel
+          <BailoutPlanning
             bailout={state.bailout}
             settings={state.settings}
             pressureUnit={pressureUnit}
@@ -170,20 +207,15 @@ export function PlannerWorkspace({
       ) : null}
       {slots.previousDive}
       {state.multiLevel ? (
-        <DepthLevelsPanel
-          levels={state.levels}
-          tanks={state.tanks}
-          settings={state.settings}
-          onChange={(levels) => dispatch({ type: "setLevels", levels })}
-        />
+        <Levels levels={state.levels} tanks={state.tanks} settings={state.settings} onChange={onLevelsChange} />
       ) : null}
-      <PlanSettingsPanel settings={state.settings} circuitType={state.circuitType} dispatch={dispatch} />
+      <Settings settings={state.settings} circuitType={state.circuitType} dispatch={dispatch} />
       {!closed ? (
-        <TanksPanel
+        <Tanks
           tanks={state.tanks}
           settings={state.settings}
           pressureUnit={pressureUnit}
-          onChange={(tanks) => dispatch({ type: "setTanks", tanks })}
+          onChange={onTanksChange}
           client={client}
           token={token}
         />
@@ -205,7 +237,7 @@ export function PlannerWorkspace({
               stressFactor={state.settings.emergencyStressFactor}
               onStressFactorChange={onStressFactorChange}
             />
-            <PlanContingencies input={computed.input} result={computed.result} depthUnit={state.depthUnit} />
+            <Contingencies input={computed.input} result={computed.result} depthUnit={state.depthUnit} />
           </ResultsBoundary>
         ) : planner.inputInvalid || !isComputable(state) ? (
           <MissingInput state={state} invalid={planner.inputInvalid} />

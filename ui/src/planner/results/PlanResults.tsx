@@ -1,6 +1,7 @@
+import { memo } from "react";
 import { useTranslation } from "react-i18next";
 import { Card } from "../../shell/components/Card";
-import type { DivePlanInput, DivePlanResult } from "../../engine/types";
+import type { DivePlanInput, DivePlanResult, Tank } from "../../engine/types";
 import type { DepthUnit } from "../display";
 import { ProfileChart } from "../../chart/ProfileChart";
 import { BailoutPanel } from "./BailoutPanel";
@@ -11,6 +12,18 @@ import { PlanSummaryPanel } from "./PlanSummaryPanel";
 import { RebreatherConsumptionPanel } from "./RebreatherConsumptionPanel";
 import { ScheduleTable } from "./ScheduleTable";
 import { hasSchedule } from "./verdict";
+
+// The planner keeps the parts of a new result that equal the previous one (useKeptUnchanged), so a
+// block whose part of the result did not change is not drawn again.
+const Messages = memo(MessagesPanel);
+const Summary = memo(PlanSummaryPanel);
+const Chart = memo(ProfileChart);
+const Schedule = memo(ScheduleTable);
+const RebreatherConsumption = memo(RebreatherConsumptionPanel);
+const GasConsumption = memo(GasConsumptionPanel);
+const Bailout = memo(BailoutPanel);
+const Emergency = memo(EmergencyPanel);
+const NO_TANKS: Tank[] = [];
 
 export interface PlanResultsProps {
   input: DivePlanInput;
@@ -31,17 +44,17 @@ export function PlanResults({ input, result, depthUnit, stressFactor, onStressFa
   const closed = result.circuitType === "closed";
   return (
     <div className="space-y-4" data-testid="plan-results">
-      <MessagesPanel errors={result.errors} warnings={result.warnings} closedCircuit={closed} />
+      <Messages errors={result.errors} warnings={result.warnings} closedCircuit={closed} />
       {hasSchedule(result) ? (
         <>
-          <PlanSummaryPanel input={input} result={result} depthUnit={depthUnit} />
+          <Summary input={input} result={result} depthUnit={depthUnit} />
           {result.profilePoints.length > 0 && result.segments.length > 0 ? (
             <Card data-testid="profile-card">
               <header className="mb-2">
                 <h2 className="text-base font-semibold text-fg">{t("planChart.title")}</h2>
                 <p className="text-sm text-muted">{t("planChart.subtitle")}</p>
               </header>
-              <ProfileChart
+              <Chart
                 points={result.profilePoints}
                 segments={result.segments}
                 gasSwitches={result.gasSwitches}
@@ -51,30 +64,30 @@ export function PlanResults({ input, result, depthUnit, stressFactor, onStressFa
             </Card>
           ) : null}
           <Card>
-            <ScheduleTable plan={result} depthUnit={depthUnit} />
+            <Schedule plan={result} depthUnit={depthUnit} />
           </Card>
           {closed ? (
             result.ccrMetrics ? (
-              <RebreatherConsumptionPanel
+              <RebreatherConsumption
                 tanks={result.tankConsumption}
                 metrics={result.ccrMetrics}
                 totalRuntime={result.totalRuntime}
               />
             ) : null
           ) : (
-            <GasConsumptionPanel tanks={result.tankConsumption} totalGasUsed={result.totalGasUsed} />
+            <GasConsumption tanks={result.tankConsumption} totalGasUsed={result.totalGasUsed} />
           )}
           {closed ? (
             result.bailoutResult ? (
-              <BailoutPanel
+              <Bailout
                 bailout={result.bailoutResult}
-                tanks={input.bailoutConfig?.bailoutTanks ?? []}
+                tanks={input.bailoutConfig?.bailoutTanks ?? NO_TANKS}
                 maxDepth={result.maxDepth}
                 depthUnit={depthUnit}
               />
             ) : null
           ) : result.emergencyAnalysis?.isEnabled ? (
-            <EmergencyPanel
+            <Emergency
               analysis={result.emergencyAnalysis}
               tanks={input.tanks}
               stressFactor={stressFactor}

@@ -129,7 +129,6 @@ export function PlanSummaryPanel({ input, result, depthUnit }: PlanSummaryPanelP
   const [explaining, setExplaining] = useState(false);
   const min = unitSymbol("min");
   const closed = result.circuitType === "closed";
-  const defaults = defaultPlannerSettings();
   const metrics = result.ccrMetrics;
   const stops = result.decoStops.length;
   const tr = (key: string, values?: Record<string, unknown>) => t(key, values ?? {});
@@ -290,8 +289,8 @@ export function PlanSummaryPanel({ input, result, depthUnit }: PlanSummaryPanelP
           open
           onClose={() => setExplaining(false)}
           stops={result.decoStops}
-          gfLow={input.diverProfile.gfLow ?? defaults.gfLow}
-          gfHigh={input.diverProfile.gfHigh ?? defaults.gfHigh}
+          gfLow={input.diverProfile.gfLow ?? defaultPlannerSettings().gfLow}
+          gfHigh={input.diverProfile.gfHigh ?? defaultPlannerSettings().gfHigh}
           maxDepth={result.maxDepth}
           bottomTime={input.bottomTime}
           deco={result}

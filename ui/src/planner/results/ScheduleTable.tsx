@@ -1,5 +1,5 @@
 import { ArrowDown, ArrowUp, Circle, Clock, Repeat } from "lucide-react";
-import { useMemo, type ReactNode } from "react";
+import { memo, useMemo, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { formatDepth, formatFixed, formatTrimmed, type DepthUnit, translateGasName } from "../display";
 import { decoStopLabel, decoTimeLabel, decoTimeValue } from "./decoTime";
@@ -14,6 +14,7 @@ import {
 } from "./schedule";
 import { InfoTip } from "../../shell/components/InfoTip";
 import { unitSymbol } from "../../i18n";
+import { useKeptUnchanged } from "./keepUnchanged";
 
 export interface ScheduleTableProps {
   /** The plan whose segments the rows show, with the engine's totals. */
@@ -62,46 +63,133 @@ function Header({ label, tip, align = "right" }: { label: string; tip: string; a
   );
 }
 
+type Translate = ReturnType<typeof useTranslation>["t"];
+
+function phaseLabel(phase: PhaseText, depth: (meters: number) => string, t: Translate): ReactNode {
+  switch (phase.kind) {
+    case "descent":
+      return t("planChart.phase.descent");
+    case "bottom":
+      return t("planChart.phase.bottom");
+    case "surface":
+      return t("planResults.schedule.surface");
+    case "ascentTo":
+      return t("planResults.schedule.ascentTo", { depth: depth(phase.depth) });
+    case "stopAt":
+      return t("planResults.schedule.stopAt", { depth: depth(phase.depth) });
+    case "safetyStop":
+      return t("planChart.phase.safety_stop");
+    case "switch":
+      return `${phase.from} → ${phase.to}`;
+    case "gasSwitch":
+      return t("planChart.phase.gas_switch");
+    case "raw":
+      return phase.type;
+  }
+}
+
+/** The column heads with their explanations; the same for every plan of one kind. */
+const ScheduleHead = memo(function ScheduleHead({ setpointMode }: { setpointMode: boolean }) {
+  const { t } = useTranslation();
+  return (
+    <thead className="bg-surface-2 text-xs text-muted">
+      <tr className="border-b border-line">
+        <Header label={t("planResults.schedule.phase")} tip={t("planResults.schedule.phaseTip")} align="left" />
+        <Header label={t("planResults.schedule.depth")} tip={t("planResults.schedule.depthTip")} />
+        <Header label={t("planResults.schedule.duration")} tip={t("planResults.schedule.durationTip")} />
+        <Header label={t("planResults.schedule.runtime")} tip={t("planResults.schedule.runtimeTip")} />
+        {setpointMode ? (
+          <>
+            <Header
+              label={t("planResults.schedule.setpoint")}
+              tip={t("planResults.schedule.setpointTip")}
+              align="left"
+            />
+            <Header label={t("planResults.schedule.eqO2")} tip={t("planResults.schedule.eqO2Tip")} />
+          </>
+        ) : (
+          <Header label={t("planResults.schedule.gas")} tip={t("planResults.schedule.gasTip")} align="left" />
+        )}
+        <Header label={t("planResults.schedule.ppo2")} tip={t("planResults.schedule.ppo2Tip")} />
+        <Header
+          label={setpointMode ? t("planResults.schedule.o2") : t("planResults.schedule.gasUsed")}
+          tip={setpointMode ? t("planResults.schedule.o2Tip") : t("planResults.schedule.gasUsedTip")}
+        />
+      </tr>
+    </thead>
+  );
+});
+
+/** One phase of the plan; a row equal to the one drawn before keeps its object and is not redrawn. */
+const ScheduleRowView = memo(function ScheduleRowView({
+  row,
+  depthUnit,
+  setpointMode,
+}: {
+  row: ScheduleRow;
+  depthUnit: DepthUnit;
+  setpointMode: boolean;
+}) {
+  const { t } = useTranslation();
+  const depth = (m: number) => formatDepth(m, depthUnit);
+  const level = ppo2Level(row.ppo2);
+  return (
+    <tr
+      className="border-b border-line/60 last:border-b-0"
+      style={TINTED.has(row.type) ? { background: `${phaseColor(row.type)}14` } : undefined}
+      data-testid="schedule-row"
+      data-type={row.type}
+    >
+      <td className="whitespace-nowrap px-1 py-1.5 text-left @2xl:px-2">
+        <span className="inline-flex items-center gap-1.5 @2xl:gap-2">
+          <PhaseIcon type={row.type} />
+          <span data-testid="schedule-phase">{phaseLabel(row.phase, depth, t)}</span>
+        </span>
+      </td>
+      <td className="whitespace-nowrap px-1 py-1.5 @2xl:px-2 text-right" data-testid="schedule-depth">
+        {row.toDepth !== null ? `${depth(row.fromDepth)} → ${depth(row.toDepth)}` : depth(row.fromDepth)}
+      </td>
+      <td className="whitespace-nowrap px-1 py-1.5 @2xl:px-2 text-right">
+        {formatFixed(row.duration, 1)} <span className="text-muted">{unitSymbol("min")}</span>
+      </td>
+      <td className="whitespace-nowrap px-1 py-1.5 @2xl:px-2 text-right font-semibold">
+        {row.runtime} <span className="font-normal text-muted">{unitSymbol("min")}</span>
+      </td>
+      <td className="whitespace-nowrap px-1 py-1.5 @2xl:px-2 text-left" data-testid="schedule-gas">
+        {setpointMode && row.setpoint !== null ? (
+          <span className="font-semibold">{formatTrimmed(row.setpoint)}</span>
+        ) : (
+          <GasPill name={row.gasName} />
+        )}
+      </td>
+      {setpointMode ? (
+        <td className="whitespace-nowrap px-1 py-1.5 @2xl:px-2 text-right">
+          {row.equivalentO2 !== null ? `${Math.round(row.equivalentO2)}%` : "-"}
+        </td>
+      ) : null}
+      <td
+        className={`whitespace-nowrap px-1 py-1.5 @2xl:px-2 text-right ${LEVEL_TEXT[level]}`}
+        data-testid="schedule-ppo2"
+        data-level={level}
+      >
+        {formatFixed(row.ppo2, 2)}
+      </td>
+      <td className="whitespace-nowrap px-1 py-1.5 @2xl:px-2 text-right">
+        {row.gasUsed} <span className="text-muted">{unitSymbol("l")}</span>
+      </td>
+    </tr>
+  );
+});
+
 /** The runtime table: one row per phase of the plan, with totals; the diver's wet-slate schedule. */
 export function ScheduleTable({ plan, depthUnit, heading = true }: ScheduleTableProps) {
   const { t } = useTranslation();
   const segments = plan.segments;
-  const rows = useMemo(() => scheduleRows(segments), [segments]);
+  const rows = useKeptUnchanged(useMemo(() => scheduleRows(segments), [segments]));
   const totals = scheduleTotals(plan, rows);
   const setpointMode = isSetpointMode(segments);
   const min = unitSymbol("min");
   const L = unitSymbol("l");
-  const depth = (m: number) => formatDepth(m, depthUnit);
-
-  const phaseLabel = (phase: PhaseText): ReactNode => {
-    switch (phase.kind) {
-      case "descent":
-        return t("planChart.phase.descent");
-      case "bottom":
-        return t("planChart.phase.bottom");
-      case "surface":
-        return t("planResults.schedule.surface");
-      case "ascentTo":
-        return t("planResults.schedule.ascentTo", { depth: depth(phase.depth) });
-      case "stopAt":
-        return t("planResults.schedule.stopAt", { depth: depth(phase.depth) });
-      case "safetyStop":
-        return t("planChart.phase.safety_stop");
-      case "switch":
-        return `${phase.from} → ${phase.to}`;
-      case "gasSwitch":
-        return t("planChart.phase.gas_switch");
-      case "raw":
-        return phase.type;
-    }
-  };
-
-  const gasCell = (row: ScheduleRow) =>
-    setpointMode && row.setpoint !== null ? (
-      <span className="font-semibold">{formatTrimmed(row.setpoint)}</span>
-    ) : (
-      <GasPill name={row.gasName} />
-    );
 
   return (
     <div className="@container" data-testid="schedule-table">
@@ -113,78 +201,11 @@ export function ScheduleTable({ plan, depthUnit, heading = true }: ScheduleTable
       ) : null}
       <div className="overflow-x-auto rounded-md border border-line">
         <table className="w-full border-collapse text-xs tabular-nums @2xl:text-sm">
-          <thead className="bg-surface-2 text-xs text-muted">
-            <tr className="border-b border-line">
-              <Header label={t("planResults.schedule.phase")} tip={t("planResults.schedule.phaseTip")} align="left" />
-              <Header label={t("planResults.schedule.depth")} tip={t("planResults.schedule.depthTip")} />
-              <Header label={t("planResults.schedule.duration")} tip={t("planResults.schedule.durationTip")} />
-              <Header label={t("planResults.schedule.runtime")} tip={t("planResults.schedule.runtimeTip")} />
-              {setpointMode ? (
-                <>
-                  <Header
-                    label={t("planResults.schedule.setpoint")}
-                    tip={t("planResults.schedule.setpointTip")}
-                    align="left"
-                  />
-                  <Header label={t("planResults.schedule.eqO2")} tip={t("planResults.schedule.eqO2Tip")} />
-                </>
-              ) : (
-                <Header label={t("planResults.schedule.gas")} tip={t("planResults.schedule.gasTip")} align="left" />
-              )}
-              <Header label={t("planResults.schedule.ppo2")} tip={t("planResults.schedule.ppo2Tip")} />
-              <Header
-                label={setpointMode ? t("planResults.schedule.o2") : t("planResults.schedule.gasUsed")}
-                tip={setpointMode ? t("planResults.schedule.o2Tip") : t("planResults.schedule.gasUsedTip")}
-              />
-            </tr>
-          </thead>
+          <ScheduleHead setpointMode={setpointMode} />
           <tbody>
-            {rows.map((row, i) => {
-              const level = ppo2Level(row.ppo2);
-              return (
-                <tr
-                  key={i}
-                  className="border-b border-line/60 last:border-b-0"
-                  style={TINTED.has(row.type) ? { background: `${phaseColor(row.type)}14` } : undefined}
-                  data-testid="schedule-row"
-                  data-type={row.type}
-                >
-                  <td className="whitespace-nowrap px-1 py-1.5 text-left @2xl:px-2">
-                    <span className="inline-flex items-center gap-1.5 @2xl:gap-2">
-                      <PhaseIcon type={row.type} />
-                      <span data-testid="schedule-phase">{phaseLabel(row.phase)}</span>
-                    </span>
-                  </td>
-                  <td className="whitespace-nowrap px-1 py-1.5 @2xl:px-2 text-right" data-testid="schedule-depth">
-                    {row.toDepth !== null ? `${depth(row.fromDepth)} → ${depth(row.toDepth)}` : depth(row.fromDepth)}
-                  </td>
-                  <td className="whitespace-nowrap px-1 py-1.5 @2xl:px-2 text-right">
-                    {formatFixed(row.duration, 1)} <span className="text-muted">{min}</span>
-                  </td>
-                  <td className="whitespace-nowrap px-1 py-1.5 @2xl:px-2 text-right font-semibold">
-                    {row.runtime} <span className="font-normal text-muted">{min}</span>
-                  </td>
-                  <td className="whitespace-nowrap px-1 py-1.5 @2xl:px-2 text-left" data-testid="schedule-gas">
-                    {gasCell(row)}
-                  </td>
-                  {setpointMode ? (
-                    <td className="whitespace-nowrap px-1 py-1.5 @2xl:px-2 text-right">
-                      {row.equivalentO2 !== null ? `${Math.round(row.equivalentO2)}%` : "-"}
-                    </td>
-                  ) : null}
-                  <td
-                    className={`whitespace-nowrap px-1 py-1.5 @2xl:px-2 text-right ${LEVEL_TEXT[level]}`}
-                    data-testid="schedule-ppo2"
-                    data-level={level}
-                  >
-                    {formatFixed(row.ppo2, 2)}
-                  </td>
-                  <td className="whitespace-nowrap px-1 py-1.5 @2xl:px-2 text-right">
-                    {row.gasUsed} <span className="text-muted">{L}</span>
-                  </td>
-                </tr>
-              );
-            })}
+            {rows.map((row, i) => (
+              <ScheduleRowView key={i} row={row} depthUnit={depthUnit} setpointMode={setpointMode} />
+            ))}
           </tbody>
           <tfoot className="bg-surface-2 font-semibold">
             <tr className="border-t border-line" data-testid="schedule-totals">

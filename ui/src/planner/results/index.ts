@@ -4,3 +4,4 @@ export { PlanKeyFigures, type PlanKeyFiguresProps } from "./PlanKeyFigures";
 export { MessagesPanel, type MessagesPanelProps } from "./MessagesPanel";
 export { ProfileChart, type ProfileChartProps, type ChartVariant } from "../../chart/ProfileChart";
 export { sampleProfile, chartAxes, type ChartSample } from "../../chart/sampling";
+export { keepUnchanged, useKeptUnchanged } from "./keepUnchanged";
