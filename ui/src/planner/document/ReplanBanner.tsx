@@ -4,6 +4,18 @@ import { Card } from "../../shell/components/Card";
 import { formatDepth, formatFixed, formatTrimmed, type DepthUnit } from "../display";
 import type { ReplanOrigin } from "../state/types";
 
+/** "Ascent from minute N of <dive> at D m": what a plan continued from a logged dive is called. */
+export function replanTitle(
+  t: (key: string, values: Record<string, unknown>) => string,
+  replan: ReplanOrigin,
+  depthUnit: DepthUnit,
+): string {
+  const depth = formatDepth(replan.input.maxDepth, depthUnit);
+  return replan.minute === null
+    ? t("planner.replan.titleNoMinute", { name: replan.name, depth })
+    : t("planner.replan.title", { minute: formatTrimmed(replan.minute, 2), name: replan.name, depth });
+}
+
 /**
  * The heading of a plan continued from a logged dive, with what it keeps fixed: the start depth, the
  * tissues and the oxygen figures the logged dive had reached.
@@ -12,10 +24,7 @@ export function ReplanBanner({ replan, depthUnit }: { replan: ReplanOrigin; dept
   const { t } = useTranslation();
   const { input } = replan;
   const depth = formatDepth(input.maxDepth, depthUnit);
-  const title =
-    replan.minute === null
-      ? t("planner.replan.titleNoMinute", { name: replan.name, depth })
-      : t("planner.replan.title", { minute: formatTrimmed(replan.minute, 2), name: replan.name, depth });
+  const title = replanTitle(t, replan, depthUnit);
   const row = (label: string, value: string, testId: string) => (
     <div className="flex flex-col">
       <dt className="text-xs text-muted">{label}</dt>

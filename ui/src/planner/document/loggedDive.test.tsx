@@ -1,7 +1,7 @@
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { act, fireEvent, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen } from "@testing-library/react";
 import { MemoryRouter } from "react-router-dom";
 import { beforeAll, beforeEach, describe, expect, it } from "vitest";
 import {
@@ -16,6 +16,8 @@ import {
 import { loadTestEngine } from "../../test/engine";
 import { DivePlanner } from "../DivePlanner";
 import { openReplanInPlanner, setLoggedDiveAsPreviousDive } from "../index";
+import { buildPlanFile, readPlanFileText } from "../planFile/planFile";
+import { PlanReport } from "../report/PlanReport";
 import { draftKey, draftOf, parseDraft, stateFromDraft } from "../state/draft";
 import { initialPlannerInputs, initialPlannerState, plannerReducer, type PlannerAction } from "../state/reducer";
 import { buildPlanInput, computePlan } from "../state/request";
@@ -92,6 +94,16 @@ describe("an ascent continued from a logged dive", () => {
         return run(initialPlannerState(false), { type: "loadSnapshot", snapshot: inputsFromPlanDocument(doc, s) });
       },
     ],
+    [
+      "a plan file",
+      (s: PlannerState) => {
+        const file = buildPlanFile(s, computePlan(s), "Ascent")!;
+        const reading = readPlanFileText(JSON.stringify(file));
+        if (!("document" in reading)) throw new Error(`unreadable plan file: ${reading.problem}`);
+        const snapshot = inputsFromPlanDocument(reading.document, initialPlannerInputs(false));
+        return run(initialPlannerState(false), { type: "loadSnapshot", snapshot });
+      },
+    ],
   ])("comes back from %s as the same request, still marked as continued", (_, roundTrip) => {
     const back = roundTrip(replanState());
     expect(back.replan).toMatchObject({ name: "Wreck", minute: 20 });
@@ -119,6 +131,14 @@ describe("an ascent continued from a logged dive", () => {
   ])("keeps its %s fixed", (_, action) => {
     const state = replanState();
     expect(buildPlanInput(run(state, action))).toEqual(replan.input);
+  });
+
+  it("is named in the printed report", () => {
+    const state = replanState();
+    render(
+      <PlanReport inputs={state} result={computePlan(state)!.result} title={null} sections={{}} now={new Date()} />,
+    );
+    expect(screen.getByTestId("report-replan").textContent).toBe("Ascent from minute 20 of Wreck at 40 m");
   });
 
   it("takes new settings and tanks into the same start", () => {

@@ -16,6 +16,7 @@ import { verdictOf } from "../results/verdict";
 import { tileLevel } from "../results/safety";
 import { ContingencyReport } from "../contingencies/ContingencyReport";
 import { buildPlanInput } from "../state/request";
+import { replanTitle } from "../document/ReplanBanner";
 
 export interface PlanReportProps {
   inputs: PlannerInputs;
@@ -209,6 +210,13 @@ export const PlanReport = forwardRef<HTMLDivElement, PlanReportProps>(function P
       {title ? (
         <section data-report-section className="pb-3">
           <h1 className="text-2xl font-bold">{title}</h1>
+        </section>
+      ) : null}
+      {inputs.replan ? (
+        <section data-report-section className="pb-3">
+          <p className="text-base font-semibold" data-testid="report-replan">
+            {replanTitle(t, inputs.replan, unit)}
+          </p>
         </section>
       ) : null}
       <section data-report-section className="flex items-start justify-between pb-5">
