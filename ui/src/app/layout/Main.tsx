@@ -3,7 +3,6 @@ import { Menu, X } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { useLocation } from "react-router-dom";
 import { engineSettled } from "../../engine/engine";
-import { Spinner } from "../../shell/components";
 import { NotFound } from "../NotFound";
 import { capitaliseWords, headerScreenFor, type MainScreenId } from "../routing/screenRegistry";
 import { SCREENS } from "../routing/screens";
@@ -21,6 +20,18 @@ const SCREEN_COMPONENTS = new Map<MainScreenId, LazyExoticComponent<ComponentTyp
     lazy(() => Promise.all([r.load(), engineSettled()]).then(([component]) => ({ default: component }))),
   ]),
 );
+
+/** While a screen's code and the engine load: the quiet outline of a screen, not a spinner. */
+function ScreenPlaceholder() {
+  return (
+    <div role="status" aria-busy="true" className="mx-auto max-w-6xl space-y-4 motion-safe:animate-pulse">
+      <span className="sr-only">…</span>
+      {["h-12", "h-40", "h-64"].map((height) => (
+        <div key={height} className={`${height} rounded-lg border border-line bg-surface-1`} />
+      ))}
+    </div>
+  );
+}
 
 /** The fields a diver types into, in the order a skip link looks for the first one. */
 const FIELDS =
@@ -117,13 +128,7 @@ export function Main({ screen }: { screen: MainScreenId | "notFound" }) {
           onScroll={(e) => setScrolled(e.currentTarget.scrollTop > HEADER_SCROLL_THRESHOLD_PX)}
         >
           {Screen ? (
-            <Suspense
-              fallback={
-                <div className="flex justify-center py-16">
-                  <Spinner />
-                </div>
-              }
-            >
+            <Suspense fallback={<ScreenPlaceholder />}>
               <Screen />
             </Suspense>
           ) : (
