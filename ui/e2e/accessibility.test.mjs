@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { describe, test } from "node:test";
 import { appForTests, repoRoot, signedInPreset } from "./harness.mjs";
-import { TOUR_PLAN, tourAccount } from "./screenTour.mjs";
+import { TOUR_PLAN, tourAccount, tourScreens } from "./screenTour.mjs";
 
 const AXE = join(repoRoot, "ui/node_modules/axe-core/axe.min.js");
 const BLOCKING = new Set(["serious", "critical"]);
@@ -273,6 +273,19 @@ describe("accessibility: every screen and dialog in both themes", () => {
         }
         await axe.check(title ?? "not found");
       }
+      axe.done();
+    });
+
+    test(`replay of a logged dive (${theme})`, async () => {
+      const screen = tourScreens({ planId, shareToken }).find((row) => row.name === "replay");
+      const page = await shared.app.newPage(screen.path, { preset: preset(theme) });
+      const axe = checker(page, theme);
+      await screen.ready(page);
+      await page.getByTestId("replay-saved-plan").selectOption({ label: TOUR_PLAN.name });
+      await page.getByTestId("replay-compare-problem").or(page.getByTestId("replay-comparison")).waitFor();
+      await page.getByTestId("replay-replan-button").click();
+      await page.getByTestId("replay-replan-summary").waitFor();
+      await axe.check("replay: figures, chart, comparison and replan");
       axe.done();
     });
 
