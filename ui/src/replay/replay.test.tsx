@@ -6,7 +6,7 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { AccountServiceClient } from "../account/client/AccountServiceClient";
 import { AuthProvider } from "../account/session/AuthSession";
 import type { SessionBackup } from "../account/session/sessionStore";
-import { replayLoggedDive } from "../engine/engine";
+import { calculateDivePlan, replayLoggedDive } from "../engine/engine";
 import type { PlanMessage } from "../engine/types";
 import { SUPPORTED_LANGUAGES, setLanguage } from "../i18n";
 import i18next from "i18next";
@@ -137,6 +137,66 @@ describe("the replay screen", { timeout: 60000 }, () => {
       },
     ]);
     await waitFor(() => expect(screen.queryByTestId("replay-open-planner")).toBeNull());
+  });
+});
+
+describe("plan against actual", { timeout: 60000 }, () => {
+  const input = {
+    maxDepth: 18,
+    bottomTime: 40,
+    tanks: [{ id: "t1", name: "Back Gas", gas: { o2: 21 }, volume: 24, startPressure: 230, reservePressure: 50 }],
+    diverProfile: {},
+  };
+  const planFile = (body: object) => JSON.stringify({ format: "vodozor-plan", formatVersion: 1, ...body });
+
+  it("tables a plan file's plan beside the logged dive, and names what is wrong with a file that is not one", async () => {
+    renderScreen();
+    await openFile("two-dives.ssrf", fixture("two-dives.ssrf"));
+    fireEvent.click(screen.getByRole("button", { name: "Replay dive 2" }));
+    const chooser = screen.getByTestId("replay-plan-file");
+    const choose = async (name: string, text: string) => {
+      await act(async () => {
+        fireEvent.change(chooser, { target: { files: [new File([text], name)] } });
+      });
+    };
+    const refused: [string, string, string][] = [
+      ["notes.txt", "just words", "This file does not hold a Vodozor dive plan."],
+      ["bare.json", JSON.stringify(input), "This file does not hold a Vodozor dive plan."],
+      [
+        "other.json",
+        JSON.stringify({ format: "other", formatVersion: 1, input }),
+        "This file is not a Vodozor plan file.",
+      ],
+      [
+        "newer.json",
+        planFile({ formatVersion: 99, input }),
+        "This plan file was written by a newer version of Vodozor and cannot be read.",
+      ],
+    ];
+    for (const [name, text, message] of refused) {
+      await choose(name, text);
+      expect(screen.getByTestId("replay-compare-problem").textContent, name).toBe(message);
+      expect(screen.queryByTestId("replay-comparison"), name).toBeNull();
+    }
+    await choose("reef.vodozor.json", planFile({ document: {}, input }));
+    const plan = calculateDivePlan(input);
+    const row = (key: string) =>
+      [...screen.getByTestId(`replay-compare-${key}`).querySelectorAll("th, td")].map((c) => c.textContent);
+    expect(row("runtime")).toEqual([
+      "Runtime",
+      `${plan.totalRuntime.toFixed(1)} min`,
+      "46.0 min",
+      `${plan.totalRuntime > 46 ? "−" : "+"}${Math.abs(46 - plan.totalRuntime).toFixed(1)} min`,
+    ]);
+    expect(row("otu")[1]).toBe(String(plan.otuUnits));
+    // The log's air tank against the plan's air: the litres the log's pressures give and those the plan books.
+    expect(row("gas-cylinder-1")).toEqual([
+      "Gas used, Air",
+      `${plan.tankConsumption[0].gasUsed} L`,
+      "1332 L",
+      expect.stringMatching(/^[+−]\d+ L$/),
+    ]);
+    expect(screen.queryByTestId("replay-compare-problem")).toBeNull();
   });
 });
 
