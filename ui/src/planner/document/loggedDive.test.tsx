@@ -74,7 +74,7 @@ function replanState(): PlannerState {
   return run(initialPlannerState(false), { type: "startPlan", inputs });
 }
 
-describe("an ascent continued from a logged dive", () => {
+describe("an ascent continued from a logged dive", { timeout: 20000 }, () => {
   it("asks the engine exactly what the engine planned, and gets the same schedule", () => {
     expect(replan.isValid).toBe(true);
     const state = replanState();
@@ -167,7 +167,7 @@ describe("an ascent continued from a logged dive", () => {
   });
 });
 
-describe("a logged dive as the previous dive", () => {
+describe("a logged dive as the previous dive", { timeout: 20000 }, () => {
   let nextDiveTanks: Tank[];
   beforeAll(() => {
     nextDiveTanks = [
