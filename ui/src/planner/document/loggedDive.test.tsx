@@ -253,6 +253,18 @@ describe("the planner screen taking a logged dive from the frame", { timeout: 20
     expect(stored?.inputs.replan?.name).toBe("Wreck");
   });
 
+  it("after a continued ascent, starts the next dive as a new plan following the logged dive", async () => {
+    await openPlanner();
+    // A new planner holds nothing to lose: no question.
+    act(() => openReplanInPlanner({ input: replan.input, name: "Wreck", minute: 20 }));
+    await screen.findByTestId("replan-banner");
+    act(() => setLoggedDiveAsPreviousDive(logged()));
+    fireEvent.click(await screen.findByTestId("confirm-handoff-plan"));
+    expect(screen.queryByTestId("replan-banner")).toBeNull();
+    expect(screen.getByTestId("previous-logged-dive").textContent).toContain("After Wreck");
+    expect(screen.getByTestId("circuit-switch")).toBeTruthy();
+  });
+
   it("shows a logged dive handed over as the previous dive, with the surface interval", async () => {
     setLoggedDiveAsPreviousDive(logged());
     await openPlanner();
