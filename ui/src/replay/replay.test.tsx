@@ -110,14 +110,28 @@ describe("the replay screen", { timeout: 60000 }, () => {
     }
   });
 
-  it("says what is wrong with a dive of a file that cannot be replayed", async () => {
+  // The first dive of the UDDF log damaged: the list says why it cannot be replayed, and the other
+  // dive, the only one left, is replayed at once.
+  it.each([
+    ["a depth out of range", ["<depth>40.0</depth>", "<depth>2000</depth>"], /depth of 2000 m, outside 0 to 350 m/],
+    [
+      "samples out of order",
+      ["<divetime>90</divetime>", "<divetime>50</divetime>"],
+      /sample 4 at minute 0\.83 does not come after minute 1/,
+    ],
+    [
+      "a switch to an unknown gas",
+      ['<switchmix ref="ean50"/>', '<switchmix ref="ean99"/>'],
+      /switches to the gas "ean99"/,
+    ],
+    ["a value that is no number", ["<depth>40.0</depth>", "<depth>forty</depth>"], /the depth "forty" is not a number/],
+  ])("says what is wrong with a dive: %s", async (_, [from, to], message) => {
     renderScreen();
-    const uddf = fixture("two-dives.uddf");
-    const deep = uddf.replace("<depth>40.0</depth>", "<depth>2000</depth>");
-    await openFile("deep.uddf", deep);
-    // Only one dive is left to replay: it is chosen at once; the other says why it is not.
-    expect(screen.getByTestId("replay-dive-1").textContent).toMatch(/depth of 2000 m, outside 0 to 350 m/);
-    expect(screen.getByTestId("replay-runtime")).toBeTruthy();
+    await openFile("damaged.uddf", fixture("two-dives.uddf").replace(from, to));
+    const row = screen.getByTestId("replay-dive-1").textContent ?? "";
+    expect(row).toMatch(message);
+    expect(row).not.toMatch(/replay\.|\{\{/);
+    expect(screen.getByTestId("replay-result").textContent).toContain("damaged.uddf · dive 2");
   });
 
   it("hands the replayed dive to the planner with its tissues, oxygen figures and end time", async () => {
