@@ -4,7 +4,7 @@ import { unitSymbol } from "../i18n";
 import { Upload } from "lucide-react";
 import { formatFixed, type DepthUnit } from "../chart/display";
 import { LoggedProfileChart } from "../chart/LoggedProfileChart";
-import { listLoggedDives, replanFromLoggedDive, replayLoggedDive } from "../engine/engine";
+import { feetToMeters, listLoggedDives, replanFromLoggedDive, replayLoggedDive } from "../engine/engine";
 import type {
   DivePlanInput,
   Environment,
@@ -92,12 +92,13 @@ export function ReplayScreen({ onOpenReplan, onUseAsPreviousDive }: ReplayScreen
   const [minuteText, setMinuteText] = useState("");
   const [replan, setReplan] = useState<LoggedDiveReplan | null>(null);
 
-  const altitude = Number(altitudeText.replace(",", "."));
-  const altitudeValid = altitudeText.trim() !== "" && Number.isFinite(altitude) && altitude >= 0;
-  const environment = useMemo<Environment>(
-    () => ({ waterType, altitude: altitudeValid ? altitude : 0 }),
-    [waterType, altitude, altitudeValid],
-  );
+  // The altitude is typed in the diver's length unit, as the planner takes it.
+  const altitudeTyped = Number(altitudeText.replace(",", "."));
+  const altitudeValid = altitudeText.trim() !== "" && Number.isFinite(altitudeTyped) && altitudeTyped >= 0;
+  const environment = useMemo<Environment>(() => {
+    const typed = altitudeValid ? altitudeTyped : 0;
+    return { waterType, altitude: depthUnit === "feet" ? feetToMeters(typed) : typed };
+  }, [waterType, altitudeTyped, altitudeValid, depthUnit]);
 
   const message = (m: PlanMessage | undefined) => (m ? logMessageText(m, t) : t("replay.errors.unknown"));
 
@@ -205,7 +206,7 @@ export function ReplayScreen({ onOpenReplan, onUseAsPreviousDive }: ReplayScreen
           />
           <TextField
             label={t("replay.settings.altitude")}
-            unit={unitSymbol("m")}
+            unit={unitSymbol(depthUnit === "feet" ? "ft" : "m")}
             inputMode="decimal"
             value={altitudeText}
             onChange={(e) => setAltitudeText(e.target.value)}

@@ -7,7 +7,7 @@ import { AccountServiceClient } from "../account/client/AccountServiceClient";
 import { AuthProvider } from "../account/session/AuthSession";
 import type { SessionBackup } from "../account/session/sessionStore";
 import { calculateDivePlan, replayLoggedDive } from "../engine/engine";
-import type { PlanMessage } from "../engine/types";
+import type { DivePlanInput, PlanMessage } from "../engine/types";
 import { SUPPORTED_LANGUAGES, setLanguage } from "../i18n";
 import i18next from "i18next";
 import { loadTestEngine } from "../test/engine";
@@ -193,7 +193,8 @@ describe("plan against actual", { timeout: 60000 }, () => {
       expect(screen.queryByTestId("replay-comparison"), name).toBeNull();
     }
     await choose("reef.vodozor.json", planFile({ document: {}, input }));
-    const plan = calculateDivePlan(input);
+    // The engine fills in what the file leaves out of each tank.
+    const plan = calculateDivePlan(input as unknown as DivePlanInput);
     const row = (key: string) =>
       [...screen.getByTestId(`replay-compare-${key}`).querySelectorAll("th, td")].map((c) => c.textContent);
     expect(row("runtime")).toEqual([
