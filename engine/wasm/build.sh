@@ -39,15 +39,27 @@ mapfile -t sources < <(find engine/src -name '*.cpp' | LC_ALL=C sort)
 sources+=(engine/wasm/bindings.cpp)
 cxxflags=(-std=c++20 -O2 -fwasm-exceptions -Wall -Wextra -Wpedantic -Iengine/include -Iengine/src
   -I"$include")
+# call.js is the module's call(name, argumentsJson), on the exports of bindings.cpp.
 linkflags=(-O2 -fwasm-exceptions -lembind -sMODULARIZE -sEXPORT_ES6 -sENVIRONMENT=web
-  -sALLOW_MEMORY_GROWTH -sEXPORT_NAME=createVodozorEngine)
+  -sALLOW_MEMORY_GROWTH -sEXPORT_NAME=createVodozorEngine --post-js engine/wasm/call.js)
+# Further flags for trying a variant into another OUTDIR (word-split):
+#   VODOZOR_WASM_CXXFLAGS="-O3" VODOZOR_WASM_LINKFLAGS="--profiling-funcs" engine/wasm/build.sh /tmp/v
+read -ra extra <<<"${VODOZOR_WASM_CXXFLAGS:-}"
+cxxflags+=("${extra[@]}")
+read -ra extra <<<"${VODOZOR_WASM_LINKFLAGS:-}"
+linkflags+=("${extra[@]}")
 
 newest_header=$(find engine/include engine/src -name '*.hpp' -printf '%T@\n' | sort -n | tail -1)
 object_of() { local s=${1//\//_}; echo "$objects/${s%.cpp}.o"; }
+# Objects made with other compiler flags are all rebuilt; other link flags relink.
+flags_now="$(printf '%s\n' "${cxxflags[@]}")"
+flags_stamp="$out/cxxflags.txt"
+same_flags=0
+[ -f "$flags_stamp" ] && [ "$(cat "$flags_stamp")" = "$flags_now" ] && same_flags=1
 stale=()
 for source in "${sources[@]}"; do
   object=$(object_of "$source")
-  if [ ! -f "$object" ] || [ "$source" -nt "$object" ] ||
+  if ((!same_flags)) || [ ! -f "$object" ] || [ "$source" -nt "$object" ] ||
     awk -v h="${newest_header:-0}" -v o="$(stat -c %Y "$object")" 'BEGIN { exit !(h > o) }'; then
     stale+=("$source")
   fi
@@ -68,10 +80,13 @@ try_build() {
       while (($(jobs -rp | wc -l) >= 2)); do wait -n || return 1; done
     done
     while (($(jobs -rp | wc -l) > 0)); do wait -n || return 1; done
+    printf '%s\n' "$flags_now" >"$flags_stamp"
   fi
   local list="$out/sources.txt" wasm="$out/vodozor-engine.wasm" relink=0
-  printf '%s\n' "${sources[@]}" >"$list.new"
-  if ! cmp -s "$list.new" "$list" || [ ! -f "$wasm" ] || [ ! -f "$out/vodozor-engine.mjs" ]; then
+  # The link flags are part of what the module is made from.
+  printf '%s\n' "${sources[@]}" "${linkflags[@]}" >"$list.new"
+  if ! cmp -s "$list.new" "$list" || [ ! -f "$wasm" ] || [ ! -f "$out/vodozor-engine.mjs" ] ||
+    [ engine/wasm/call.js -nt "$wasm" ]; then
     relink=1
   else
     for source in "${sources[@]}"; do
