@@ -37,10 +37,14 @@ mkdir -p "$objects" "$include"
 
 mapfile -t sources < <(find engine/src -name '*.cpp' | LC_ALL=C sort)
 sources+=(engine/wasm/bindings.cpp)
-cxxflags=(-std=c++20 -O2 -fwasm-exceptions -Wall -Wextra -Wpedantic -Iengine/include -Iengine/src
-  -I"$include")
+# Link-time optimisation over the engine and the C/C++ libraries (Debian's cache holds them as
+# bitcode too), then binaryen's -O3: it inlines the library's small string members into the JSON
+# writing, which the libraries' prebuilt objects otherwise call one by one. About half the time of
+# a plan by name; see the README's performance section.
+cxxflags=(-std=c++20 -O2 -flto -fwasm-exceptions -Wall -Wextra -Wpedantic -Iengine/include
+  -Iengine/src -I"$include")
 # call.js is the module's call(name, argumentsJson), on the exports of bindings.cpp.
-linkflags=(-O2 -fwasm-exceptions -lembind -sMODULARIZE -sEXPORT_ES6 -sENVIRONMENT=web
+linkflags=(-O3 -flto -fwasm-exceptions -lembind -sMODULARIZE -sEXPORT_ES6 -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH -sEXPORT_NAME=createVodozorEngine --post-js engine/wasm/call.js)
 # Further flags for trying a variant into another OUTDIR (word-split):
 #   VODOZOR_WASM_CXXFLAGS="-O3" VODOZOR_WASM_LINKFLAGS="--profiling-funcs" engine/wasm/build.sh /tmp/v
