@@ -9,6 +9,8 @@
 //   engine  — the engine call with its bailout (the planner's compute-start → compute-end marks),
 //   figures — until the frame with the new runtime table and key figures is painted,
 //   chart   — until the frame with the redrawn profile chart is painted (the whole result).
+// Beside these wall-clock times, the page's main-thread processor time over the same spans (from
+// Chromium's trace: its tasks' thread time), which a machine busy with other work inflates far less.
 // Medians and 95th percentiles over the runs are printed.
 //
 // Cold start: a fresh browser (new profile, empty cache) opens the planner on the first plan's
@@ -111,23 +113,67 @@ function armProbe() {
   });
 }
 
+/**
+ * Records Chromium's trace of the page; stop() answers the trace times of the compute-start marks
+ * and cpu(start, ms): the main thread's processor time, in ms, of the tasks begun from just before
+ * `start` until `ms` later.
+ */
+async function startTrace(page) {
+  const cdp = await page.context().newCDPSession(page);
+  const events = [];
+  cdp.on("Tracing.dataCollected", ({ value }) => events.push(...value));
+  await cdp.send("Tracing.start", {
+    categories: "toplevel,disabled-by-default-devtools.timeline,blink.user_timing",
+    transferMode: "ReportEvents",
+  });
+  return {
+    async stop() {
+      const complete = new Promise((resolve) => cdp.once("Tracing.tracingComplete", resolve));
+      await cdp.send("Tracing.end");
+      await complete;
+      await cdp.detach();
+      const main = events.find((e) => e.name === "thread_name" && e.args?.name === "CrRendererMain");
+      const onMain = events.filter((e) => e.pid === main.pid && e.tid === main.tid);
+      const starts = onMain
+        .filter((e) => e.name === "planner:compute-start")
+        .map((e) => e.ts)
+        .sort((a, b) => a - b);
+      // Outermost tasks only (a task's own events nest inside it); the mark falls inside its timer task.
+      const tasks = onMain.filter((e) => e.ph === "X" && e.name === "ThreadControllerImpl::RunTask" && e.tdur >= 0);
+      const cpu = (start, ms) =>
+        tasks.filter((t) => t.ts >= start - 2000 && t.ts < start + ms * 1000).reduce((sum, t) => sum + t.tdur, 0) /
+        1000;
+      return { starts, cpu };
+    },
+  };
+}
+
 async function measure(page, { depth, times }) {
   await page.getByTestId("depth-input").fill(String(depth));
   await page.getByTestId("time-input").fill(String(times[0]));
   await page.getByTestId("schedule-figures").waitFor();
   await page.locator('[data-testid="profile-chart"][data-variant="screen"] .recharts-area-curve').waitFor();
   const samples = [];
+  const trace = await startTrace(page);
   for (let i = 0; i < WARM_UP + runs; i++) {
     const probe = page.evaluate(armProbe);
     await page.getByTestId("time-input").fill(String(times[(i + 1) % 2]));
     const timing = await probe;
     if (i >= WARM_UP) samples.push(timing);
   }
+  const { starts, cpu } = await trace.stop();
+  const measured = starts.slice(WARM_UP);
+  samples.forEach((s, i) => {
+    s.cpuFigures = cpu(measured[i], s.figures);
+    s.cpuChart = cpu(measured[i], s.chart);
+  });
   return {
     runs: samples.length,
     engine: summarise(samples, "engine"),
     figures: summarise(samples, "figures"),
     chart: summarise(samples, "chart"),
+    cpuFigures: summarise(samples, "cpuFigures"),
+    cpuChart: summarise(samples, "cpuChart"),
   };
 }
 
@@ -243,7 +289,8 @@ try {
     console.log("ms after the recompute delay, median (95th percentile):");
     for (const r of results)
       console.log(
-        `  ${r.plan}: engine ${both(r.engine)}, figures ${both(r.figures)}, chart ${both(r.chart)} (${r.runs} runs)`,
+        `  ${r.plan}: engine ${both(r.engine)}, figures ${both(r.figures)}, chart ${both(r.chart)}; ` +
+          `main-thread processor time to figures ${both(r.cpuFigures)}, to chart ${both(r.cpuChart)} (${r.runs} runs)`,
       );
     if (cold)
       console.log(
