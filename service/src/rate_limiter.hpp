@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "database.hpp"
+#include "store/database.hpp"
 
 namespace vodozor::service {
 

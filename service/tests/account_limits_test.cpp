@@ -6,10 +6,10 @@
 #include <functional>
 #include <future>
 
-#include "database.hpp"
 #include "rate_limiter.hpp"
 #include "routes/context.hpp"
 #include "security.hpp"
+#include "store/database.hpp"
 #include "test_support.hpp"
 
 namespace vodozor::service::testing {

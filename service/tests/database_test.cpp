@@ -1,8 +1,9 @@
 // The storage layer: read connections beside the writer, and statements kept for reuse.
 #include <future>
 
-#include "database.hpp"
 #include "security.hpp"
+#include "store/migrations.hpp"
+#include "store/sqlite_database.hpp"
 #include "test_support.hpp"
 
 namespace vodozor::service::testing {
@@ -161,7 +162,7 @@ TEST_F(DatabaseTest, AnOlderFileIsMovedUpOnOpening) {
   EXPECT_EQ(shared.integer(2), 1);
   auto version = db.prepare("PRAGMA user_version");
   ASSERT_TRUE(version.step());
-  EXPECT_EQ(version.integer(0), 6);
+  EXPECT_EQ(version.integer(0), static_cast<std::int64_t>(migrations().size()));
 }
 
 }  // namespace

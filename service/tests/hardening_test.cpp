@@ -6,7 +6,7 @@
 #include <stb/stb_image_write.h>
 #include <zlib.h>
 
-#include "database.hpp"
+#include "store/sqlite_database.hpp"
 #include "test_support.hpp"
 
 namespace vodozor::service::testing {

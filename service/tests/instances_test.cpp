@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "database.hpp"
+#include "store/postgres_database.hpp"
 #include "test_support.hpp"
 
 namespace vodozor::service::testing {

@@ -1,8 +1,8 @@
 // What the service keeps of the text people type: e-mail addresses compared and stored
 // case-folded (accounts made before still sign in), names without control or direction
 // characters, diver-profile numbers within the planner's ranges.
-#include "database.hpp"
 #include "security.hpp"
+#include "store/database.hpp"
 #include "test_support.hpp"
 
 namespace vodozor::service::testing {

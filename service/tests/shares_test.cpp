@@ -1,7 +1,7 @@
 // Shared plans over HTTP: the owner lists and revokes them, tokens are stored only as digests,
 // and links given before tokens were hashed keep working once the database is moved up.
-#include "database.hpp"
 #include "security.hpp"
+#include "store/database.hpp"
 #include "test_support.hpp"
 
 namespace vodozor::service::testing {

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <vector>
 
-#include "database.hpp"
+#include "store/database.hpp"
 
 namespace vodozor::service::testing {
 

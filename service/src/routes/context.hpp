@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "../database.hpp"
 #include "../http.hpp"
 #include "../mailer.hpp"
 #include "../rate_limiter.hpp"
 #include "../request_body.hpp"
 #include "../security.hpp"
+#include "../store/database.hpp"
 #include "vodozor/service/server.hpp"
 
 namespace vodozor::service::detail {

@@ -2,6 +2,8 @@
 #include "profile.hpp"
 #include "sessions.hpp"
 
+#include <vodozor/plan_records.hpp>
+
 #include <cmath>
 #include <vector>
 
@@ -15,26 +17,35 @@ struct ProfileField {
   Kind kind;
   Json fallback;
 };
-// The diver profile a new account starts with: the planner's default settings, metric.
+// A default figure as the profile has always sent it: whole numbers without a fraction ("20").
+Json figure(double value) {
+  if (value == std::trunc(value) && std::abs(value) < 1e15) return static_cast<std::int64_t>(value);
+  return value;
+}
+
+// The diver profile a new account starts with: the planner's own default settings, read from
+// the engine so that the numbers are written once.
 const std::vector<ProfileField>& profileFields() {
+  static const PlannerSettings planner;
   static const std::vector<ProfileField> fields = {
-      {"measurement_system", Kind::System, "metric"},
-      {"sac_rate", Kind::Number, 20},
-      {"deco_sac_rate", Kind::Number, 15},
-      {"gf_low", Kind::Number, 30},
-      {"gf_high", Kind::Number, 70},
-      {"active_ppo2", Kind::Number, 1.4},
-      {"deco_ppo2", Kind::Number, 1.6},
-      {"descent_speed", Kind::Number, 18},
-      {"ascent_speed", Kind::Number, 9},
-      {"ascent_speed_between_deco_stops", Kind::Number, 3},
-      {"last_stop_depth", Kind::Number, 3},
-      {"deco_stops_distance", Kind::Number, 3},
-      {"gas_switch_duration", Kind::Number, 1},
-      {"switch_deco_gas_on_mod", Kind::Boolean, true},
-      {"switch_deco_gas_at_first_stop", Kind::Boolean, false},
-      {"round_stops_to_minutes", Kind::Boolean, true},
-      {"descent_included_in_bottom_time", Kind::Boolean, false},
+      {"measurement_system", Kind::System, planner.useImperial ? "imperial" : "metric"},
+      {"sac_rate", Kind::Number, figure(planner.sacRate)},
+      {"deco_sac_rate", Kind::Number, figure(planner.decoSacRate)},
+      {"gf_low", Kind::Number, figure(planner.gfLow)},
+      {"gf_high", Kind::Number, figure(planner.gfHigh)},
+      {"active_ppo2", Kind::Number, figure(planner.activePpo2)},
+      {"deco_ppo2", Kind::Number, figure(planner.decoPpo2)},
+      {"descent_speed", Kind::Number, figure(planner.descentSpeed)},
+      {"ascent_speed", Kind::Number, figure(planner.ascentSpeed)},
+      {"ascent_speed_between_deco_stops", Kind::Number,
+       figure(planner.ascentSpeedBetweenDecoStops)},
+      {"last_stop_depth", Kind::Number, figure(planner.lastStopDepth)},
+      {"deco_stops_distance", Kind::Number, figure(planner.decoStopsDistance)},
+      {"gas_switch_duration", Kind::Number, figure(planner.gasSwitchDuration)},
+      {"switch_deco_gas_on_mod", Kind::Boolean, planner.switchDecoGasOnMod},
+      {"switch_deco_gas_at_first_stop", Kind::Boolean, planner.switchDecoGasAtFirstStop},
+      {"round_stops_to_minutes", Kind::Boolean, planner.roundStopsToMinutes},
+      {"descent_included_in_bottom_time", Kind::Boolean, planner.descentIncludedInBottomTime},
   };
   return fields;
 }

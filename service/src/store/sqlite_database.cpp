@@ -1,12 +1,11 @@
-#include "database.hpp"
+#include "sqlite_database.hpp"
 
 #include <sqlite3.h>
 
-#include <array>
 #include <iostream>
 
-#include "postgres_database.hpp"
-#include "security.hpp"
+#include "../security.hpp"
+#include "migrations.hpp"
 
 namespace vodozor::service {
 
@@ -29,221 +28,6 @@ namespace {
     throw DatabaseBusy(sqlite3_errmsg(db));
   throw DatabaseError(sqlite3_errmsg(db));
 }
-
-// Each entry moves the schema one version up; entries are never edited once released. The
-// PostgreSQL list in postgres_database.cpp has the same versions.
-constexpr std::array kMigrations = {
-    R"sql(
-CREATE TABLE users (
-  id INTEGER PRIMARY KEY,
-  email TEXT NOT NULL UNIQUE,
-  name TEXT NOT NULL DEFAULT '',
-  password_hash TEXT NOT NULL,
-  language TEXT NOT NULL DEFAULT 'en',
-  is_email_verified INTEGER NOT NULL DEFAULT 0,
-  is_active INTEGER NOT NULL DEFAULT 1,
-  is_superuser INTEGER NOT NULL DEFAULT 0,
-  accepted_responsibility INTEGER NOT NULL DEFAULT 0,
-  avatar_key TEXT,
-  last_login TEXT,
-  date_joined TEXT NOT NULL
-);
-CREATE TABLE sessions (
-  id INTEGER PRIMARY KEY,
-  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-  token_hash TEXT NOT NULL UNIQUE,
-  expires_at INTEGER NOT NULL,
-  revoked INTEGER NOT NULL DEFAULT 0,
-  created_at INTEGER NOT NULL
-);
-CREATE INDEX sessions_user ON sessions(user_id);
-CREATE TABLE codes (
-  id INTEGER PRIMARY KEY,
-  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-  purpose TEXT NOT NULL,
-  code_hash TEXT NOT NULL,
-  new_email TEXT,
-  expires_at INTEGER NOT NULL,
-  attempts INTEGER NOT NULL DEFAULT 0,
-  used INTEGER NOT NULL DEFAULT 0
-);
-CREATE INDEX codes_user ON codes(user_id, purpose);
-CREATE TABLE diver_profiles (
-  user_id INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
-  data TEXT NOT NULL
-);
-CREATE TABLE tank_folders (
-  id INTEGER PRIMARY KEY,
-  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-  name TEXT NOT NULL
-);
-CREATE INDEX tank_folders_user ON tank_folders(user_id);
-CREATE TABLE saved_tanks (
-  id INTEGER PRIMARY KEY,
-  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-  folder_id INTEGER REFERENCES tank_folders(id) ON DELETE SET NULL,
-  data TEXT NOT NULL
-);
-CREATE INDEX saved_tanks_user ON saved_tanks(user_id);
-CREATE TABLE plan_folders (
-  id INTEGER PRIMARY KEY,
-  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-  name TEXT NOT NULL
-);
-CREATE INDEX plan_folders_user ON plan_folders(user_id);
-CREATE TABLE plans (
-  id INTEGER PRIMARY KEY,
-  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-  folder_id INTEGER REFERENCES plan_folders(id) ON DELETE SET NULL,
-  name TEXT NOT NULL,
-  circuit_type TEXT,
-  max_depth REAL,
-  bottom_time REAL,
-  total_runtime REAL,
-  document TEXT NOT NULL,
-  created_at TEXT NOT NULL,
-  updated_at TEXT NOT NULL
-);
-CREATE INDEX plans_user ON plans(user_id);
-CREATE TABLE shared_plans (
-  token TEXT PRIMARY KEY,
-  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-  document TEXT NOT NULL,
-  created_at TEXT NOT NULL
-);
-CREATE TABLE email_logs (
-  id INTEGER PRIMARY KEY,
-  user_id INTEGER REFERENCES users(id) ON DELETE CASCADE,
-  email_type TEXT NOT NULL,
-  status TEXT NOT NULL,
-  subject TEXT NOT NULL,
-  recipient_email TEXT NOT NULL,
-  message_id TEXT,
-  created_at TEXT NOT NULL
-);
-CREATE TABLE email_events (
-  id INTEGER PRIMARY KEY,
-  email_id INTEGER NOT NULL REFERENCES email_logs(id) ON DELETE CASCADE,
-  event_type TEXT NOT NULL,
-  timestamp TEXT NOT NULL,
-  reason TEXT
-);
-CREATE INDEX email_events_email ON email_events(email_id);
-CREATE TABLE contact_messages (
-  id INTEGER PRIMARY KEY,
-  email TEXT NOT NULL,
-  subject TEXT NOT NULL,
-  message TEXT NOT NULL,
-  platform TEXT,
-  created_at TEXT NOT NULL
-);
-)sql",
-    R"sql(
-CREATE TABLE code_failures (
-  user_id INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
-  window_start INTEGER NOT NULL,
-  count INTEGER NOT NULL
-);
-ALTER TABLE sessions ADD COLUMN signed_in_at INTEGER;
-)sql",
-    R"sql(
-CREATE TABLE rate_limits (
-  key TEXT PRIMARY KEY,
-  window_start INTEGER NOT NULL,
-  count INTEGER NOT NULL
-);
-CREATE INDEX rate_limits_window ON rate_limits(window_start);
-)sql",
-    // How many records of each kind an account holds, kept by triggers: a quota check reads one
-    // row instead of counting the account's records.
-    R"sql(
-CREATE TABLE owned_counts (
-  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-  kind TEXT NOT NULL,
-  count INTEGER NOT NULL,
-  PRIMARY KEY (user_id, kind)
-);
-INSERT INTO owned_counts (user_id, kind, count) SELECT user_id, 'plans', COUNT(*) FROM plans GROUP BY user_id;
-CREATE TRIGGER plans_counted AFTER INSERT ON plans BEGIN
-  INSERT INTO owned_counts (user_id, kind, count) VALUES (NEW.user_id, 'plans', 1)
-    ON CONFLICT (user_id, kind) DO UPDATE SET count = count + 1;
-END;
-CREATE TRIGGER plans_uncounted AFTER DELETE ON plans BEGIN
-  UPDATE owned_counts SET count = count - 1 WHERE user_id = OLD.user_id AND kind = 'plans';
-END;
-INSERT INTO owned_counts (user_id, kind, count) SELECT user_id, 'saved_tanks', COUNT(*) FROM saved_tanks GROUP BY user_id;
-CREATE TRIGGER saved_tanks_counted AFTER INSERT ON saved_tanks BEGIN
-  INSERT INTO owned_counts (user_id, kind, count) VALUES (NEW.user_id, 'saved_tanks', 1)
-    ON CONFLICT (user_id, kind) DO UPDATE SET count = count + 1;
-END;
-CREATE TRIGGER saved_tanks_uncounted AFTER DELETE ON saved_tanks BEGIN
-  UPDATE owned_counts SET count = count - 1 WHERE user_id = OLD.user_id AND kind = 'saved_tanks';
-END;
-INSERT INTO owned_counts (user_id, kind, count) SELECT user_id, 'plan_folders', COUNT(*) FROM plan_folders GROUP BY user_id;
-CREATE TRIGGER plan_folders_counted AFTER INSERT ON plan_folders BEGIN
-  INSERT INTO owned_counts (user_id, kind, count) VALUES (NEW.user_id, 'plan_folders', 1)
-    ON CONFLICT (user_id, kind) DO UPDATE SET count = count + 1;
-END;
-CREATE TRIGGER plan_folders_uncounted AFTER DELETE ON plan_folders BEGIN
-  UPDATE owned_counts SET count = count - 1 WHERE user_id = OLD.user_id AND kind = 'plan_folders';
-END;
-INSERT INTO owned_counts (user_id, kind, count) SELECT user_id, 'tank_folders', COUNT(*) FROM tank_folders GROUP BY user_id;
-CREATE TRIGGER tank_folders_counted AFTER INSERT ON tank_folders BEGIN
-  INSERT INTO owned_counts (user_id, kind, count) VALUES (NEW.user_id, 'tank_folders', 1)
-    ON CONFLICT (user_id, kind) DO UPDATE SET count = count + 1;
-END;
-CREATE TRIGGER tank_folders_uncounted AFTER DELETE ON tank_folders BEGIN
-  UPDATE owned_counts SET count = count - 1 WHERE user_id = OLD.user_id AND kind = 'tank_folders';
-END;
-INSERT INTO owned_counts (user_id, kind, count) SELECT user_id, 'shared_plans', COUNT(*) FROM shared_plans GROUP BY user_id;
-CREATE TRIGGER shared_plans_counted AFTER INSERT ON shared_plans BEGIN
-  INSERT INTO owned_counts (user_id, kind, count) VALUES (NEW.user_id, 'shared_plans', 1)
-    ON CONFLICT (user_id, kind) DO UPDATE SET count = count + 1;
-END;
-CREATE TRIGGER shared_plans_uncounted AFTER DELETE ON shared_plans BEGIN
-  UPDATE owned_counts SET count = count - 1 WHERE user_id = OLD.user_id AND kind = 'shared_plans';
-END;
-)sql",
-    // Shares get an id and a name to be listed and revoked by, and their tokens are stored as
-    // SHA-256 digests (the links already given keep working: a lookup hashes the token sent).
-    // Dropping the old table fires no trigger, so the kept counts stay as they are.
-    R"sql(
-CREATE TABLE shared_plans_hashed (
-  id INTEGER PRIMARY KEY,
-  token_hash TEXT NOT NULL UNIQUE,
-  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-  name TEXT,
-  document TEXT NOT NULL,
-  created_at TEXT NOT NULL
-);
-INSERT INTO shared_plans_hashed (token_hash, user_id, name, document, created_at)
-  SELECT sha256_hex(token), user_id,
-         CASE WHEN json_valid(document) AND json_type(document, '$.name') = 'text'
-              THEN json_extract(document, '$.name') END,
-         document, created_at
-  FROM shared_plans ORDER BY created_at, rowid;
-DROP TABLE shared_plans;
-ALTER TABLE shared_plans_hashed RENAME TO shared_plans;
-CREATE INDEX shared_plans_user ON shared_plans(user_id);
-CREATE TRIGGER shared_plans_counted AFTER INSERT ON shared_plans BEGIN
-  INSERT INTO owned_counts (user_id, kind, count) VALUES (NEW.user_id, 'shared_plans', 1)
-    ON CONFLICT (user_id, kind) DO UPDATE SET count = count + 1;
-END;
-CREATE TRIGGER shared_plans_uncounted AFTER DELETE ON shared_plans BEGIN
-  UPDATE owned_counts SET count = count - 1 WHERE user_id = OLD.user_id AND kind = 'shared_plans';
-END;
-)sql",
-    // Account pictures in the database (base64 JPEGs of three sizes), so instances need no
-    // shared folder; files of earlier versions are moved in at start.
-    R"sql(
-CREATE TABLE avatars (
-  key TEXT PRIMARY KEY,
-  small TEXT NOT NULL,
-  medium TEXT NOT NULL,
-  large TEXT NOT NULL
-);
-)sql",
-};
 
 constexpr std::size_t kKeptStatements = 256;  // per connection; SQL texts are few and fixed
 
@@ -310,122 +94,6 @@ class SqliteCursor final : public Cursor {
 };
 
 }  // namespace
-
-// ---- common ---------------------------------------------------------------------------------
-
-Statement& Statement::bindAll(const std::vector<SqlValue>& values) {
-  for (std::size_t i = 0; i < values.size(); ++i) bind(static_cast<int>(i + 1), values[i]);
-  return *this;
-}
-
-int Statement::run() {
-  while (step()) {
-  }
-  return cursor_->changes();
-}
-
-std::int64_t Statement::returningId() {
-  if (!step()) throw DatabaseError("no row returned");
-  const auto id = integer(0);
-  run();
-  return id;
-}
-
-std::optional<std::int64_t> Statement::optionalInteger(int column) const {
-  if (isNull(column)) return std::nullopt;
-  return integer(column);
-}
-
-Lease::Lease(Database& db, bool write) : write_(write) {
-  db.acquire(write);
-  db_ = &db;
-}
-
-Lease::~Lease() {
-  if (db_) db_->release(write_);
-}
-
-Lease::Lease(Lease&& other) noexcept : db_(other.db_), write_(other.write_) { other.db_ = nullptr; }
-
-Lease& Lease::operator=(Lease&& other) noexcept {
-  if (this != &other) {
-    if (db_) db_->release(write_);
-    db_ = other.db_;
-    write_ = other.write_;
-    other.db_ = nullptr;
-  }
-  return *this;
-}
-
-std::unique_ptr<Database> Database::open(const DatabaseSettings& settings) {
-  const auto& url = settings.url;
-  if (url.starts_with("postgresql://") || url.starts_with("postgres://")) {
-    return openPostgres(settings);
-  }
-  if (url.starts_with("sqlite:") && url.size() > 7) {
-    return std::make_unique<SqliteDatabase>(url.substr(7), settings.busyMillis, settings.readers);
-  }
-  throw DatabaseError("unknown database setting (sqlite:<file> or postgresql://...)");
-}
-
-Database::RequestScope::~RequestScope() {
-  try {
-    db_.durable();
-  } catch (...) {
-  }
-  db_.defer(false);
-}
-
-Transaction::Transaction(Database& db) : db_(db), lease_(db.lock()) { db_.beginTransaction(); }
-
-Transaction::~Transaction() {
-  if (!done_) {
-    try {
-      db_.rollbackTransaction();
-    } catch (...) {
-    }
-  }
-}
-
-void Transaction::commit() {
-  done_ = true;
-  db_.commitTransaction();
-}
-
-std::string postgresPlaceholders(std::string_view sql, int& count) {
-  std::string out;
-  out.reserve(sql.size() + 16);
-  count = 0;
-  for (std::size_t i = 0; i < sql.size(); ++i) {
-    const char c = sql[i];
-    if (c == '\'' || c == '"') {
-      // Quoted text or names, a doubled quote inside included.
-      const auto close = sql.find(c, i + 1);
-      const auto end = close == std::string_view::npos ? sql.size() : close + 1;
-      out.append(sql.substr(i, end - i));
-      i = end - 1;
-      continue;
-    }
-    if (c != '?') {
-      out.push_back(c);
-      continue;
-    }
-    std::size_t j = i + 1;
-    int number = 0;
-    while (j < sql.size() && sql[j] >= '0' && sql[j] <= '9' && number < 100000) {
-      number = number * 10 + (sql[j] - '0');
-      ++j;
-    }
-    if (j == i + 1) number = count + 1;
-    count = std::max(count, number);
-    out.push_back('$');
-    out += std::to_string(number);
-    i = j - 1;
-  }
-  return out;
-}
-
-// ---- SQLite ---------------------------------------------------------------------------------
 
 SqliteConnection::SqliteConnection(const std::filesystem::path& file, bool readOnly,
                                    int busyMillis) {
@@ -804,9 +472,13 @@ void SqliteDatabase::migrate() {
     version.step();
     current = static_cast<std::size_t>(version.integer(0));
   }
-  if (current >= kMigrations.size()) return;
-  for (std::size_t v = current; v < kMigrations.size(); ++v) exec(kMigrations[v]);
-  exec("PRAGMA user_version=" + std::to_string(kMigrations.size()));
+  refuseNewerSchema(current);
+  const auto steps = migrations();
+  if (current == steps.size()) return;
+  for (std::size_t v = current; v < steps.size(); ++v) {
+    if (!steps[v].sqlite.empty()) exec(steps[v].sqlite);
+  }
+  exec("PRAGMA user_version=" + std::to_string(steps.size()));
   tx.commit();
 }
 
