@@ -77,9 +77,13 @@ std::vector<NamedPlan> benchmarkPlans() {
 
 namespace {
 
-// The arguments of the bailout call the planner screen makes after a rebreather plan.
+// The arguments of the bailout call after a rebreather plan: where the bailout begins (the
+// plan's tissue state at its deepest point and that depth), not the whole rebreather result.
 nlohmann::json bailoutArguments(const NamedPlan& named, const DivePlanResult& result) {
-  return {{"result", result},
+  const BailoutStart start{
+      result.tissueStateAtMaxDepth.value_or(result.finalTissueState.value_or(TissueState{})),
+      result.maxDepth};
+  return {{"start", start},
           {"bailoutConfig", *named.bailout},
           {"settings", named.input.diverProfile},
           {"environment", named.input.environment}};

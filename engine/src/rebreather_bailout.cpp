@@ -10,25 +10,22 @@
 
 namespace vodozor {
 
-BailoutResult calculateBailoutPlan(const DivePlanResult& rebreatherResult,
-                                   const BailoutConfig& bailout, const PlannerSettings& settings,
-                                   const Environment& environment,
-                                   std::optional<double> failureDepth) {
+namespace {
+
+BailoutResult refuse(const char* code, const char* message,
+                     std::shared_ptr<const DivePlanResult> plan) {
   BailoutResult result;
-  const auto refuse = [&](const char* code, const char* message) {
-    result.isAdequate = false;
-    result.status = "insufficient";
-    result.ocPlanResult = std::make_shared<const DivePlanResult>(rebreatherResult);
-    result.warnings.push_back(plan::makeError(code, message));
-    return result;
-  };
-  const std::optional<TissueState>& state = rebreatherResult.tissueStateAtMaxDepth
-                                                ? rebreatherResult.tissueStateAtMaxDepth
-                                                : rebreatherResult.finalTissueState;
-  if (!state) return refuse("BAILOUT_NO_TISSUE_STATE", "No tissue state available");
-  if (bailout.bailoutTanks.empty()) {
-    return refuse("BAILOUT_NO_TANKS", "No bailout tanks configured");
-  }
+  result.isAdequate = false;
+  result.status = "insufficient";
+  result.ocPlanResult = std::move(plan);
+  result.warnings.push_back(plan::makeError(code, message));
+  return result;
+}
+
+// The bailout from `start` with tanks configured.
+BailoutResult planBailout(const BailoutStart& start, const BailoutConfig& bailout,
+                          const PlannerSettings& settings, const Environment& environment) {
+  BailoutResult result;
 
   std::vector<Tank> tanks = bailout.bailoutTanks;
   const bool bottomMarked = std::any_of(tanks.begin(), tanks.end(),
@@ -45,7 +42,7 @@ BailoutResult calculateBailoutPlan(const DivePlanResult& rebreatherResult,
   }
 
   DivePlanInput input;
-  input.maxDepth = failureDepth.value_or(rebreatherResult.maxDepth);
+  input.maxDepth = start.depth;
   input.bottomTime = 0;
   input.skipDescent = true;
   input.tanks = tanks;
@@ -54,7 +51,7 @@ BailoutResult calculateBailoutPlan(const DivePlanResult& rebreatherResult,
   input.diverProfile.decoSacRate *= bailout.stressFactor;
   input.diverProfile.switchDecoGasOnMod = true;
   input.environment = environment;
-  input.previousDiveTissues = *state;
+  input.previousDiveTissues = start.tissues;
   input.surfaceIntervalMinutes = 0;
   const DivePlanResult plan = calculateDivePlan(input);  // open circuit: no circuit type
 
@@ -98,6 +95,35 @@ BailoutResult calculateBailoutPlan(const DivePlanResult& rebreatherResult,
   result.totalBailoutDecoTime = plan.totalDecoTime;
   result.ocPlanResult = std::make_shared<const DivePlanResult>(plan);
   return result;
+}
+
+}  // namespace
+
+BailoutResult calculateBailoutPlan(const DivePlanResult& rebreatherResult,
+                                   const BailoutConfig& bailout, const PlannerSettings& settings,
+                                   const Environment& environment,
+                                   std::optional<double> failureDepth) {
+  const std::optional<TissueState>& state = rebreatherResult.tissueStateAtMaxDepth
+                                                ? rebreatherResult.tissueStateAtMaxDepth
+                                                : rebreatherResult.finalTissueState;
+  const auto whole = [&rebreatherResult] {
+    return std::make_shared<const DivePlanResult>(rebreatherResult);
+  };
+  if (!state) return refuse("BAILOUT_NO_TISSUE_STATE", "No tissue state available", whole());
+  if (bailout.bailoutTanks.empty()) {
+    return refuse("BAILOUT_NO_TANKS", "No bailout tanks configured", whole());
+  }
+  const BailoutStart start{*state, failureDepth.value_or(rebreatherResult.maxDepth)};
+  return planBailout(start, bailout, settings, environment);
+}
+
+BailoutResult calculateBailoutPlan(const BailoutStart& start, const BailoutConfig& bailout,
+                                   const PlannerSettings& settings,
+                                   const Environment& environment) {
+  if (bailout.bailoutTanks.empty()) {
+    return refuse("BAILOUT_NO_TANKS", "No bailout tanks configured", nullptr);
+  }
+  return planBailout(start, bailout, settings, environment);
 }
 
 }  // namespace vodozor

@@ -5,10 +5,12 @@
 #include <string>
 #include <tuple>
 
+#include "../src/json/field_lists.hpp"
 #include "plan_test_support.hpp"
 #include "vodozor/dispatch.hpp"
 #include "vodozor/dive_planner.hpp"
 #include "vodozor/json/plan.hpp"
+#include "vodozor/rebreather.hpp"
 
 namespace vodozor {
 namespace {
@@ -113,6 +115,135 @@ TEST(PlanJson, TheFirstBadArgumentIsTheOneReported) {
     const std::string message = json::parse(failed.json)["error"]["message"];
     EXPECT_EQ(message.rfind(first + " ", 0), 0u) << name << ": " << message;
   }
+}
+
+// The direct writer emits fields in list order, so every list must be in the key order a
+// document keeps, or written results would differ from their documents.
+template <class T>
+void expectSorted(const char* record) {
+  const T value{};
+  std::string previous;
+  jsonFields(value, [&](const char* name, const auto&, FieldRule = {}) {
+    EXPECT_LT(previous, std::string(name)) << record;
+    previous = name;
+  });
+}
+
+TEST(PlanJson, FieldListsAreInKeyOrder) {
+  expectSorted<Environment>("Environment");
+  expectSorted<GasMix>("GasMix");
+  expectSorted<TissueState>("TissueState");
+  expectSorted<GasSafety>("GasSafety");
+  expectSorted<GasColor>("GasColor");
+  expectSorted<GasPreset>("GasPreset");
+  expectSorted<LoopComposition>("LoopComposition");
+  expectSorted<PlannerSettings>("PlannerSettings");
+  expectSorted<DiveLevel>("DiveLevel");
+  expectSorted<Tank>("Tank");
+  expectSorted<SetpointConfig>("SetpointConfig");
+  expectSorted<CcrConfig>("CcrConfig");
+  expectSorted<BailoutConfig>("BailoutConfig");
+  expectSorted<DivePlanInput>("DivePlanInput");
+  expectSorted<TankUsage>("TankUsage");
+  expectSorted<PlanMessage>("PlanMessage");
+  expectSorted<VerdictReason>("VerdictReason");
+  expectSorted<Verdict>("Verdict");
+  expectSorted<PlanSegment>("PlanSegment");
+  expectSorted<DecoStop>("DecoStop");
+  expectSorted<GasSwitch>("GasSwitch");
+  expectSorted<ProfilePoint>("ProfilePoint");
+  expectSorted<EmergencySegment>("EmergencySegment");
+  expectSorted<EmergencyTankStatus>("EmergencyTankStatus");
+  expectSorted<EmergencyAnalysis>("EmergencyAnalysis");
+  expectSorted<CcrMetrics>("CcrMetrics");
+  expectSorted<BailoutStart>("BailoutStart");
+  expectSorted<BailoutGasRequirement>("BailoutGasRequirement");
+  expectSorted<BailoutResult>("BailoutResult");
+  expectSorted<DivePlanResult>("DivePlanResult");
+}
+
+// Arguments are read from their text without a document: what a document would make of unusual
+// but valid text must come out the same.
+TEST(PlanJson, ArgumentTextReadsAsItsDocument) {
+  const std::string tank = R"({"id": "t", "gas": {"id": "g", "o2": 21}, "volume": 12,
+                               "startPressure": 200})";
+  const std::string plain = callFunction("calculateDivePlan",
+                                         R"({"input": {"maxDepth": 30, "bottomTime": 20,
+                                             "tanks": [)" +
+                                             tank + "]}}")
+                                .json;
+  for (const std::string& arguments : std::vector<std::string>{
+           // escaped key names, unknown fields, nulls for defaults, blanks and a byte order mark
+           R"({"input": {"max\u0044epth": 30, "bottomTime": 20, "notes": {"a": [1, {"b": null}]},
+               "diverProfile": null, "levels": null, "tanks": [)" +
+               tank + "]}}",
+           "\xEF\xBB\xBF \n{\"input\" :{ \"tanks\" : [" + tank +
+               "] ,\"bottomTime\":2e1, \"maxDepth\":30.0}}\n",
+           // a repeated name counts once, with its last value
+           R"({"input": {"maxDepth": 12, "bottomTime": 20, "tanks": [)" + tank +
+               R"(], "maxDepth": 30}})"}) {
+    EXPECT_EQ(callFunction("calculateDivePlan", arguments).json, plain) << arguments;
+  }
+
+  // Message parameters keep whole numbers whole and written decimals as written.
+  const std::string message =
+      R"({"type": "warning", "code": "C", "message": "m", "params": {"a": 3, "b": 3.0,
+          "c": -7, "d": 1e2, "e": "x\u00e9", "f": 99999999999}})";
+  const auto params = json::parse(message).get<PlanMessage>().params;
+  EXPECT_EQ(json(params).dump(), R"({"a":3,"b":3.0,"c":-7,"d":100.0,"e":"xé","f":99999999999.0})");
+
+  // Records nested without end are refused, not followed.
+  std::string deep = R"({"isValid": true})";
+  for (int i = 0; i < 200; ++i) {
+    deep =
+        R"({"isValid": true, "bailoutResult": {"isAdequate": true, "ocPlanResult": )" + deep + "}}";
+  }
+  const CallResult refused =
+      callFunction("calculateBailoutPlan", R"({"bailoutConfig": {}, "result": )" + deep + "}");
+  ASSERT_FALSE(refused.ok);
+  EXPECT_NE(refused.json.find("is nested too deeply"), std::string::npos) << refused.json;
+}
+
+// The bailout begins from the rebreather plan's tissue state at its deepest point and that depth;
+// given those alone, it is the same bailout as when given the whole plan.
+TEST(PlanJson, BailoutFromItsStartIsTheBailoutFromTheWholePlan) {
+  DivePlanInput input;
+  input.maxDepth = 45;
+  input.bottomTime = 30;
+  input.circuitType = kClosedCircuit;
+  CcrConfig ccr;
+  ccr.diluent = createGasMix(21, 35, true, false);
+  ccr.diluentTank = createTank(*ccr.diluent, 3, 200, 50, "Diluent");
+  ccr.o2Tank = createTank(createGasMix(100, 0, false, false), 3, 200, 50, "Oxygen");
+  input.ccrConfig = ccr;
+  BailoutConfig bailout;
+  bailout.enabled = true;
+  bailout.bailoutTanks = {createTank(createGasMix(21, 35, true, false), 11, 200),
+                          createTank(createGasMix(50, 0, false, true), 7, 200)};
+  const DivePlanResult plan = calculateDivePlan(input);
+  ASSERT_TRUE(plan.tissueStateAtMaxDepth);
+  const json start = BailoutStart{*plan.tissueStateAtMaxDepth, plan.maxDepth};
+
+  for (const auto& [config, extra] : std::vector<std::pair<BailoutConfig, json>>{
+           {bailout, json::object()},
+           {bailout, {{"failureDepth", 30}}},
+           {bailout, {{"settings", {{"sacRate", 25}}}, {"environment", {{"altitude", 900}}}}}}) {
+    json whole = {{"result", plan}, {"bailoutConfig", config}};
+    json narrow = {{"start", start}, {"bailoutConfig", config}};
+    whole.update(extra);
+    narrow.update(extra);
+    const CallResult fromWhole = callFunction("calculateBailoutPlan", whole.dump());
+    const CallResult fromStart = callFunction("calculateBailoutPlan", narrow.dump());
+    ASSERT_TRUE(fromWhole.ok) << fromWhole.json;
+    EXPECT_EQ(fromStart.json, fromWhole.json) << extra;
+  }
+
+  // Without tanks there is no bailout plan to show.
+  const CallResult none = callFunction(
+      "calculateBailoutPlan", json{{"start", start}, {"bailoutConfig", BailoutConfig{}}}.dump());
+  ASSERT_TRUE(none.ok);
+  EXPECT_TRUE(json::parse(none.json)["ocPlanResult"].is_null());
+  EXPECT_NE(none.json.find("BAILOUT_NO_TANKS"), std::string::npos);
 }
 
 }  // namespace

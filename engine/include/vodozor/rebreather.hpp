@@ -43,5 +43,10 @@ BailoutResult calculateBailoutPlan(const DivePlanResult& rebreatherResult,
                                    const BailoutConfig& bailout, const PlannerSettings& settings,
                                    const Environment& environment = {},
                                    std::optional<double> failureDepth = std::nullopt);
+// The same from where the bailout begins alone. A refused bailout (no tanks) then has no plan
+// (ocPlanResult empty) instead of the rebreather plan.
+BailoutResult calculateBailoutPlan(const BailoutStart& start, const BailoutConfig& bailout,
+                                   const PlannerSettings& settings,
+                                   const Environment& environment = {});
 
 }  // namespace vodozor

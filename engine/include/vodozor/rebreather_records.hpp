@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "vodozor/ceiling.hpp"
 #include "vodozor/gas.hpp"
 #include "vodozor/plan_records.hpp"
 
@@ -42,6 +43,13 @@ struct BailoutConfig {
   bool enabled = false;
   std::vector<Tank> bailoutTanks;
   double stressFactor = 2;
+};
+
+// Where an open-circuit bailout begins: the diver's tissues and the depth of the failure. All the
+// bailout needs of a rebreather plan (its tissue state at the deepest point, or at the end).
+struct BailoutStart {
+  TissueState tissues;
+  double depth = 0;  // m
 };
 
 struct BailoutGasRequirement {

@@ -90,15 +90,15 @@ void to_json(nlohmann::json& j, const WorstPointBailout& w) {
 namespace vodozor::dispatch {
 
 void registerContingencyFunctions(FunctionTable& table) {
-  table.add("calculatePlanWithBailout", {"input"}, [](const Arguments& args) -> nlohmann::json {
-    return calculatePlanWithBailout(args.record<DivePlanInput>("input"));
-  });
+  table.add("calculatePlanWithBailout", {"input"},
+            WritingHandler([](const Arguments& args, json_write::Writer& out) {
+              writeJson(out, calculatePlanWithBailout(args.record<DivePlanInput>("input")));
+            }));
   table.add("calculateContingencies", {"input", "deviations"},
             [](const Arguments& args) -> nlohmann::json {
               const DivePlanInput input = args.record<DivePlanInput>("input");
-              const json_read::Object object(args.raw());
               const ContingencyDeviations deviations =
-                  object.optionalRecord<ContingencyDeviations>("deviations")
+                  args.optionalRecord<ContingencyDeviations>("deviations")
                       .value_or(ContingencyDeviations{});
               return calculateContingencies(input, deviations);
             });

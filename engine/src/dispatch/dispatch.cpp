@@ -4,12 +4,62 @@
 #include <exception>
 #include <utility>
 
+#include "../json/cursor.hpp"
 #include "function_table.hpp"
 #include "vodozor/json/core.hpp"
 
 namespace vodozor {
 
 namespace dispatch {
+
+Arguments::Arguments(std::string_view text) : text_(text) {
+  json_read::Cursor in(text);
+  if (in.peek() != '{') return;
+  in.beginObject();
+  std::string_view key;
+  while (in.nextKey(key)) {
+    std::string name(key);
+    const std::string_view value = in.valueText();
+    bool repeated = false;
+    for (Member& member : members_) {
+      if (member.name == name) {
+        member.text = value;
+        repeated = true;
+      }
+    }
+    if (!repeated) members_.push_back({std::move(name), value});
+  }
+}
+
+const Arguments::Member* Arguments::find(std::string_view name) const {
+  for (const Member& member : members_) {
+    if (member.name == name) return &member;
+  }
+  return nullptr;
+}
+
+bool Arguments::has(std::string_view name) const {
+  const Member* member = find(name);
+  return member != nullptr && member->text != "null";
+}
+
+double Arguments::number(std::string_view name) const {
+  double value = 0;
+  read(name, value);
+  return value;
+}
+
+bool Arguments::boolean(std::string_view name) const {
+  bool value = false;
+  read(name, value);
+  return value;
+}
+
+std::string Arguments::text(std::string_view name) const {
+  std::string value;
+  read(name, value);
+  return value;
+}
 
 double Arguments::positiveNumber(std::string_view name) const {
   const double value = number(name);
@@ -18,11 +68,26 @@ double Arguments::positiveNumber(std::string_view name) const {
 }
 
 double Arguments::positiveNumber(std::string_view name, double fallback) const {
-  return reader_.has(name) ? positiveNumber(name) : fallback;
+  return has(name) ? positiveNumber(name) : fallback;
 }
 
 Environment Arguments::environment() const {
-  return reader_.optionalRecord<Environment>("environment").value_or(Environment{});
+  return optionalRecord<Environment>("environment").value_or(Environment{});
+}
+
+std::vector<std::string> Arguments::names() const {
+  std::vector<std::string> names;
+  names.reserve(members_.size());
+  for (const Member& member : members_) names.push_back(member.name);
+  return names;
+}
+
+const nlohmann::json& Arguments::raw() const {
+  if (!tree_) {
+    tree_ = members_.empty() ? nlohmann::json::object()
+                             : nlohmann::json::parse(text_.begin(), text_.end(), nullptr, false);
+  }
+  return *tree_;
 }
 
 void FunctionTable::add(std::string name, std::vector<std::string> parameters, Handler handler) {
@@ -84,34 +149,42 @@ bool allNumbersFinite(const nlohmann::json& value) {
 
 CallResult invoke(const dispatch::FunctionEntry& entry, std::string_view name,
                   std::string_view argumentsJson) {
-  nlohmann::json arguments = nlohmann::json::object();
+  // The whole text is checked first, so that malformed arguments are refused as such before any
+  // of them is read. A byte order mark is accepted (and skipped) at the start.
+  if (argumentsJson.starts_with("\xEF\xBB\xBF")) argumentsJson.remove_prefix(3);
   if (!isBlank(argumentsJson)) {
-    arguments = nlohmann::json::parse(argumentsJson.begin(), argumentsJson.end(), nullptr, false);
-    if (arguments.is_discarded())
+    if (!nlohmann::json::accept(argumentsJson.begin(), argumentsJson.end())) {
       return failure("malformed_json", "the arguments are not valid JSON");
-  }
-  if (!arguments.is_object()) {
-    return failure("invalid_argument", "the arguments must be a JSON object");
-  }
-  for (const auto& item : arguments.items()) {
-    bool known = false;
-    for (const std::string& parameter : entry.parameters) known = known || parameter == item.key();
-    if (!known) {
-      return failure("invalid_argument",
-                     "unknown argument '" + item.key() + "' for " + std::string(name));
     }
+    json_read::Cursor in(argumentsJson);
+    if (in.peek() != '{') {
+      return failure("invalid_argument", "the arguments must be a JSON object");
+    }
+  }
+  const dispatch::Arguments arguments(argumentsJson);
+  // The first unknown name in key order, as a document would list them.
+  const std::string* unknown = nullptr;
+  const std::vector<std::string> names = arguments.names();
+  for (const std::string& given : names) {
+    bool known = false;
+    for (const std::string& parameter : entry.parameters) known = known || parameter == given;
+    if (!known && (unknown == nullptr || given < *unknown)) unknown = &given;
+  }
+  if (unknown != nullptr) {
+    return failure("invalid_argument",
+                   "unknown argument '" + *unknown + "' for " + std::string(name));
   }
   try {
     if (entry.writing) {
       json_write::Writer out;
-      entry.writing(dispatch::Arguments(arguments), out);
+      entry.writing(arguments, out);
       if (!out.finite()) {
         return failure("out_of_range", "the result of " + std::string(name) +
                                            " is not a finite number for these arguments");
       }
       return {true, out.take()};
     }
-    const nlohmann::json result = entry.handler(dispatch::Arguments(arguments));
+    const nlohmann::json result = entry.handler(arguments);
     if (!allNumbersFinite(result)) {
       return failure("out_of_range", "the result of " + std::string(name) +
                                          " is not a finite number for these arguments");

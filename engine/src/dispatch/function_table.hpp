@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../json/field_lists.hpp"
 #include "vodozor/environment.hpp"
 #include "vodozor/json/read.hpp"
 #include "vodozor/json/writer.hpp"
@@ -37,37 +38,79 @@ class RangeError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The argument object of one call. Readers throw json_read::JsonReadError naming the argument,
+// The argument object of one call, read straight from its text: each argument's value is kept as
+// text and read into a record or number only when the handler asks for it (no document is built
+// unless a handler asks for raw()). Readers throw json_read::JsonReadError naming the argument,
 // which callFunction reports as "invalid_argument".
 class Arguments {
  public:
-  explicit Arguments(const nlohmann::json& object) : object_(object), reader_(object) {}
+  // `text` is a JSON object already checked to be well formed (or blank: no arguments).
+  explicit Arguments(std::string_view text);
 
-  double number(std::string_view name) const { return reader_.number(name); }
+  bool has(std::string_view name) const;  // present and not null
+  double number(std::string_view name) const;
   double number(std::string_view name, double fallback) const {
-    return reader_.number(name, fallback);
+    return has(name) ? number(name) : fallback;
   }
   // A finite number that must be greater than 0.
   double positiveNumber(std::string_view name) const;
   double positiveNumber(std::string_view name, double fallback) const;
-  bool boolean(std::string_view name) const { return reader_.boolean(name); }
-  std::string text(std::string_view name) const { return reader_.text(name); }
+  bool boolean(std::string_view name) const;
+  std::string text(std::string_view name) const;
   template <class T>
   T record(std::string_view name) const {
-    return reader_.record<T>(name);
+    if constexpr (json_read::ListedForReading<T>) {
+      T value{};
+      read(name, value);
+      return value;
+    } else {
+      return json_read::Object(raw()).record<T>(name);
+    }
+  }
+  template <class T>
+  std::optional<T> optionalRecord(std::string_view name) const {
+    if (!has(name)) return std::nullopt;
+    return record<T>(name);
   }
   template <class T>
   std::vector<T> list(std::string_view name) const {
-    return reader_.list<T>(name);
+    if constexpr (json_read::ListedForReading<T>) {
+      std::vector<T> items;
+      read(name, items);
+      return items;
+    } else {
+      return json_read::Object(raw()).list<T>(name);
+    }
   }
   // The optional "environment" argument; missing or null is salt water at sea level.
   Environment environment() const;
 
-  const nlohmann::json& raw() const { return object_; }
+  // The names given, each once (the last of repeated names counts, as in a document).
+  std::vector<std::string> names() const;
+  // The arguments as a document, built on first use.
+  const nlohmann::json& raw() const;
 
  private:
-  const nlohmann::json& object_;
-  json_read::Object reader_;
+  struct Member {
+    std::string name;
+    std::string_view text;
+  };
+  const Member* find(std::string_view name) const;
+  // Reads the named argument's text into `value`; a missing or null argument "is required".
+  template <class T>
+  void read(std::string_view name, T& value) const {
+    const Member* member = find(name);
+    if (member == nullptr || member->text == "null") {
+      throw json_read::JsonReadError(std::string(name), "is required");
+    }
+    json_read::Reader reader(member->text);
+    reader.push(name);
+    json_read::readValue(reader, value);
+  }
+
+  std::string_view text_;
+  std::vector<Member> members_;
+  mutable std::optional<nlohmann::json> tree_;
 };
 
 using Handler = std::function<nlohmann::json(const Arguments&)>;

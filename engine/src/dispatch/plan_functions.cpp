@@ -25,21 +25,18 @@ using json = nlohmann::json;
 using json_read::JsonReadError;
 
 double nonNegative(const Arguments& args, const char* name, double fallback) {
-  const json_read::Object object(args.raw());
-  const double value = object.number(name, fallback);
+  const double value = args.number(name, fallback);
   if (value < 0) throw JsonReadError(name, "must be 0 or more");
   return value;
 }
 
 std::optional<std::string> optionalText(const Arguments& args, const char* name) {
-  const json_read::Object object(args.raw());
-  if (!object.has(name)) return std::nullopt;
-  return object.text(name);
+  if (!args.has(name)) return std::nullopt;
+  return args.text(name);
 }
 
 PlannerSettings settings(const Arguments& args) {
-  const json_read::Object object(args.raw());
-  return object.optionalRecord<PlannerSettings>("settings").value_or(PlannerSettings{});
+  return args.optionalRecord<PlannerSettings>("settings").value_or(PlannerSettings{});
 }
 
 }  // namespace

@@ -54,19 +54,31 @@ void registerRebreatherFunctions(FunctionTable& table) {
             WritingHandler([](const Arguments& args, json_write::Writer& out) {
               writeJson(out, calculateCCRDivePlan(args.record<DivePlanInput>("input")));
             }));
+  // The bailout from where it begins, {"start": {depth, tissues}}, or from the whole rebreather
+  // result, {"result": ...} (the form stored before; a failureDepth then replaces its depth).
   table.add("calculateBailoutPlan",
-            {"result", "bailoutConfig", "settings", "environment", "failureDepth"},
+            {"start", "result", "bailoutConfig", "settings", "environment", "failureDepth"},
             WritingHandler([](const Arguments& args, json_write::Writer& out) {
-              const json_read::Object object(args.raw());
-              const auto result = args.record<DivePlanResult>("result");
+              std::optional<BailoutStart> start;
+              std::optional<DivePlanResult> result;
+              if (args.has("start")) {
+                start = args.record<BailoutStart>("start");
+              } else {
+                result = args.record<DivePlanResult>("result");
+              }
               const auto bailout = args.record<BailoutConfig>("bailoutConfig");
               const auto settings =
-                  object.optionalRecord<PlannerSettings>("settings").value_or(PlannerSettings{});
+                  args.optionalRecord<PlannerSettings>("settings").value_or(PlannerSettings{});
               const Environment environment = args.environment();
               std::optional<double> failureDepth;
-              if (object.has("failureDepth")) failureDepth = object.number("failureDepth");
-              writeJson(out,
-                        calculateBailoutPlan(result, bailout, settings, environment, failureDepth));
+              if (args.has("failureDepth")) failureDepth = args.number("failureDepth");
+              if (start) {
+                if (failureDepth) start->depth = *failureDepth;
+                writeJson(out, calculateBailoutPlan(*start, bailout, settings, environment));
+              } else {
+                writeJson(out, calculateBailoutPlan(*result, bailout, settings, environment,
+                                                    failureDepth));
+              }
             }));
 }
 

@@ -1,31 +1,53 @@
-// Records whose fields are listed once, by a function `jsonFields(record, visit)` that calls
-// visit("name", value) for every field in sorted key order. From that one list come both the
-// nlohmann form (`tree`, for to_json) and the direct text (`write`, json/writer.hpp), which are
-// therefore always the same JSON. Optional fields that are absent are left out; a shared record
-// pointer that is empty is written as null. Private to the engine's JSON sources.
+// Records whose fields are listed once (json/field_lists.hpp), by a function
+// `jsonFields(record, visit)` that calls visit("name", member[, FieldRule]) for every field in
+// sorted key order. From that one list come:
+// - the direct text (`write`, json/writer.hpp) and the nlohmann form (`tree`, for to_json), which
+//   are therefore always the same JSON: absent optional fields are left out, an empty shared
+//   record pointer is written as null;
+// - the reader (`readRecord`), straight from JSON text into the record without a document: a
+//   missing or null field keeps the member's default, a field marked required must be there, and
+//   a record with an `afterRead` hook completes itself from the fields it was given.
+// Private to the engine's JSON and dispatch sources.
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstddef>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 #include <vector>
 
-#include "vodozor/ceiling.hpp"
+#include "cursor.hpp"
+#include "vodozor/json/read.hpp"
 #include "vodozor/json/writer.hpp"
 #include "vodozor/plan_records.hpp"
 
 namespace vodozor {
 
-template <class Visit>
-void jsonFields(const TissueState& state, Visit&& visit) {
-  visit("he", state.he);
-  visit("n2", state.n2);
+// How a listed field is read and what it measures. Fields are optional on reading unless marked.
+struct FieldRule {
+  bool required = false;
+  bool read = true;       // false: written only, ignored on reading (a derived figure)
+  const char* unit = "";  // "m", "min", "bar", "L", "L/min", "%", ... ("" for none)
+};
+
+inline constexpr FieldRule kRequired{.required = true};
+inline constexpr FieldRule kDerived{.read = false};
+constexpr FieldRule unit(const char* name) { return FieldRule{.unit = name}; }
+constexpr FieldRule requiredIn(const char* name) {
+  return FieldRule{.required = true, .unit = name};
 }
+
+// `R` is the record type T, const or not (the same list serves writing and reading).
+template <class R, class T>
+concept Of = std::same_as<std::remove_const_t<R>, T>;
 
 }  // namespace vodozor
 
@@ -40,6 +62,11 @@ template <class T>
 struct IsShared : std::false_type {};
 template <class T>
 struct IsShared<std::shared_ptr<const T>> : std::true_type {};
+
+template <class T>
+concept Listed = requires(const T& record) {
+  jsonFields(record, [](const char*, const auto&, FieldRule = {}) {});
+};
 
 inline void write(Writer& out, double value) { out.number(value); }
 inline void write(Writer& out, int value) { out.number(value); }
@@ -84,13 +111,10 @@ void write(Writer& out, const std::shared_ptr<const T>& record) {
   }
 }
 
-template <class T>
-requires requires(const T& record) {
-  jsonFields(record, [](const char*, const auto&) {});
-}
+template <Listed T>
 void write(Writer& out, const T& record) {
   out.beginObject();
-  jsonFields(record, [&out](const char* name, const auto& value) {
+  jsonFields(record, [&out](const char* name, const auto& value, FieldRule = {}) {
     using Value = std::decay_t<decltype(value)>;
     if constexpr (IsOptional<Value>::value) {
       if (!value) return;
@@ -104,11 +128,11 @@ void write(Writer& out, const T& record) {
   out.endObject();
 }
 
-// The nlohmann form of a record listed by jsonFields (nested records through their to_json).
-template <class T>
+// The nlohmann form of a listed record (nested records through their to_json).
+template <Listed T>
 nlohmann::json tree(const T& record) {
   nlohmann::json j = nlohmann::json::object();
-  jsonFields(record, [&j](const char* name, const auto& value) {
+  jsonFields(record, [&j](const char* name, const auto& value, FieldRule = {}) {
     using Value = std::decay_t<decltype(value)>;
     if constexpr (IsOptional<Value>::value) {
       if (value) j[name] = *value;
@@ -122,3 +146,183 @@ nlohmann::json tree(const T& record) {
 }
 
 }  // namespace vodozor::json_write
+
+namespace vodozor::json_read {
+
+// Reading state: the text, and the path of the value being read for error texts
+// ("tanks[1].gas.o2"), kept as a stack so that nothing is formatted unless a read fails.
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : in(text) {}
+
+  void push(std::string_view name) { path_.push_back({name, 0, false}); }
+  void pushIndex(std::size_t index) { path_.push_back({{}, index, true}); }
+  void pop() { path_.pop_back(); }
+
+  // Throws JsonReadError for the value being read.
+  [[noreturn]] void fail(std::string problem) const;
+  // Throws JsonReadError for the field `name` of the record being read.
+  [[noreturn]] void failField(std::string_view name, std::string problem) {
+    push(name);
+    fail(std::move(problem));
+  }
+
+  Cursor in;
+  int depth = 0;
+
+ private:
+  struct Step {
+    std::string_view name;
+    std::size_t index;
+    bool isIndex;
+  };
+  std::vector<Step> path_;
+};
+
+// Records nest (a bailout result holds a plan result); deeper text than this is refused.
+inline constexpr int kMaxNesting = 64;
+
+// The fields a record was given (present and not null), by their listed names.
+class Present {
+ public:
+  void add(const char* name) {
+    if (count_ < names_.size()) names_[count_++] = name;
+  }
+  bool has(std::string_view name) const {
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (name == names_[i]) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::array<const char*, 64> names_{};
+  std::size_t count_ = 0;
+};
+
+template <class T>
+concept ListedForReading = requires(T& record) {
+  jsonFields(record, [](const char*, auto&, FieldRule = {}) {});
+};
+
+double readNumber(Reader& reader);
+int readInteger(Reader& reader);
+void readParams(Reader& reader, MessageParams& params);
+
+template <class T>
+void readValue(Reader& reader, T& value);
+
+template <ListedForReading T>
+void readRecord(Reader& reader, T& record) {
+  if (reader.in.peek() != '{') reader.fail("must be a JSON object");
+  if (++reader.depth > kMaxNesting) reader.fail("is nested too deeply");
+  reader.in.beginObject();
+  Present present;
+  std::string_view key;
+  while (reader.in.nextKey(key)) {
+    bool found = false;
+    jsonFields(record, [&](const char* name, auto& member, FieldRule rule = {}) {
+      if (found || !rule.read || key.size() != std::strlen(name) || key != name) return;
+      found = true;
+      if (reader.in.peek() == 'n') {
+        reader.in.readNull();
+        return;
+      }
+      reader.push(name);
+      readValue(reader, member);
+      reader.pop();
+      present.add(name);
+    });
+    if (!found) reader.in.skipValue();
+  }
+  jsonFields(record, [&](const char* name, auto&, FieldRule rule = {}) {
+    if (rule.required && !present.has(name)) reader.failField(name, "is required");
+  });
+  if constexpr (requires { afterRead(reader, record, present); }) {
+    afterRead(reader, record, present);
+  }
+  --reader.depth;
+}
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+
+template <class T>
+struct IsArray : std::false_type {};
+template <class T, std::size_t N>
+struct IsArray<std::array<T, N>> : std::true_type {};
+
+template <class T>
+void readValue(Reader& reader, T& value) {
+  if constexpr (std::is_same_v<T, double>) {
+    value = readNumber(reader);
+  } else if constexpr (std::is_same_v<T, int>) {
+    value = readInteger(reader);
+  } else if constexpr (std::is_same_v<T, bool>) {
+    const char c = reader.in.peek();
+    if (c != 't' && c != 'f') reader.fail("must be true or false");
+    value = reader.in.readBoolean();
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    if (reader.in.peek() != '"') reader.fail("must be a string");
+    reader.in.readString(value);
+  } else if constexpr (std::is_same_v<T, MessageParams>) {
+    readParams(reader, value);
+  } else if constexpr (json_write::IsOptional<T>::value) {
+    typename T::value_type item{};
+    readValue(reader, item);
+    value = std::move(item);
+  } else if constexpr (json_write::IsShared<T>::value) {
+    std::remove_const_t<typename T::element_type> item{};
+    readValue(reader, item);
+    value = std::make_shared<const typename T::element_type>(std::move(item));
+  } else if constexpr (IsVector<T>::value) {
+    if (reader.in.peek() != '[') reader.fail("must be an array");
+    value.clear();
+    reader.in.beginArray();
+    for (std::size_t i = 0; reader.in.nextItem(); ++i) {
+      reader.pushIndex(i);
+      value.emplace_back();
+      readValue(reader, value.back());
+      reader.pop();
+    }
+  } else if constexpr (IsArray<T>::value) {
+    // The length is checked before any item, so a list of the wrong length always says so.
+    const std::string problem = "must be an array of " + std::to_string(value.size()) + " numbers";
+    if (reader.in.peek() != '[') reader.fail(problem);
+    const std::size_t start = reader.in.position();
+    std::size_t count = 0;
+    reader.in.beginArray();
+    while (reader.in.nextItem()) {
+      reader.in.skipValue();
+      ++count;
+    }
+    if (count != value.size()) reader.fail(problem);
+    reader.in.seek(start);
+    reader.in.beginArray();
+    for (std::size_t i = 0; reader.in.nextItem(); ++i) {
+      reader.pushIndex(i);
+      readValue(reader, value[i]);
+      reader.pop();
+    }
+  } else {
+    readRecord(reader, value);
+  }
+}
+
+// Reads a listed record from the JSON text of one value (already checked to be well formed).
+template <ListedForReading T>
+void readText(std::string_view text, T& record) {
+  Reader reader(text);
+  readRecord(reader, record);
+}
+
+// Reads a listed record from a nlohmann document (its text is read again: documents are the
+// slow path, kept for callers that already hold one).
+template <ListedForReading T>
+void readTree(const nlohmann::json& j, T& record) {
+  readText(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), record);
+}
+
+}  // namespace vodozor::json_read

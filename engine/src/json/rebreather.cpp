@@ -1,9 +1,9 @@
 #include "vodozor/json/rebreather.hpp"
 
+#include "field_lists.hpp"
+
 namespace vodozor {
 
-void to_json(nlohmann::json& j, const LoopComposition& loop) {
-  j = {{"o2", loop.o2}, {"he", loop.he}, {"n2", loop.n2}};
-}
+void to_json(nlohmann::json& j, const LoopComposition& loop) { j = json_write::tree(loop); }
 
 }  // namespace vodozor
