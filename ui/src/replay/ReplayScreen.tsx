@@ -214,7 +214,7 @@ export function ReplayScreen({ onOpenReplan, onUseAsPreviousDive }: ReplayScreen
             className="w-40"
             data-testid="replay-altitude"
           />
-          <p className="text-sm text-muted" data-testid="replay-gf">
+          <p className="pb-2.5 text-sm text-muted" data-testid="replay-gf">
             {t("replay.settings.gradientFactors", { low: settings.gfLow, high: settings.gfHigh })}
           </p>
         </div>
