@@ -5,6 +5,8 @@
 // (for malformed-argument cases); a missing "args" sends no argument text.
 // Random version-4 UUIDs that a call makes up (not present in its arguments) are compared as
 // one placeholder, since each run draws new ones.
+// text_encoding.jsonl sends names of two- to four-byte UTF-8 characters, a lone surrogate (the
+// platform's UTF-8 encoder makes it U+FFFD on both sides) and NUL characters through call().
 // The module's direct exports formatDisplayFixed/formatDisplayTrimmed are checked against the call
 // entries of the same names on a table of values.
 //
