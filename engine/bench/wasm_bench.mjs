@@ -1,6 +1,6 @@
 // Times the benchmark dives through the WebAssembly engine in Node, beside the native call by name:
 // each dive is planned by name (JSON in, JSON out), as the interface calls it; a rebreather dive also
-// plans its bailout from the plan's result. The native figure is vodozor-engine-bench's
+// plans its bailout from where it begins (the plan's tissues at its deepest point and that depth). The native figure is vodozor-engine-bench's
 // `callFunction/<dive>`, which does the same work, measured just before the WebAssembly one so that
 // both see the same load on a shared machine.
 //
@@ -90,7 +90,10 @@ const prepared = dives.map(({ name, input, bailoutConfig }) => {
   }
   const bailoutArgs = bailoutConfig
     ? JSON.stringify({
-        result: check,
+        start: {
+          depth: check.maxDepth,
+          tissues: check.tissueStateAtMaxDepth ?? check.finalTissueState,
+        },
         bailoutConfig,
         settings: input.diverProfile,
         environment: input.environment,
