@@ -4,6 +4,7 @@
 // the interface language (decimal comma, "м").
 import { formatDisplayFixed, formatDisplayTrimmed, metersToFeet } from "../engine/engine";
 import { localizeNumber, unitSymbol } from "../i18n";
+import { translateGasName } from "../i18n/gasNames";
 
 export type DepthUnit = "meters" | "feet";
 
@@ -64,4 +65,26 @@ export function formatTrimmed(value: number | null | undefined, decimals = 2): s
 /** A partial pressure of oxygen as tables and tiles show it: two decimals. */
 export function formatPpo2(ppo2: number | null | undefined): string {
   return formatFixed(ppo2, 2);
+}
+
+/** Catalogue keys of the fixed words tank names are made of. */
+export const TANK_WORD_KEYS = {
+  backGas: "planner.tankWords.backGas",
+  stage: "planner.tankWords.stage",
+  bailout: "planner.tankWords.bailout",
+} as const;
+
+type TankNameTranslate = (key: string) => string;
+
+export { GAS_WORD_KEYS, translateGasName } from "../i18n/gasNames";
+
+/**
+ * A tank name from the engine with its fixed words ("Back Gas", "Stage" and, in closed circuit,
+ * "Bailout") in the interface language; the gas name and numbers in it stay as they are.
+ */
+export function translateTankName(name: string, t: TankNameTranslate, closedCircuit = false): string {
+  let out = translateGasName(name, t).replace(/\bBack Gas\b/g, () => t(TANK_WORD_KEYS.backGas));
+  out = out.replace(/\bStage\b/g, () => t(TANK_WORD_KEYS.stage));
+  if (closedCircuit) out = out.replace(/\bBailout\b/g, () => t(TANK_WORD_KEYS.bailout));
+  return out;
 }

@@ -9,6 +9,7 @@ import type { DivePlanInput, DivePlanResult, LoggedDiveReplay } from "../engine/
 import { Select } from "../shell/components";
 import type { DepthUnit } from "../chart/display";
 import { depthText } from "./figures";
+import { logMessageText } from "./messages";
 
 export interface ComparedPlan {
   label: string;
@@ -53,7 +54,9 @@ export function PlanPicker({ onPlan }: { onPlan: (plan: ComparedPlan | null) => 
     }
     const result = calculateDivePlan(input);
     if (!result.isValid) {
-      setProblem(t("replay.compare.notPlanned", { reason: result.errors[0]?.message ?? "" }));
+      setProblem(
+        t("replay.compare.notPlanned", { reason: result.errors[0] ? logMessageText(result.errors[0], t) : "" }),
+      );
       onPlan(null);
       return;
     }

@@ -476,7 +476,7 @@ function ReplanSummary({
   if (!plan.isValid) {
     return (
       <p role="alert" className="mt-3 text-sm text-red-600 dark:text-red-400" data-testid="replay-replan-problem">
-        {plan.errors[0]?.message ?? t("replay.errors.unknown")}
+        {message(plan.errors[0])}
       </p>
     );
   }

@@ -1,7 +1,8 @@
 // The text of a dive log's or a replay's problem in the interface language, by its code and
-// figures; a code without a catalogue text keeps the engine's English wording.
+// figures; any other code (a plan's, a setting's) is worded as the planner words it.
 import type { PlanMessage } from "../engine/types";
 import { formatTrimmed } from "../chart/display";
+import { showMessage } from "../chart/planMessages";
 
 type Translate = (key: string, values?: Record<string, unknown>) => string;
 
@@ -43,6 +44,6 @@ function shownParams(message: PlanMessage, t: Translate): Record<string, string>
 }
 
 export function logMessageText(message: PlanMessage, t: Translate): string {
-  if (!(LOG_MESSAGE_CODES as readonly string[]).includes(message.code)) return message.message;
+  if (!(LOG_MESSAGE_CODES as readonly string[]).includes(message.code)) return showMessage(message, t).text;
   return t(`replay.errors.${message.code}`, shownParams(message, t));
 }

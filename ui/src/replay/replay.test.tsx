@@ -77,6 +77,16 @@ describe("log messages", () => {
       }
     }
   });
+
+  it("words a plan's own problem (a replan short of gas, a compared plan) as the planner does", async () => {
+    const t = (key: string, values?: Record<string, unknown>) => i18next.t(key, values ?? {});
+    await setLanguage("de");
+    const params = { tankName: "Back Gas", missing: 12, reserve: 50 };
+    const text = logMessageText({ type: "error", code: "INSUFFICIENT_GAS", message: "engine text", params }, t);
+    expect(text).not.toMatch(/engine text|planner\.|\{\{/);
+    expect(text).toContain(t("planner.tankWords.backGas"));
+    await setLanguage("en");
+  });
 });
 
 describe("the replay screen", { timeout: 60000 }, () => {
