@@ -92,7 +92,10 @@ sed -n 's/^vodozor: eval //p' "$work/third.out" >"$work/third.json"
 
 # 4. A diver signs in, opens the planner and plans a dive; the picture shows the plan.
 if [ -n "$service" ]; then
+  logs="$here/../../engine/tests/logs"
   { printf 'const login = {"email": "%s", "password": "%s"};\n' "$email" "$password"
+    python3 -c 'import json, sys; print("const logs = " + json.dumps({"uddf": open(sys.argv[1]).read(), "ssrf": open(sys.argv[2]).read()}) + ";")' \
+      "$logs/two-dives.uddf" "$logs/two-dives.ssrf"
     cat "$here/planner_shot.js"; } >"$work/planner_shot.js"
   "$driver" --fake-opener "$work/opened-planner.txt" --eval-after-boot "$work/planner_shot.js" \
     >"$work/fourth.out" 2>"$work/fourth.err" &
@@ -103,6 +106,33 @@ if [ -n "$service" ]; then
   say "planner: ${planned#vodozor: eval }"
   # The Share tab offered the plan file, and the PDF went where the notice said: real text.
   [[ $planned == *'"localOnly":true'* && $planned == *'"offersPlanFile":true'* ]] || fail "share tab: $planned"
+  # Logged dives replayed in the window show the command line's runtimes; the ascent from minute 20
+  # of one was opened in the planner and saved.
+  cli="$(dirname "$bin")/vodozor-cli"
+  # This start's own embedded service (the port differs from the first start's).
+  service_now=$(sed -n 's/^vodozor: account service //p' "$work/fourth.out" | head -n 1)
+  printf '%s' "${planned#vodozor: eval }" | python3 -c '
+import json, subprocess, sys, urllib.request
+cli, logs, service, email, password = sys.argv[1:6]
+seen = json.load(sys.stdin)
+def api(method, path, token=None, body=None):
+    request = urllib.request.Request(service + path, method=method, data=body and json.dumps(body).encode())
+    request.add_header("Content-Type", "application/json")
+    if token: request.add_header("Authorization", "Bearer " + token)
+    return json.load(urllib.request.urlopen(request, timeout=30))
+token = api("POST", "/auth/login", body={"email": email, "password": password, "remember_me": False})["token"]
+saved = sorted(p["name"] for p in api("GET", "/dive-plans", token))
+if saved != ["Smoke 40 m", "Smoke ascent from minute 20"]:
+    sys.exit(f"saved plans: {saved}")
+def runtime(log, dive):
+    out = subprocess.run([cli, "replay", f"{logs}/{log}", "--dive", str(dive)], capture_output=True, text=True, check=True)
+    return "%.1f min" % json.loads(out.stdout)["runtime"]
+wanted = {"uddfRuntime": runtime("two-dives.uddf", 1), "subsurfaceRuntime": runtime("two-dives.ssrf", 2)}
+wrong = {k: (seen.get(k), v) for k, v in wanted.items() if seen.get(k) != v}
+if wrong or not seen.get("comparedRuntime") or not seen.get("replanTitle", "").startswith("Ascent from minute 20 of two-dives.uddf"):
+    sys.exit(f"replay in the window: {seen} (window, command line differ: {wrong})")
+' "$cli" "$logs" "${service_now:-$service}" "$email" "$password" || fail "replay in the window"
+  say "replayed in the window as on the command line; compared with a saved plan; the ascent from minute 20 saved"
   pdf=$(printf '%s' "${planned#vodozor: eval }" | python3 -c 'import json,sys; print(json.load(sys.stdin)["savedPdf"])')
   [ "$(dirname "$pdf")" = "$downloads" ] && [ -f "$pdf" ] || fail "the saved notice names $pdf"
   pdffonts "$pdf" | grep -q 'DejaVuSans.*yes' || fail "no embedded font in $pdf"
