@@ -1,7 +1,15 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { loadTestEngine } from "../test/engine";
 import { defaultPlannerSettings } from "../engine/engine";
-import { defaultDiverProfile, PROFILE_NUMBER_FIELDS, settingsFromProfile } from "./diverProfileFields";
+import type { PlannerSettings } from "../engine/types";
+import type { DiverProfile } from "./client/types";
+import {
+  defaultDiverProfile,
+  PROFILE_NUMBER_FIELDS,
+  PROFILE_SWITCH_FIELDS,
+  settingsFromProfile,
+  wireName,
+} from "./diverProfileFields";
 
 beforeAll(loadTestEngine);
 
@@ -18,25 +26,54 @@ describe("diver-profile fields", () => {
     }
   });
 
-  it("a profile seeds every mapped setting and leaves the others", () => {
-    const base = defaultPlannerSettings();
-    const profile = {
-      ...defaultDiverProfile(),
-      measurement_system: "imperial" as const,
-      gf_low: 45,
-      active_ppo2: 1.2,
-      switch_deco_gas_on_mod: false,
-      switch_deco_gas_at_first_stop: true,
-    };
-    const settings = settingsFromProfile(profile, { ...base, emergencyStressFactor: 3 });
-    expect(settings).toMatchObject({
-      useImperial: true,
-      gfLow: 45,
-      activePpo2: 1.2,
-      switchDecoGasOnMod: false,
-      switchDecoGasAtFirstStop: true,
-      emergencyStressFactor: 3,
-      gfHigh: base.gfHigh,
+  // What a diver profile seeds onto a plan whose settings differ from the defaults everywhere.
+  const current = (): PlannerSettings => ({
+    ...defaultPlannerSettings(),
+    sacRate: 25,
+    gfLow: 50,
+    activePpo2: 1.2,
+    roundStopsToMinutes: false,
+    emergencyAnalysisEnabled: false,
+    emergencyStressFactor: 3,
+    useImperial: true,
+  });
+  it.each([
+    [
+      "usable numbers and flags replace the setting",
+      { sac_rate: 14.5, gf_low: 35, round_stops_to_minutes: true },
+      { sacRate: 14.5, gfLow: 35, roundStopsToMinutes: true },
+    ],
+    ["zero is a usable value", { gas_switch_duration: 0 }, { gasSwitchDuration: 0 }],
+    [
+      "a missing, null or NaN number keeps the setting",
+      { sac_rate: undefined, gf_low: null, active_ppo2: Number.NaN },
+      { sacRate: 25, gfLow: 50, activePpo2: 1.2 },
+    ],
+    [
+      "text or a number flag keeps the setting",
+      { gf_low: "40", round_stops_to_minutes: 1 },
+      { gfLow: 50, roundStopsToMinutes: false },
+    ],
+    ["fields the profile does not hold are ignored", { use_imperial: true, emergency_stress_factor: 2.5 }, {}],
+  ] as [string, Record<string, unknown>, Partial<PlannerSettings>][])("%s", (_, profile, changed) => {
+    const seeded = settingsFromProfile(profile as Partial<DiverProfile>, "metric", current());
+    expect(seeded).toEqual({
+      ...current(),
+      ...changed,
+      emergencyAnalysisEnabled: true,
+      emergencyStressFactor: 2,
+      useImperial: false,
     });
+  });
+
+  it("imperial units follow the measurement preference, not the profile's field", () => {
+    const profile = { measurement_system: "metric" as const };
+    expect(settingsFromProfile(profile, "imperial", current()).useImperial).toBe(true);
+    expect(settingsFromProfile(profile, "metric", current()).useImperial).toBe(false);
+  });
+
+  it("every profile field has its setting's name", () => {
+    for (const spec of [...PROFILE_NUMBER_FIELDS, ...PROFILE_SWITCH_FIELDS])
+      expect(wireName(spec.setting)).toBe(spec.field);
   });
 });

@@ -5,7 +5,7 @@
  */
 import { defaultPlannerSettings } from "../engine/engine";
 import type { PlannerSettings } from "../engine/types";
-import type { DiverProfile } from "./client/types";
+import type { DiverProfile, MeasurementSystem } from "./client/types";
 
 export type ProfileNumberField =
   | "sac_rate"
@@ -226,9 +226,32 @@ export function numberSpec(field: ProfileNumberField): ProfileNumberSpec {
   return spec;
 }
 
-/** The planner settings a diver profile seeds (the settings without a profile field keep theirs). */
-export function settingsFromProfile(profile: DiverProfile, base: PlannerSettings): PlannerSettings {
-  const settings: PlannerSettings = { ...base, useImperial: profile.measurement_system === "imperial" };
+/** Name of a setting in the diver profile and in stored plan documents: its key in snake_case. */
+export type WireName<K extends string> = K extends `${infer Head}${infer Tail}`
+  ? `${Head extends Lowercase<Head> ? Head : `_${Lowercase<Head>}`}${WireName<Tail>}`
+  : K;
+
+export function wireName<K extends keyof PlannerSettings>(setting: K): WireName<K> {
+  return setting.replace(/[A-Z]/g, (letter) => `_${letter.toLowerCase()}`) as WireName<K>;
+}
+
+/**
+ * The settings a diver profile seeds on a plan: every setting the profile holds as a usable value
+ * replaces the current one (a missing, empty or non-numeric value keeps it); the emergency analysis
+ * starts on with stress factor 2 whatever the plan had; imperial units follow the measurement
+ * preference. Values are metric, as the profile stores them.
+ */
+export function settingsFromProfile(
+  profile: Partial<DiverProfile>,
+  measurementSystem: MeasurementSystem,
+  current: PlannerSettings,
+): PlannerSettings {
+  const settings: PlannerSettings = {
+    ...current,
+    emergencyAnalysisEnabled: true,
+    emergencyStressFactor: 2,
+    useImperial: measurementSystem === "imperial",
+  };
   for (const spec of PROFILE_NUMBER_FIELDS) {
     const value = profile[spec.field];
     if (typeof value === "number" && Number.isFinite(value)) settings[spec.setting] = value;

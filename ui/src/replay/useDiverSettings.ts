@@ -15,7 +15,7 @@ export function useDiverSettings(): PlannerSettings {
     let current = true;
     accountServiceClient.fetchDiverProfile(token).then(
       (profile) => {
-        if (current) setSettings(settingsFromProfile(profile, defaultPlannerSettings()));
+        if (current) setSettings(settingsFromProfile(profile, profile.measurement_system, defaultPlannerSettings()));
       },
       (error: unknown) => {
         if (current) console.error("Failed to load diver profile:", error);

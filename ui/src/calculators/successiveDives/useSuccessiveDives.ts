@@ -256,10 +256,9 @@ function useDaySettings(): PlannerSettings {
   return useMemo(() => {
     const defaults = orNoResult(defaultPlannerSettings);
     const base: PlannerSettings = defaults ?? ({} as PlannerSettings);
-    const seeded = profile
-      ? { ...settingsFromProfile(profile, base), emergencyAnalysisEnabled: true, emergencyStressFactor: 2 }
-      : base;
-    return { ...seeded, useImperial: measurementSystem === "imperial" };
+    return profile
+      ? settingsFromProfile(profile, measurementSystem, base)
+      : { ...base, useImperial: measurementSystem === "imperial" };
   }, [profile, measurementSystem]);
 }
 

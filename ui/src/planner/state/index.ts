@@ -13,8 +13,8 @@
 //   (`computePlan`: `buildPlanInput` → one engine call, `calculatePlanWithBailout`). Nothing is
 //   computed while a field holds text that is not a plain number (`inputErrors`, and the fields'
 //   own reports through `usePlanner({ blocked })`).
-// - `textRules` reads the main texts (depths kept in exact metres, `shownDepth`);
-//   `settingsFromProfile` maps a diver profile onto the settings.
+// - `textRules` reads the main texts (depths kept in exact metres, `shownDepth`). The settings a
+//   diver profile seeds come from the account's `settingsFromProfile`.
 export { plannerReducer, initialPlannerState, initialPlannerInputs, type PlannerAction } from "./reducer";
 export { usePlanner, RECOMPUTE_DELAY_MS, type PlannerController, type UsePlannerOptions } from "./usePlanner";
 export {
@@ -26,6 +26,5 @@ export {
   type DerivedInputs,
   type InputErrors,
 } from "./request";
-export { settingsFromProfile } from "./profileSeed";
 export * from "./textRules";
 export type * from "./types";

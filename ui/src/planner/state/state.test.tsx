@@ -13,7 +13,6 @@ import {
   inputErrors,
   isComputable,
   plannerReducer,
-  settingsFromProfile,
   usePlanner,
   type PlannerAction,
   type ComputedPlan,
@@ -276,25 +275,6 @@ describe("the engine request", () => {
     expect("previousDiveCnsPercent" in buildPlanInput(unknown)).toBe(false);
     const off = run(linked, { type: "updatePreviousDive", changes: { enabled: false } });
     expect(buildPlanInput(off).previousDiveTissues).toBeUndefined();
-  });
-
-  it("profile seeding replaces every setting; absent values keep the current one", () => {
-    const current = initialPlannerState(false).settings;
-    const seeded = settingsFromProfile(
-      { gf_low: 40, gf_high: 85, descent_speed: 20, switch_deco_gas_at_first_stop: true, sac_rate: undefined },
-      "imperial",
-      { ...current, emergencyStressFactor: 3, emergencyAnalysisEnabled: false },
-    );
-    expect(seeded).toMatchObject({
-      gfLow: 40,
-      gfHigh: 85,
-      descentSpeed: 20,
-      switchDecoGasAtFirstStop: true,
-      sacRate: 20,
-      emergencyStressFactor: 2,
-      emergencyAnalysisEnabled: true,
-      useImperial: true,
-    });
   });
 });
 

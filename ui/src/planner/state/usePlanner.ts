@@ -3,7 +3,7 @@ import { accountServiceClient, type AccountServiceClient } from "../../account/c
 import { useAuth } from "../../account/session/AuthSession";
 import { useMeasurementPreference, type PressureUnit } from "../../account/session/MeasurementPreference";
 import { initialPlannerState, plannerReducer, type PlannerAction } from "./reducer";
-import { settingsFromProfile } from "./profileSeed";
+import { settingsFromProfile } from "../../account/diverProfileFields";
 import { DRAFT_WRITE_DELAY_MS, clearDraft, readDraft, stateFromDraft, writeDraft } from "./draft";
 import {
   buildPlanInput,
