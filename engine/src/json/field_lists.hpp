@@ -79,24 +79,28 @@ void jsonFields(R& r, V&& visit) {
 
 // Plan inputs.
 
+// The planner settings: the member's default is the default everywhere (the interface, a new
+// account's profile), and each number carries the unit and the range the settings screens offer.
+// The interface's list of settings is generated from here (ui/src/engine/generated/), so adding
+// a setting is the member, its line here and its translations.
 template <Of<PlannerSettings> R, class V>
 void jsonFields(R& r, V&& visit) {
-  visit("activePpo2", r.activePpo2, unit("bar"));
-  visit("ascentSpeed", r.ascentSpeed, unit("m/min"));
-  visit("ascentSpeedBetweenDecoStops", r.ascentSpeedBetweenDecoStops, unit("m/min"));
-  visit("decoPpo2", r.decoPpo2, unit("bar"));
-  visit("decoSacRate", r.decoSacRate, unit("L/min"));
-  visit("decoStopsDistance", r.decoStopsDistance, unit("m"));
+  visit("activePpo2", r.activePpo2, offered("bar", 1, 1.6, 0.1));
+  visit("ascentSpeed", r.ascentSpeed, offered("m/min", 3, 18, 1));
+  visit("ascentSpeedBetweenDecoStops", r.ascentSpeedBetweenDecoStops, offered("m/min", 1, 9, 1));
+  visit("decoPpo2", r.decoPpo2, offered("bar", 1.2, 1.6, 0.1));
+  visit("decoSacRate", r.decoSacRate, offered("L/min", 5, 30, 1));
+  visit("decoStopsDistance", r.decoStopsDistance, offered("m", 3, 6, 1));
   visit("descentIncludedInBottomTime", r.descentIncludedInBottomTime);
-  visit("descentSpeed", r.descentSpeed, unit("m/min"));
+  visit("descentSpeed", r.descentSpeed, offered("m/min", 5, 30, 1));
   visit("emergencyAnalysisEnabled", r.emergencyAnalysisEnabled);
   visit("emergencyStressFactor", r.emergencyStressFactor);
-  visit("gasSwitchDuration", r.gasSwitchDuration, unit("min"));
-  visit("gfHigh", r.gfHigh, unit("%"));
-  visit("gfLow", r.gfLow, unit("%"));
-  visit("lastStopDepth", r.lastStopDepth, unit("m"));
+  visit("gasSwitchDuration", r.gasSwitchDuration, offered("min", 0, 5, 1));
+  visit("gfHigh", r.gfHigh, offered("%", 10, 100, 5));
+  visit("gfLow", r.gfLow, offered("%", 10, 100, 5));
+  visit("lastStopDepth", r.lastStopDepth, offered("m", 3, 6, 1));
   visit("roundStopsToMinutes", r.roundStopsToMinutes);
-  visit("sacRate", r.sacRate, unit("L/min"));
+  visit("sacRate", r.sacRate, offered("L/min", 10, 40, 1));
   visit("switchDecoGasAtFirstStop", r.switchDecoGasAtFirstStop);
   visit("switchDecoGasOnMod", r.switchDecoGasOnMod);
   visit("useImperial", r.useImperial);

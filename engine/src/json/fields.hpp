@@ -36,6 +36,11 @@ struct FieldRule {
   bool required = false;
   bool read = true;       // false: written only, ignored on reading (a derived figure)
   const char* unit = "";  // "m", "min", "bar", "L", "L/min", "%", ... ("" for none)
+  // A setting's range as the settings screens offer it, in `unit` (step 0: no range given). The
+  // planner's own checks of a setting are separate (plan_validation.cpp) and accept more.
+  double min = 0;
+  double max = 0;
+  double step = 0;
 };
 
 inline constexpr FieldRule kRequired{.required = true};
@@ -43,6 +48,10 @@ inline constexpr FieldRule kDerived{.read = false};
 constexpr FieldRule unit(const char* name) { return FieldRule{.unit = name}; }
 constexpr FieldRule requiredIn(const char* name) {
   return FieldRule{.required = true, .unit = name};
+}
+// A planner setting offered from `min` to `max` in steps of `step`.
+constexpr FieldRule offered(const char* name, double min, double max, double step) {
+  return FieldRule{.unit = name, .min = min, .max = max, .step = step};
 }
 
 // `R` is the record type T, const or not (the same list serves writing and reading).
