@@ -1,34 +1,23 @@
-import { beforeAll, describe, expect, it } from "vitest";
-import { loadTestEngine } from "../test/engine";
-import { defaultPlannerSettings } from "../engine/engine";
+import { describe, expect, it } from "vitest";
+import { DEFAULT_PLANNER_SETTINGS } from "../engine/generated/plannerSettings";
 import type { PlannerSettings } from "../engine/types";
 import type { DiverProfile } from "./client/types";
-import {
-  defaultDiverProfile,
-  PROFILE_NUMBER_FIELDS,
-  PROFILE_SWITCH_FIELDS,
-  settingsFromProfile,
-  wireName,
-} from "./diverProfileFields";
-
-beforeAll(loadTestEngine);
+import { PROFILE_NUMBER_FIELDS, settingsFromProfile } from "./diverProfileFields";
 
 describe("diver-profile fields", () => {
-  it("every screen's bounds hold the starting value, and bounds are ordered", () => {
-    const profile = defaultDiverProfile();
+  it("the profile screen's and the sign-up steppers' bounds hold the engine's default", () => {
     for (const spec of PROFILE_NUMBER_FIELDS) {
-      const value = profile[spec.field] as number;
-      for (const b of [spec.profile, spec.signUp, spec.planner.metric]) {
+      const value = DEFAULT_PLANNER_SETTINGS[spec.setting];
+      for (const b of [spec.profile, spec.signUp]) {
         expect(b.min, spec.field).toBeLessThanOrEqual(value);
         expect(value, spec.field).toBeLessThanOrEqual(b.max);
       }
-      expect(spec.planner.imperial.min).toBeLessThan(spec.planner.imperial.max);
     }
   });
 
   // What a diver profile seeds onto a plan whose settings differ from the defaults everywhere.
   const current = (): PlannerSettings => ({
-    ...defaultPlannerSettings(),
+    ...DEFAULT_PLANNER_SETTINGS,
     sacRate: 25,
     gfLow: 50,
     activePpo2: 1.2,
@@ -70,10 +59,5 @@ describe("diver-profile fields", () => {
     const profile = { measurement_system: "metric" as const };
     expect(settingsFromProfile(profile, "imperial", current()).useImperial).toBe(true);
     expect(settingsFromProfile(profile, "metric", current()).useImperial).toBe(false);
-  });
-
-  it("every profile field has its setting's name", () => {
-    for (const spec of [...PROFILE_NUMBER_FIELDS, ...PROFILE_SWITCH_FIELDS])
-      expect(wireName(spec.setting)).toBe(spec.field);
   });
 });

@@ -1,7 +1,6 @@
 /** Sign-up rules without any drawing: step checks, the language sent, the profile values sent. */
 import type { DiverProfile } from "../client/types";
-import { defaultPlannerSettings } from "../../engine/engine";
-import type { PlannerSettings } from "../../engine/types";
+import { DEFAULT_PLANNER_SETTINGS } from "../../engine/generated/plannerSettings";
 import { parseDecimalText } from "../../shell/components/decimalText";
 import {
   PROFILE_NUMBER_FIELDS,
@@ -86,21 +85,12 @@ export const EMPTY_PROFILE_ENTRIES: ProfileEntries = { numbers: {}, switches: {}
  * The profile step as a new account gets it: metric units and the default planner settings (the
  * engine's), so the step shows the values the account will have unless changed.
  */
-export function defaultProfileEntries(settings: PlannerSettings): ProfileEntries {
-  const entries: ProfileEntries = { measurement_system: "metric", numbers: {}, switches: {} };
-  for (const field of PROFILE_NUMBER_FIELDS) entries.numbers[field.field] = String(settings[field.setting]);
-  for (const field of PROFILE_SWITCH_FIELDS) entries.switches[field.field] = settings[field.setting];
-  return entries;
-}
-
-/** The profile step's first values: the defaults, or empty fields when the engine did not load. */
 export function initialProfileEntries(): ProfileEntries {
-  try {
-    return defaultProfileEntries(defaultPlannerSettings());
-  } catch (error) {
-    console.error("Default planner settings unavailable:", error);
-    return EMPTY_PROFILE_ENTRIES;
-  }
+  const entries: ProfileEntries = { measurement_system: "metric", numbers: {}, switches: {} };
+  for (const field of PROFILE_NUMBER_FIELDS)
+    entries.numbers[field.field] = String(DEFAULT_PLANNER_SETTINGS[field.setting]);
+  for (const field of PROFILE_SWITCH_FIELDS) entries.switches[field.field] = DEFAULT_PLANNER_SETTINGS[field.setting];
+  return entries;
 }
 
 /**

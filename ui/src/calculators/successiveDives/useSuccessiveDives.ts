@@ -4,7 +4,6 @@ import { useMeasurementPreference } from "../../account/session/MeasurementPrefe
 import {
   analyzeSuccessiveDives,
   createGasMix,
-  defaultPlannerSettings,
   feetToMeters,
   formatDisplayFixed,
   formatDisplayTrimmed,
@@ -14,6 +13,7 @@ import {
   type PlannerSettings,
   type SuccessiveDivesAnalysis,
 } from "../../engine/engine";
+import { DEFAULT_PLANNER_SETTINGS } from "../../engine/generated/plannerSettings";
 import { orNoResult } from "../shared/engineCall";
 import { DEFAULT_ENVIRONMENT } from "../shared/EnvironmentSettings";
 import { useDiverProfile, useMeasurementSystemChange } from "../shared/hooks";
@@ -22,7 +22,6 @@ import { isBlank, parseInteger, parseNumber } from "../shared/parse";
 import { depthUnitFor, type DepthUnit } from "../shared/units";
 
 const AIR_O2 = 21;
-const DEFAULT_ACTIVE_PPO2 = 1.4;
 const MAX_INTERVAL_HOURS = 24;
 const MAX_INTERVAL_MINUTES = 59;
 
@@ -76,7 +75,7 @@ export function newId(): string {
 }
 
 function airGas(): GasMix {
-  return createGasMix(AIR_O2, 0, true, false, DEFAULT_ACTIVE_PPO2);
+  return createGasMix(AIR_O2, 0, true, false, DEFAULT_PLANNER_SETTINGS.activePpo2);
 }
 
 function emptyDive(gas: GasMix): DiveDraft {
@@ -254,11 +253,9 @@ function useDaySettings(): PlannerSettings {
   const { measurementSystem } = useMeasurementPreference();
   const profile = useDiverProfile();
   return useMemo(() => {
-    const defaults = orNoResult(defaultPlannerSettings);
-    const base: PlannerSettings = defaults ?? ({} as PlannerSettings);
     return profile
-      ? settingsFromProfile(profile, measurementSystem, base)
-      : { ...base, useImperial: measurementSystem === "imperial" };
+      ? settingsFromProfile(profile, measurementSystem, DEFAULT_PLANNER_SETTINGS)
+      : { ...DEFAULT_PLANNER_SETTINGS, useImperial: measurementSystem === "imperial" };
   }, [profile, measurementSystem]);
 }
 

@@ -79,6 +79,8 @@ describe("building the document", () => {
     expect(doc.diver_profile).toMatchObject({
       gf_low: 30,
       gf_high: 70,
+      active_ppo2: 1.4,
+      ascent_speed_between_deco_stops: 3,
       use_imperial: false,
       emergency_stress_factor: 2,
     });

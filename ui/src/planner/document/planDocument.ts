@@ -8,7 +8,6 @@
 import {
   createGasMix,
   createTank,
-  defaultPlannerSettings,
   type BailoutConfig,
   type BailoutResult,
   type DiveLevel,
@@ -19,6 +18,8 @@ import {
   type Tank,
   type TissueState,
 } from "../../engine/engine";
+import { DEFAULT_PLANNER_SETTINGS, PLANNER_SETTINGS } from "../../engine/generated/plannerSettings";
+import { wireName } from "../../account/plannerSettings";
 import { depthInUnit } from "../display";
 import { MAX_ALTITUDE_METERS, depthTextFromMeters } from "../state/textRules";
 import { buildPlanInput, deriveInputs, isComputable } from "../state/request";
@@ -111,28 +112,8 @@ export type PlanDocument = {
   replan_origin?: { dive_name: string; minute: number | null };
 };
 
-/** Settings fields and their document keys, in the document's order. */
-export const SETTING_KEYS: readonly (readonly [keyof PlannerSettings, string])[] = [
-  ["sacRate", "sac_rate"],
-  ["decoSacRate", "deco_sac_rate"],
-  ["gfLow", "gf_low"],
-  ["gfHigh", "gf_high"],
-  ["activePpo2", "active_ppo2"],
-  ["decoPpo2", "deco_ppo2"],
-  ["descentSpeed", "descent_speed"],
-  ["ascentSpeed", "ascent_speed"],
-  ["ascentSpeedBetweenDecoStops", "ascent_speed_between_deco_stops"],
-  ["lastStopDepth", "last_stop_depth"],
-  ["decoStopsDistance", "deco_stops_distance"],
-  ["gasSwitchDuration", "gas_switch_duration"],
-  ["switchDecoGasOnMod", "switch_deco_gas_on_mod"],
-  ["switchDecoGasAtFirstStop", "switch_deco_gas_at_first_stop"],
-  ["roundStopsToMinutes", "round_stops_to_minutes"],
-  ["descentIncludedInBottomTime", "descent_included_in_bottom_time"],
-  ["useImperial", "use_imperial"],
-  ["emergencyAnalysisEnabled", "emergency_analysis_enabled"],
-  ["emergencyStressFactor", "emergency_stress_factor"],
-];
+/** Settings and their document keys, in the engine's order. */
+const SETTING_KEYS = PLANNER_SETTINGS.map((spec) => [spec, wireName(spec.key)] as const);
 
 const pressures = (t: Tank) => ({
   volume: t.volume,
@@ -194,7 +175,7 @@ export function buildPlanDocument(
   const closed = inputs.circuitType === "closed";
   const derived = deriveInputs(inputs);
   const diverProfile: Json = {};
-  for (const [field, key] of SETTING_KEYS) diverProfile[key] = inputs.settings[field];
+  for (const [spec, key] of SETTING_KEYS) diverProfile[key] = inputs.settings[spec.key];
   const doc: PlanDocument = {
     name,
     folder_id: folderId,
@@ -326,13 +307,11 @@ function loadedTanks(list: unknown, limits: GasLimits): Tank[] | null {
   });
 }
 
+/** Every setting from its field, or the engine's default when the field is absent or unusable. */
 function loadedSettings(profile: Json, imperial: boolean): PlannerSettings {
-  const defaults = defaultPlannerSettings();
-  const out = { ...defaults, emergencyAnalysisEnabled: true, emergencyStressFactor: 2 } as Record<string, unknown>;
-  for (const [field, key] of SETTING_KEYS) {
-    const fallback = out[field];
-    out[field] = typeof fallback === "boolean" ? bool(profile[key], fallback) : num(profile[key], fallback as number);
-  }
+  const out: Record<string, unknown> = {};
+  for (const [spec, key] of SETTING_KEYS)
+    out[spec.key] = spec.kind === "flag" ? bool(profile[key], spec.default) : num(profile[key], spec.default);
   out.useImperial = imperial;
   return out as unknown as PlannerSettings;
 }
@@ -512,7 +491,7 @@ const copy = <T>(value: T): T => JSON.parse(JSON.stringify(value)) as T;
  */
 function applyPlanInput(stored: DivePlanInput, doc: Json, rebuilt: PlanInputs): PlanInputs {
   const input: PlanRequest = copy(stored);
-  const settings = { ...defaultPlannerSettings(), ...input.diverProfile } as PlannerSettings;
+  const settings: PlannerSettings = { ...DEFAULT_PLANNER_SETTINGS, ...input.diverProfile };
   const unit = settings.useImperial ? "feet" : "meters";
   const environment = { waterType: "salt", altitude: 0, ...input.environment };
   const multiLevel = Array.isArray(input.levels) && input.levels.length > 0;

@@ -65,7 +65,7 @@ function SettingRow({
         min={bounds.min}
         max={bounds.max}
         step={bounds.step}
-        decimals={field.decimals ?? 0}
+        decimals={field.decimals}
         unit={unitSymbol(bounds.unit)}
         onChange={(shown) =>
           dispatch({ type: "updateSettings", changes: { [field.setting]: storedSetting(field, shown, imperial) } })

@@ -1,14 +1,10 @@
-// The plan settings panel's fields: where each setting is shown, its bounds in metric and imperial
-// units, and how a shown value maps to the stored metric value.
-import { feetToMeters, metersToFeet, type PlannerSettings } from "../../engine/engine";
+// The plan settings panel's fields: where each setting is shown, and how a shown value maps to the
+// stored metric value. A setting's metric range and unit are the engine's; only the bounds of a depth
+// or speed shown in feet are the panel's own.
+import { offeredSetting, decimalsOf } from "../../account/plannerSettings";
+import { feetToMeters, metersToFeet } from "../../engine/engine";
+import type { FlagSettingKey, NumberSettingKey } from "../../engine/generated/plannerSettings";
 import type { UnitName } from "../../i18n";
-
-type NumericKey = {
-  [K in keyof PlannerSettings]: PlannerSettings[K] extends number ? K : never;
-}[keyof PlannerSettings];
-type FlagKey = {
-  [K in keyof PlannerSettings]: PlannerSettings[K] extends boolean ? K : never;
-}[keyof PlannerSettings];
 
 export interface Bounds {
   min: number;
@@ -20,19 +16,19 @@ export interface Bounds {
 
 export interface NumberField {
   kind: "number";
-  setting: NumericKey;
+  setting: NumberSettingKey;
   /** Catalogue key of the label; the hint and tip keys follow from it. */
   name: string;
   hasHint: boolean;
   metric: Bounds;
   /** Bounds when imperial; the value is then shown in feet (depths, speeds). */
   imperial?: Bounds;
-  decimals?: number;
+  decimals: number;
 }
 
 export interface SwitchField {
   kind: "switch";
-  setting: FlagKey;
+  setting: FlagSettingKey;
   name: string;
   hasHint: boolean;
 }
@@ -45,115 +41,90 @@ export interface SettingsSection {
   fields: SettingsField[];
 }
 
-const b = (min: number, max: number, step: number, unit: UnitName): Bounds => ({ min, max, step, unit });
+/** The engine's metric units as the catalogue names them, and their imperial form when shown in feet. */
+const UNITS: Record<string, { metric: UnitName; imperial?: UnitName }> = {
+  "%": { metric: "percent" },
+  bar: { metric: "bar" },
+  "L/min": { metric: "lPerMin" },
+  min: { metric: "min" },
+  m: { metric: "m", imperial: "ft" },
+  "m/min": { metric: "mPerMin", imperial: "ftPerMin" },
+};
+
+/** A number field over the engine's range; `feet` gives the bounds a length shows in feet. */
+function number(
+  setting: NumberSettingKey,
+  name: string,
+  hasHint: boolean,
+  feet?: [number, number, number],
+): NumberField {
+  const { min, max, step, unit } = offeredSetting(setting);
+  const units = UNITS[unit];
+  const field: NumberField = {
+    kind: "number",
+    setting,
+    name,
+    hasHint,
+    metric: { min, max, step, unit: units.metric },
+    decimals: decimalsOf(step),
+  };
+  if (units.imperial) {
+    if (!feet) throw new Error(`the setting ${setting} is a length: give its bounds in feet`);
+    field.imperial = { min: feet[0], max: feet[1], step: feet[2], unit: units.imperial };
+  }
+  return field;
+}
+
+const flag = (setting: FlagSettingKey, name: string, hasHint: boolean): SwitchField => ({
+  kind: "switch",
+  setting,
+  name,
+  hasHint,
+});
 
 export const SETTINGS_SECTIONS: readonly SettingsSection[] = [
   {
     name: "gradientFactors",
-    fields: [
-      { kind: "number", setting: "gfLow", name: "gfLow", hasHint: true, metric: b(10, 100, 5, "percent") },
-      { kind: "number", setting: "gfHigh", name: "gfHigh", hasHint: true, metric: b(10, 100, 5, "percent") },
-    ],
+    fields: [number("gfLow", "gfLow", true), number("gfHigh", "gfHigh", true)],
   },
   {
     name: "descent",
     fields: [
-      {
-        kind: "number",
-        setting: "descentSpeed",
-        name: "descentSpeed",
-        hasHint: false,
-        metric: b(5, 30, 1, "mPerMin"),
-        imperial: b(15, 100, 5, "ftPerMin"),
-      },
-      { kind: "switch", setting: "descentIncludedInBottomTime", name: "includeInBottomTime", hasHint: true },
+      number("descentSpeed", "descentSpeed", false, [15, 100, 5]),
+      flag("descentIncludedInBottomTime", "includeInBottomTime", true),
     ],
   },
   {
     name: "ascent",
     fields: [
-      {
-        kind: "number",
-        setting: "ascentSpeed",
-        name: "ascentSpeed",
-        hasHint: true,
-        metric: b(3, 18, 1, "mPerMin"),
-        imperial: b(10, 60, 5, "ftPerMin"),
-      },
-      {
-        kind: "number",
-        setting: "ascentSpeedBetweenDecoStops",
-        name: "betweenStops",
-        hasHint: false,
-        metric: b(1, 9, 1, "mPerMin"),
-        imperial: b(3, 30, 3, "ftPerMin"),
-      },
-      {
-        kind: "number",
-        setting: "lastStopDepth",
-        name: "lastStopDepth",
-        hasHint: false,
-        metric: b(3, 6, 1, "m"),
-        imperial: b(10, 20, 5, "ft"),
-      },
-      {
-        kind: "number",
-        setting: "decoStopsDistance",
-        name: "stopInterval",
-        hasHint: false,
-        metric: b(3, 6, 1, "m"),
-        imperial: b(10, 20, 5, "ft"),
-      },
-      { kind: "switch", setting: "roundStopsToMinutes", name: "roundStopTimes", hasHint: true },
+      number("ascentSpeed", "ascentSpeed", true, [10, 60, 5]),
+      number("ascentSpeedBetweenDecoStops", "betweenStops", false, [3, 30, 3]),
+      number("lastStopDepth", "lastStopDepth", false, [10, 20, 5]),
+      number("decoStopsDistance", "stopInterval", false, [10, 20, 5]),
+      flag("roundStopsToMinutes", "roundStopTimes", true),
     ],
   },
   {
     name: "gasSwitching",
     openCircuitOnly: true,
     fields: [
-      {
-        kind: "number",
-        setting: "gasSwitchDuration",
-        name: "switchDuration",
-        hasHint: false,
-        metric: b(0, 5, 1, "min"),
-      },
-      { kind: "switch", setting: "switchDecoGasOnMod", name: "switchOnMod", hasHint: true },
-      { kind: "switch", setting: "switchDecoGasAtFirstStop", name: "switchAtFirstStop", hasHint: true },
+      number("gasSwitchDuration", "switchDuration", false),
+      flag("switchDecoGasOnMod", "switchOnMod", true),
+      flag("switchDecoGasAtFirstStop", "switchAtFirstStop", true),
     ],
   },
   {
     name: "gasConsumption",
     openCircuitOnly: true,
-    fields: [
-      { kind: "number", setting: "sacRate", name: "sacRate", hasHint: true, metric: b(10, 40, 1, "lPerMin") },
-      { kind: "number", setting: "decoSacRate", name: "decoSacRate", hasHint: true, metric: b(5, 30, 1, "lPerMin") },
-    ],
+    fields: [number("sacRate", "sacRate", true), number("decoSacRate", "decoSacRate", true)],
   },
   {
     name: "ppo2Limits",
-    fields: [
-      {
-        kind: "number",
-        setting: "activePpo2",
-        name: "activePpo2",
-        hasHint: true,
-        metric: b(1, 1.6, 0.1, "bar"),
-        decimals: 1,
-      },
-      {
-        kind: "number",
-        setting: "decoPpo2",
-        name: "decoPpo2",
-        hasHint: true,
-        metric: b(1.2, 1.6, 0.1, "bar"),
-        decimals: 1,
-      },
-    ],
+    fields: [number("activePpo2", "activePpo2", true), number("decoPpo2", "decoPpo2", true)],
   },
   {
     name: "emergency",
-    fields: [{ kind: "switch", setting: "emergencyAnalysisEnabled", name: "emergencyAnalysis", hasHint: true }],
+    fields: [flag("emergencyAnalysisEnabled", "emergencyAnalysis", true)],
   },
 ];
 
