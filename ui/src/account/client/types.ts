@@ -1,4 +1,5 @@
 /** Records exchanged with the account service, with their wire (snake case) field names. */
+import type { ProfileNumberField, ProfileSwitchField } from "../diverProfileFields";
 
 export interface AvatarUrls {
   small?: string;
@@ -25,26 +26,13 @@ export interface LoginResult {
 
 export type MeasurementSystem = "metric" | "imperial";
 
-export interface DiverProfile {
-  measurement_system: MeasurementSystem;
-  sac_rate: number;
-  deco_sac_rate: number;
-  gf_low: number;
-  gf_high: number;
-  active_ppo2: number;
-  deco_ppo2: number;
-  descent_speed: number;
-  ascent_speed: number;
-  ascent_speed_between_deco_stops: number;
-  last_stop_depth: number;
-  deco_stops_distance: number;
-  gas_switch_duration: number;
-  switch_deco_gas_on_mod: boolean;
-  switch_deco_gas_at_first_stop: boolean;
-  round_stops_to_minutes: boolean;
-  descent_included_in_bottom_time: boolean;
-  [field: string]: unknown;
-}
+/**
+ * The diver profile: the measurement system and, in metric units, the planner settings the profile
+ * holds (named as `diverProfileFields` lists them); unknown fields are kept as the service sent them.
+ */
+export type DiverProfile = { measurement_system: MeasurementSystem } & { [F in ProfileNumberField]: number } & {
+  [F in ProfileSwitchField]: boolean;
+} & { [field: string]: unknown };
 
 export interface SavedTank {
   id: number;
