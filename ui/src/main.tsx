@@ -9,10 +9,14 @@ import { mainScreenFor } from "./app/routing/screenRegistry";
 import { SCREENS } from "./app/routing/screens";
 import { loadEngine } from "./engine/load";
 
-// Start-up order: theme before anything is drawn, then the engine and the opened screen's code are
-// fetched (in the background), then the platform, the catalogues and the language (synchronously),
-// then the root services and the router are drawn at once.
+// Start-up order: theme before anything is drawn; the interface language's catalogue, the engine and
+// the opened screen's code are fetched side by side; the root services and the router are drawn as
+// soon as the catalogue is there (never with raw keys), the engine and the screen's code meanwhile
+// still arriving.
 applyStoredTheme();
+
+// The language is chosen and its catalogue fetched first: it is what the first frame waits for.
+const texts = initI18n();
 
 // The engine answers synchronously once loaded; it is fetched and compiled while the first screen
 // is drawn, and the screens that compute wait for it (engineSettled) behind their placeholder. A
@@ -26,10 +30,14 @@ void SCREENS.find((row) => row.id === opened)
   .catch(() => undefined);
 
 platformKind();
-initI18n();
 
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <App />
-  </StrictMode>,
-);
+// A catalogue that cannot be loaded is logged; the window is drawn all the same (never blank).
+void texts
+  .catch((error: unknown) => console.error("The interface texts could not be loaded", error))
+  .then(() =>
+    createRoot(document.getElementById("root")!).render(
+      <StrictMode>
+        <App />
+      </StrictMode>,
+    ),
+  );

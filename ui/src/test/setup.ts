@@ -1,8 +1,9 @@
 import { afterEach } from "vitest";
 import { cleanup } from "@testing-library/react";
-import { initI18n, setLanguage } from "../i18n";
+import { catalogues, initI18n, setLanguage } from "../i18n";
 
-initI18n();
+// Every language at once: tests switch languages and read texts without waiting.
+await initI18n(catalogues);
 
 afterEach(async () => {
   cleanup();
