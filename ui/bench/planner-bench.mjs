@@ -1,7 +1,7 @@
 // Planner benchmark: how long the built interface takes from the end of the recompute delay to a
 // drawn result, in Debian's Chromium against a real vodozor-server serving ui/dist.
 //
-//   cd ui && node bench/planner-bench.mjs [--runs 25] [--json]
+//   cd ui && node bench/planner-bench.mjs [--runs 25] [--cold-runs 7] [--cold-only] [--json]
 //
 // For each plan the bottom time is switched between two values; each run measures from the
 // planner's "compute-start" mark (the 300 ms quiet period has ended) to the first frame painted
@@ -16,10 +16,12 @@
 // Cold start: a fresh browser (new profile, empty cache) opens the planner on the first plan's
 // draft, signed in; measured from navigation start to
 //   input   — the frame in which the depth field is on screen and accepts typing,
-//   result  — the frame in which the first computed figures are painted (this includes the
-//             planner's 300 ms recompute delay, which runs from the screen's first draw).
-// Needs build/bin/vodozor-server and ui/dist (scripts/build.sh); VODOZOR_UI_DIST and
-// VODOZOR_SERVER choose other builds.
+//   result  — the frame in which the first computed figures are painted (the plan a screen opens
+//             on is computed without the recompute delay; builds before that waited 300 ms from
+//             the screen's first draw).
+// --cold-only skips the render runs: the first plan is only entered, for its draft. Needs
+// build/bin/vodozor-server and ui/dist (scripts/build.sh); VODOZOR_UI_DIST and VODOZOR_SERVER choose
+// other builds.
 import { createVerifiedUser, launchBrowser, signedInPreset, startApp } from "../e2e/harness.mjs";
 
 const args = process.argv.slice(2);
@@ -27,6 +29,7 @@ const option = (name, fallback) => (args.includes(name) ? Number(args[args.index
 const runs = option("--runs", 25);
 const coldRuns = option("--cold-runs", 7);
 const asJson = args.includes("--json");
+const coldOnly = args.includes("--cold-only");
 const WARM_UP = 5;
 
 const median = (values) => {
@@ -73,9 +76,13 @@ async function addTank(page, { button, count = 1, o2, he, pressure }) {
 function armProbe() {
   const output = document.querySelector('[data-testid="plan-output"]');
   const figuresText = () => document.querySelector('[data-testid="schedule-figures"]')?.textContent ?? "";
+  // The profile's outline: the hand-drawn chart's depth area, or the chart library's curve in
+  // builds from before it, so that both are measured at the same moment.
   const chartPath = () =>
     document
-      .querySelector('[data-testid="profile-chart"][data-variant="screen"] .recharts-area-curve')
+      .querySelector(
+        '[data-testid="profile-chart"][data-variant="screen"] :is(.profile-depth path, .recharts-area-curve)',
+      )
       ?.getAttribute("d");
   const before = { figures: figuresText(), chart: chartPath() };
   const startMark = () => performance.getEntriesByName("planner:compute-start", "mark").at(-1);
@@ -152,7 +159,10 @@ async function measure(page, { depth, times }) {
   await page.getByTestId("depth-input").fill(String(depth));
   await page.getByTestId("time-input").fill(String(times[0]));
   await page.getByTestId("schedule-figures").waitFor();
-  await page.locator('[data-testid="profile-chart"][data-variant="screen"] .recharts-area-curve').waitFor();
+  await page
+    .locator('[data-testid="profile-chart"][data-variant="screen"] :is(.profile-depth path, .recharts-area-curve)')
+    .first()
+    .waitFor();
   const samples = [];
   const trace = await startTrace(page);
   for (let i = 0; i < WARM_UP + runs; i++) {
@@ -207,7 +217,14 @@ const PLANS = [
 function recordColdStart() {
   if (location.pathname !== "/dive-planner") return;
   const marks = (window.__coldStart = { input: null, result: null });
-  const afterPaint = (key) => requestAnimationFrame(() => setTimeout(() => (marks[key] = performance.now()), 0));
+  const afterPaint = (key) =>
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        marks[key] = performance.now();
+        // Found again in Chromium's trace, where it ends the span of processor time counted.
+        performance.mark(`cold-start:${key}`);
+      }, 0),
+    );
   const seen = { input: false, result: false };
   const check = () => {
     if (!seen.input) {
@@ -227,6 +244,36 @@ function recordColdStart() {
   observer.observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
 }
 
+/**
+ * Records Chromium's trace of a page about to be opened; stop(marks) answers the page's main-thread
+ * processor time, in ms, from navigation start to each of the cold-start marks (the tasks begun in
+ * that span). Navigation start in trace time is found from a mark's trace time and its own time from
+ * navigation start.
+ */
+async function startColdTrace(page) {
+  const cdp = await page.context().newCDPSession(page);
+  const events = [];
+  cdp.on("Tracing.dataCollected", ({ value }) => events.push(...value));
+  await cdp.send("Tracing.start", { categories: "toplevel,blink.user_timing", transferMode: "ReportEvents" });
+  return {
+    async stop(marks) {
+      const complete = new Promise((resolve) => cdp.once("Tracing.tracingComplete", resolve));
+      await cdp.send("Tracing.end");
+      await complete;
+      await cdp.detach();
+      const markTs = (key) => events.find((e) => e.name === `cold-start:${key}`);
+      const first = markTs("input");
+      const onMain = events.filter((e) => e.pid === first.pid && e.tid === first.tid);
+      const tasks = onMain.filter((e) => e.ph === "X" && e.name === "ThreadControllerImpl::RunTask" && e.tdur >= 0);
+      const navigationStart = first.ts - marks.input * 1000;
+      const cpu = (key) =>
+        tasks.filter((t) => t.ts >= navigationStart && t.ts < markTs(key).ts).reduce((sum, t) => sum + t.tdur, 0) /
+        1000;
+      return { cpuInput: cpu("input"), cpuResult: cpu("result") };
+    },
+  };
+}
+
 /** Opens the planner in a fresh browser on the given local store `coldRuns` times. */
 async function coldStart(baseUrl, store) {
   const samples = [];
@@ -239,21 +286,32 @@ async function coldStart(baseUrl, store) {
         for (const [k, v] of Object.entries(values)) localStorage.setItem(k, v);
       }, store);
       await page.addInitScript(recordColdStart);
+      const trace = await startColdTrace(page);
       await page.goto(baseUrl + "/dive-planner");
-      const marks = await page.waitForFunction(
+      const handle = await page.waitForFunction(
         () => window.__coldStart?.input && window.__coldStart?.result && window.__coldStart,
         null,
         {
           timeout: 30000,
         },
       );
+      const marks = await handle.jsonValue();
+      const cpu = await trace.stop(marks);
       // The first launch warms the machine's file cache for Chromium itself; it is not counted.
-      if (i > 0) samples.push(await marks.jsonValue());
+      if (i > 0) samples.push({ ...marks, ...cpu });
     } finally {
       await browser.close();
     }
   }
-  return { runs: samples.length, input: summarise(samples, "input"), result: summarise(samples, "result") };
+  return {
+    runs: samples.length,
+    input: summarise(samples, "input"),
+    result: summarise(samples, "result"),
+    cpuInput: summarise(samples, "cpuInput"),
+    cpuResult: summarise(samples, "cpuResult"),
+    // Each run's own times, so that runs of several invocations can be pooled.
+    samples,
+  };
 }
 
 const app = await startApp({ viewport: { width: 1200, height: 800 } });
@@ -262,12 +320,17 @@ try {
   const login = await createVerifiedUser(app);
   const results = [];
   let store = null;
-  for (const plan of PLANS) {
+  for (const plan of coldOnly ? PLANS.slice(0, 1) : PLANS) {
     const page = await app.newPage("/dive-planner", { preset: signedInPreset(login, { uiLanguage: "en" }) });
     await page.getByTestId("depth-input").waitFor();
     for (const tank of plan.tanks) await addTank(page, tank);
     // The chart is part of the result: keep it in view as a diver would while editing.
-    results.push({ plan: plan.name, ...(await measure(page, plan)) });
+    if (!coldOnly) results.push({ plan: plan.name, ...(await measure(page, plan)) });
+    else {
+      await page.getByTestId("depth-input").fill(String(plan.depth));
+      await page.getByTestId("time-input").fill(String(plan.times[0]));
+      await page.getByTestId("schedule-figures").waitFor();
+    }
     // The first plan's draft (written a moment after the last edit) opens the cold starts.
     if (!store) {
       // Written a moment after the last edit: wait until it holds the last bottom time.
@@ -276,7 +339,7 @@ try {
           Object.entries(localStorage).some(
             ([k, v]) => k.startsWith("plannerDraft.") && v.includes(`"bottomTimeText":"${time}"`),
           ),
-        String(plan.times[(WARM_UP + runs) % 2]),
+        String(coldOnly ? plan.times[0] : plan.times[(WARM_UP + runs) % 2]),
       );
       store = await page.evaluate(() => Object.fromEntries(Object.entries(localStorage)));
     }
@@ -294,7 +357,9 @@ try {
       );
     if (cold)
       console.log(
-        `cold start, ms from navigation start: depth field ${both(cold.input)}, first result ${both(cold.result)} (${cold.runs} runs)`,
+        `cold start, ms from navigation start: depth field ${both(cold.input)}, first result ${both(cold.result)}; ` +
+          `main-thread processor time to the depth field ${both(cold.cpuInput)}, to the first result ` +
+          `${both(cold.cpuResult)} (${cold.runs} runs)`,
       );
   }
 } finally {
