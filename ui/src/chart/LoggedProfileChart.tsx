@@ -1,19 +1,4 @@
-import { useMemo } from "react";
-import {
-  Area,
-  CartesianGrid,
-  ComposedChart,
-  Line,
-  ReferenceLine,
-  ResponsiveContainer,
-  Tooltip,
-  XAxis,
-  YAxis,
-  ZIndexLayer,
-  usePlotArea,
-  useXAxisScale,
-  type TooltipContentProps,
-} from "recharts";
+import { useId, useMemo, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import type { CeilingViolation, GasSwitch, LoggedGas, ProfilePoint, ReplayPoint } from "../engine/types";
 import { unitSymbol } from "../i18n";
@@ -21,8 +6,30 @@ import { translateGasName } from "../i18n/gasNames";
 import { depthUnitLabel, formatFixed, formatTrimmed, type DepthUnit } from "./display";
 import { LEVEL_TEXT, ppo2Level } from "./levels";
 import { loggedProfile, type LoggedChartSample } from "./logged";
-import { CEILING_COLOR, PROFILE_COLOR, SCREEN_INK, SCREEN_TOP_MARGIN, SWITCH_COLOR, useTheme } from "./ProfileChart";
+import {
+  CEILING_COLOR,
+  PROFILE_COLOR,
+  SCREEN_DEPTH_AXIS_WIDTH,
+  SCREEN_HEIGHT,
+  SCREEN_INK,
+  SCREEN_MARGINS,
+  SURFACE_CLASS,
+  SWITCH_COLOR,
+  useTheme,
+} from "./ProfileChart";
 import { chartAxes, overlaySamples } from "./sampling";
+import {
+  AreaLayer,
+  AxesLayer,
+  BandsLayer,
+  GridLayer,
+  LineLayer,
+  ReadOutLayer,
+  SwitchLayer,
+  useWidth,
+  type Band,
+} from "./layers";
+import { axisLabels, plotFrame, plotScale } from "./plot";
 
 export interface LoggedProfileChartProps {
   /** The replay's points, in time order. */
@@ -38,46 +45,12 @@ export interface LoggedProfileChartProps {
 }
 
 const VIOLATION_COLOR = "#dc2626";
-const VIOLATIONS_Z_INDEX = -150;
 /** A moment of broken ceiling is marked at least this wide, in pixels. */
 const MIN_MARK_WIDTH = 3;
+const NO_STOP_LINES: number[] = [];
 
-/** A red band over each time the diver was above the ceiling, behind the grid. */
-function ViolationBands({ violations }: { violations: readonly CeilingViolation[] }) {
-  const x = useXAxisScale();
-  const plot = usePlotArea();
-  if (!x || !plot || violations.length === 0) return null;
-  const left = plot.x;
-  const right = plot.x + plot.width;
-  const at = (time: number) => Math.min(right, Math.max(left, x(time) ?? left));
-  return (
-    <ZIndexLayer zIndex={VIOLATIONS_Z_INDEX}>
-      <g className="ceiling-violations">
-        {violations.map((v, i) => {
-          const x1 = at(v.startTime);
-          const width = Math.max(MIN_MARK_WIDTH, at(v.endTime) - x1);
-          return (
-            <rect
-              key={i}
-              x={Math.min(x1, right - width)}
-              y={plot.y}
-              width={width}
-              height={plot.height}
-              fill={VIOLATION_COLOR}
-              fillOpacity={0.22}
-            />
-          );
-        })}
-      </g>
-    </ZIndexLayer>
-  );
-}
-
-function ReadOut({ active, payload, unit }: TooltipContentProps & { unit: string }) {
+function ReadOut({ sample, unit }: { sample: LoggedChartSample; unit: string }) {
   const { t } = useTranslation();
-  const sample = payload?.find((p) => (p.payload as LoggedChartSample | undefined)?.gasName !== undefined)?.payload as
-    LoggedChartSample | undefined;
-  if (!active || !sample) return null;
   const row = "flex items-center justify-between gap-4";
   return (
     <div
@@ -137,29 +110,83 @@ export function LoggedProfileChart({
 }: LoggedProfileChartProps) {
   const { t } = useTranslation();
   const theme = useTheme();
+  const [measured, host] = useWidth();
+  const surface = useRef<SVGSVGElement>(null);
+  const width = size?.width ?? measured;
+  const height = size?.height ?? SCREEN_HEIGHT;
+  const gradientId = `vz-logged-${useId()}`;
+  const hintId = useId();
   const profile = useMemo(() => loggedProfile(points, gases, depthUnit), [points, gases, depthUnit]);
   const overlayPoints = overlay?.points;
   const overlayData = useMemo(
     () => (overlayPoints ? overlaySamples(overlayPoints, depthUnit) : []),
     [overlayPoints, depthUnit],
   );
-  const gradientId = useMemo(() => `vz-logged-${Math.random().toString(36).slice(2)}`, []);
+  const { samples, lines } = profile;
+  const axes = useMemo(
+    () => chartAxes(overlayData.length > 0 ? [...samples, ...overlayData] : samples, depthUnit),
+    [samples, overlayData, depthUnit],
+  );
+  const scale = useMemo(
+    () => plotScale(plotFrame(width, height, SCREEN_MARGINS, SCREEN_DEPTH_AXIS_WIDTH), axes.timeMax, axes.depthMax),
+    [width, height, axes.timeMax, axes.depthMax],
+  );
   const unit = depthUnitLabel(depthUnit);
-  const chart = useMemo(() => {
-    const { samples, lines } = profile;
-    const { timeMax, depthMax, timeTicks, depthTicks } = chartAxes(
-      overlayData.length > 0 ? [...samples, ...overlayData] : samples,
-      depthUnit,
-    );
-    const ink = SCREEN_INK[theme];
-    const tick = { fontSize: 11, fill: ink.tick };
-    return (
-      <ComposedChart
-        data={samples}
-        margin={{ top: SCREEN_TOP_MARGIN, right: 5, left: 0, bottom: 5 }}
-        width={size?.width}
-        height={size?.height}
-        accessibilityLayer
+  const minutes = unitSymbol("min");
+  const labels = useMemo(
+    () =>
+      axisLabels(
+        scale,
+        axes.timeTicks,
+        axes.depthTicks,
+        (v) => `${v} ${minutes}`,
+        (v) => `${v} ${unit}`,
+        11,
+      ),
+    [scale, axes.timeTicks, axes.depthTicks, minutes, unit],
+  );
+  const depthLine = useMemo(() => samples.map((s) => ({ x: scale.x(s.time), y: scale.y(s.depth) })), [samples, scale]);
+  const ceilingLine = useMemo(
+    () => samples.map((s) => ({ x: scale.x(s.time), y: scale.y(s.ceiling) })),
+    [samples, scale],
+  );
+  // Each gas's stretch of the profile: the points breathed on it (and the one where it ends), with
+  // a gap everywhere else.
+  const gasLines = useMemo(
+    () =>
+      lines.map((line) => ({
+        line,
+        points: samples.map((s) => {
+          const depth = s[line.key];
+          return { x: scale.x(s.time), y: depth === undefined ? Number.NaN : scale.y(depth) };
+        }),
+      })),
+    [lines, samples, scale],
+  );
+  const overlayLine = useMemo(
+    () => overlayData.map((s) => ({ x: scale.x(s.time), y: scale.y(s.depth) })),
+    [overlayData, scale],
+  );
+  const bands = useMemo(
+    () => violations.map((v): Band => ({ start: v.startTime, end: v.endTime, color: VIOLATION_COLOR, opacity: 0.22 })),
+    [violations],
+  );
+  const switchTimes = useMemo(() => gasSwitches.map((s) => s.time), [gasSwitches]);
+  if (samples.length === 0) return null;
+
+  const ink = SCREEN_INK[theme];
+  const surfaceTop = scale.y(0);
+  const drawing =
+    width > 0 ? (
+      <svg
+        ref={surface}
+        width={width}
+        height={height}
+        viewBox={`0 0 ${width} ${height}`}
+        className={SURFACE_CLASS}
+        role="application"
+        tabIndex={0}
+        aria-labelledby={hintId}
       >
         <defs>
           <linearGradient id={gradientId} x1="0" y1="0" x2="0" y2="1">
@@ -167,120 +194,53 @@ export function LoggedProfileChart({
             <stop offset="95%" stopColor={PROFILE_COLOR} stopOpacity={0.08} />
           </linearGradient>
         </defs>
-        <CartesianGrid
-          strokeDasharray="3 3"
-          stroke={ink.grid}
-          strokeOpacity={ink.gridOpacity}
-          horizontalValues={depthTicks}
-          verticalValues={timeTicks}
+        <BandsLayer scale={scale} bands={bands} className="ceiling-violations" minWidth={MIN_MARK_WIDTH} />
+        <GridLayer
+          scale={scale}
+          timeTicks={axes.timeTicks}
+          depthTicks={axes.depthTicks}
+          stopLines={NO_STOP_LINES}
+          ink={ink}
         />
-        <XAxis
-          type="number"
-          dataKey="time"
-          domain={[0, timeMax]}
-          ticks={timeTicks}
-          allowDataOverflow
-          tick={tick}
-          tickFormatter={(v: number) => `${v} ${unitSymbol("min")}`}
-          stroke={ink.tick}
-          interval="preserveStartEnd"
-        />
-        <YAxis
-          type="number"
-          dataKey="depth"
-          reversed
-          domain={[0, depthMax]}
-          ticks={depthTicks}
-          allowDataOverflow
-          width={50}
-          tick={tick}
-          tickFormatter={(v: number) => `${v} ${unit}`}
-          stroke={ink.tick}
-          interval="preserveStartEnd"
-        />
-        <ViolationBands violations={violations} />
-        <Area
-          type="linear"
-          dataKey="depth"
-          stroke="none"
+        <AreaLayer
+          className="logged-depth"
+          points={depthLine}
+          base={surfaceTop}
           fill={`url(#${gradientId})`}
-          isAnimationActive={false}
-          dot={false}
-          activeDot={{ r: 4, fill: PROFILE_COLOR, stroke: "#ffffff" }}
+          fillOpacity={0.6}
         />
-        {lines.map((line) => (
-          <Line
-            key={line.key}
-            dataKey={line.key}
-            type="linear"
-            className="logged-gas-line"
-            stroke={line.color}
-            strokeWidth={2.5}
-            dot={false}
-            activeDot={false}
-            tooltipType="none"
-            isAnimationActive={false}
-          />
-        ))}
-        {overlayData.length > 0 ? (
-          <Line
-            data={overlayData}
-            dataKey="depth"
-            type="linear"
-            className="profile-overlay"
-            stroke={ink.tick}
-            strokeWidth={1.5}
-            strokeDasharray="5 4"
-            dot={false}
-            activeDot={false}
-            tooltipType="none"
-            isAnimationActive={false}
-          />
-        ) : null}
-        {gasSwitches.map((gasSwitch, i) => (
-          <ReferenceLine
-            key={`switch-${i}`}
-            x={gasSwitch.time}
-            stroke={SWITCH_COLOR}
-            strokeWidth={2}
-            ifOverflow="hidden"
-            label={{ value: "⟳", position: "top", fill: SWITCH_COLOR, fontSize: 14 }}
-          />
-        ))}
-        <Area
-          type="linear"
-          dataKey="ceiling"
-          stroke="none"
+        <AreaLayer
+          className="logged-ceiling"
+          points={ceilingLine}
+          base={surfaceTop}
           fill={CEILING_COLOR}
           fillOpacity={0.85}
-          isAnimationActive={false}
-          dot={false}
-          activeDot={false}
         />
-        <Tooltip
-          content={(props: TooltipContentProps) => <ReadOut {...props} unit={unit} />}
-          cursor={{ stroke: ink.tick, strokeDasharray: "3 3" }}
-          isAnimationActive={false}
-        />
-      </ComposedChart>
-    );
-  }, [profile, overlayData, violations, gasSwitches, depthUnit, theme, gradientId, unit, size]);
-  if (profile.samples.length === 0) return null;
+        {gasLines.map(({ line, points: drawn }) => (
+          <LineLayer key={line.key} className="logged-gas-line" points={drawn} stroke={line.color} strokeWidth={2.5} />
+        ))}
+        {overlayLine.length > 0 ? (
+          <LineLayer className="profile-overlay" points={overlayLine} stroke={ink.tick} strokeWidth={1.5} dash="5 4" />
+        ) : null}
+        <SwitchLayer scale={scale} times={switchTimes} color={SWITCH_COLOR} strokeWidth={2} marked />
+        <AxesLayer scale={scale} timeLabels={labels.time} depthLabels={labels.depth} ink={ink} fontSize={11} />
+      </svg>
+    ) : null;
 
   const item = "inline-flex items-center gap-1.5";
   return (
-    <div
-      className="relative [&_.recharts-surface:focus-visible]:rounded-sm [&_.recharts-surface:focus-visible]:outline-2 [&_.recharts-surface:focus-visible]:outline-offset-2 [&_.recharts-surface:focus-visible]:outline-accent [&_.recharts-surface:focus]:outline-none"
-      data-testid="logged-profile-chart"
-    >
-      <div className="sr-only">{t("replay.chart.readoutHint")}</div>
-      {size ? (
-        chart
-      ) : (
-        <ResponsiveContainer width="100%" height={320}>
-          {chart}
-        </ResponsiveContainer>
-      )}
+    <div ref={size ? undefined : host} className="relative" data-testid="logged-profile-chart">
+      <div className="sr-only" id={hintId}>
+        {t("replay.chart.readoutHint")}
+      </div>
+      <div className="relative" style={{ height }}>
+        {drawing}
+        {drawing ? (
+          <ReadOutLayer surface={surface} scale={scale} samples={samples} ink={ink} dotColor={PROFILE_COLOR}>
+            {(sample) => <ReadOut sample={sample} unit={unit} />}
+          </ReadOutLayer>
+        ) : null}
+      </div>
       <div className="mt-2 flex flex-wrap items-center gap-x-4 gap-y-1 text-xs text-muted" data-testid="chart-legend">
         {profile.lines.map((line) => (
           <span key={line.key} className={item}>

@@ -1,19 +1,4 @@
-import { useDeferredValue, useEffect, useMemo, useState } from "react";
-import {
-  Area,
-  CartesianGrid,
-  ComposedChart,
-  Line,
-  ReferenceLine,
-  ResponsiveContainer,
-  Tooltip,
-  XAxis,
-  YAxis,
-  ZIndexLayer,
-  usePlotArea,
-  useXAxisScale,
-  type TooltipContentProps,
-} from "recharts";
+import { useDeferredValue, useEffect, useId, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { GasSwitch, PlanSegment, ProfilePoint, Tank } from "../engine/types";
 import { currentTheme, onThemeChange, type Theme } from "../shell/theme";
@@ -22,6 +7,19 @@ import { translateGasName } from "../i18n/gasNames";
 import { LEVEL_TEXT, phaseColor, phaseNameKey, ppo2Level } from "./levels";
 import { chartAxes, overlaySamples, sampleProfile, stopDepths, type ChartSample } from "./sampling";
 import { unitSymbol } from "../i18n";
+import {
+  AreaLayer,
+  AxesLayer,
+  BandsLayer,
+  GridLayer,
+  LineLayer,
+  ReadOutLayer,
+  SwitchLayer,
+  useWidth,
+  type Band,
+  type ChartInk,
+} from "./layers";
+import { axisLabels, plotFrame, plotScale, type Margins } from "./plot";
 
 export type ChartVariant = "screen" | "report";
 
@@ -63,13 +61,24 @@ export const CEILING_COLOR = "#ef4444";
 export const SWITCH_COLOR = "#22c55e";
 
 /** Grid and tick colours: as specified on light surfaces, lifted on the dark theme so they stay readable. */
-export const SCREEN_INK: Record<Theme, { grid: string; tick: string; gridOpacity: number }> = {
+export const SCREEN_INK: Record<Theme, ChartInk> = {
   light: { grid: "#e2e8f0", tick: "#64748b", gridOpacity: 1 },
   dark: { grid: "#e2e8f0", tick: "#94a3b8", gridOpacity: 0.15 },
 };
+const REPORT_INK: ChartInk = { grid: "#d1d5db", tick: "#4b5563", gridOpacity: 1 };
 
 // Room above the plot for the gas-switch marks and the surface label of the depth axis.
 export const SCREEN_TOP_MARGIN = 20;
+export const SCREEN_HEIGHT = 320;
+export const SCREEN_MARGINS: Margins = { top: SCREEN_TOP_MARGIN, right: 5, bottom: 5, left: 0 };
+export const SCREEN_DEPTH_AXIS_WIDTH = 50;
+const REPORT_SIZE = { width: 720, height: 220 };
+const REPORT_MARGINS: Margins = { top: 5, right: 10, bottom: 5, left: 0 };
+const REPORT_DEPTH_AXIS_WIDTH = 35;
+
+/** Focus ring of a chart's drawing, which takes the focus for reading it by keyboard. */
+export const SURFACE_CLASS =
+  "block rounded-sm focus:outline-none focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-accent";
 
 export function useTheme(): Theme {
   const [theme, setTheme] = useState<Theme>(() => (typeof document === "undefined" ? "light" : currentTheme()));
@@ -81,49 +90,8 @@ export function useTheme(): Theme {
   return theme;
 }
 
-/** Below the grid: the phase bands are the chart's back layer. */
-const BANDS_Z_INDEX = -150;
-
-/**
- * One band per segment over the full depth range, drawn as plain rectangles in one layer (one
- * chart element per segment would make every redraw register dozens of them with the chart).
- */
-function PhaseBands({ segments, variant }: { segments: readonly PlanSegment[]; variant: ChartVariant }) {
-  const x = useXAxisScale();
-  const plot = usePlotArea();
-  if (!x || !plot) return null;
-  const left = plot.x;
-  const right = plot.x + plot.width;
-  const at = (time: number) => Math.min(right, Math.max(left, x(time) ?? left));
-  return (
-    <ZIndexLayer zIndex={BANDS_Z_INDEX}>
-      <g className="phase-bands">
-        {segments.map((segment, i) => {
-          const band = BANDS[segment.type] ?? OTHER_BAND;
-          const x1 = at(segment.startTime);
-          const x2 = at(segment.endTime);
-          if (!(x2 > x1)) return null;
-          return (
-            <rect
-              key={i}
-              x={x1}
-              y={plot.y}
-              width={x2 - x1}
-              height={plot.height}
-              fill={band.color}
-              fillOpacity={variant === "report" ? band.report : band.screen}
-            />
-          );
-        })}
-      </g>
-    </ZIndexLayer>
-  );
-}
-
-function ReadOut({ active, payload, unit }: TooltipContentProps & { unit: string }) {
+function ReadOut({ sample, unit }: { sample: ChartSample; unit: string }) {
   const { t } = useTranslation();
-  const sample = payload?.[0]?.payload as ChartSample | undefined;
-  if (!active || !sample) return null;
   const key = phaseNameKey(sample.phase);
   const row = "flex items-center justify-between gap-4";
   return (
@@ -230,6 +198,14 @@ export function ProfileChart(props: ProfileChartProps) {
   } = props.variant === "report" ? props : deferred;
   const { t } = useTranslation();
   const theme = useTheme();
+  const report = variant === "report";
+  const [measured, host] = useWidth();
+  const surface = useRef<SVGSVGElement>(null);
+  const width = report ? REPORT_SIZE.width : measured;
+  const height = report ? REPORT_SIZE.height : SCREEN_HEIGHT;
+  const gradientId = `vz-depth-${useId()}`;
+  const hintId = useId();
+
   const samples = useMemo(
     () => sampleProfile(points, segments, tanks, depthUnit),
     [points, segments, tanks, depthUnit],
@@ -239,28 +215,82 @@ export function ProfileChart(props: ProfileChartProps) {
     () => (overlayPoints ? overlaySamples(overlayPoints, depthUnit) : []),
     [overlayPoints, depthUnit],
   );
-  const gradientId = useMemo(() => `vz-depth-${Math.random().toString(36).slice(2)}`, []);
-  const report = variant === "report";
-  // The drawing is kept while its inputs stay the same, so other updates of the screen skip it.
-  const chart = useMemo(() => {
-    const { timeMax, depthMax, timeTicks, depthTicks, stopLines } = chartAxes(
-      overlayData.length > 0 ? [...samples, ...overlayData] : samples,
-      depthUnit,
-      stopDepths(segments, depthUnit),
-    );
-    const unit = depthUnitLabel(depthUnit);
-    const ink = report ? { grid: "#d1d5db", tick: "#4b5563", gridOpacity: 1 } : SCREEN_INK[theme];
-    const tick = { fontSize: report ? 9 : 11, fill: ink.tick };
+  const axes = useMemo(
+    () =>
+      chartAxes(
+        overlayData.length > 0 ? [...samples, ...overlayData] : samples,
+        depthUnit,
+        stopDepths(segments, depthUnit),
+      ),
+    [samples, overlayData, segments, depthUnit],
+  );
+  const scale = useMemo(
+    () =>
+      plotScale(
+        plotFrame(
+          width,
+          height,
+          report ? REPORT_MARGINS : SCREEN_MARGINS,
+          report ? REPORT_DEPTH_AXIS_WIDTH : SCREEN_DEPTH_AXIS_WIDTH,
+        ),
+        axes.timeMax,
+        axes.depthMax,
+      ),
+    [width, height, report, axes.timeMax, axes.depthMax],
+  );
+  const unit = depthUnitLabel(depthUnit);
+  const minutes = unitSymbol("min");
+  const fontSize = report ? 9 : 11;
+  const labels = useMemo(
+    () =>
+      axisLabels(
+        scale,
+        axes.timeTicks,
+        axes.depthTicks,
+        (v) => (report ? `${v}` : `${v} ${minutes}`),
+        (v) => (report ? `${v}` : `${v} ${unit}`),
+        fontSize,
+      ),
+    [scale, axes.timeTicks, axes.depthTicks, report, minutes, unit, fontSize],
+  );
+  const depthLine = useMemo(() => samples.map((s) => ({ x: scale.x(s.time), y: scale.y(s.depth) })), [samples, scale]);
+  const ceilingLine = useMemo(
+    () => samples.map((s) => ({ x: scale.x(s.time), y: scale.y(s.ceiling) })),
+    [samples, scale],
+  );
+  const overlayLine = useMemo(
+    () => overlayData.map((s) => ({ x: scale.x(s.time), y: scale.y(s.depth) })),
+    [overlayData, scale],
+  );
+  const bands = useMemo(
+    () =>
+      segments.map((segment): Band => {
+        const band = BANDS[segment.type] ?? OTHER_BAND;
+        return {
+          start: segment.startTime,
+          end: segment.endTime,
+          color: band.color,
+          opacity: report ? band.report : band.screen,
+        };
+      }),
+    [segments, report],
+  );
+  const switchTimes = useMemo(() => gasSwitches.map((s) => s.time), [gasSwitches]);
+  if (samples.length === 0) return null;
 
-    return (
-      <ComposedChart
-        data={samples}
-        margin={
-          report ? { top: 5, right: 10, left: 0, bottom: 5 } : { top: SCREEN_TOP_MARGIN, right: 5, left: 0, bottom: 5 }
-        }
-        width={report ? 720 : undefined}
-        height={report ? 220 : undefined}
-        accessibilityLayer={!report}
+  const ink = report ? REPORT_INK : SCREEN_INK[theme];
+  const surfaceTop = scale.y(0);
+  const drawing =
+    width > 0 ? (
+      <svg
+        ref={surface}
+        width={width}
+        height={height}
+        viewBox={`0 0 ${width} ${height}`}
+        className={report ? "block" : SURFACE_CLASS}
+        role={report ? undefined : "application"}
+        tabIndex={report ? undefined : 0}
+        aria-labelledby={report ? undefined : hintId}
       >
         <defs>
           <linearGradient id={gradientId} x1="0" y1="0" x2="0" y2="1">
@@ -268,131 +298,79 @@ export function ProfileChart(props: ProfileChartProps) {
             <stop offset="95%" stopColor={PROFILE_COLOR} stopOpacity={report ? 0.15 : 0.2} />
           </linearGradient>
         </defs>
-        <CartesianGrid
-          strokeDasharray="3 3"
-          stroke={ink.grid}
-          strokeOpacity={ink.gridOpacity}
-          horizontalValues={depthTicks}
-          verticalValues={timeTicks}
+        <BandsLayer scale={scale} bands={bands} className="phase-bands" />
+        <GridLayer
+          scale={scale}
+          timeTicks={axes.timeTicks}
+          depthTicks={axes.depthTicks}
+          stopLines={axes.stopLines}
+          ink={ink}
         />
-        {stopLines.length > 0 ? (
-          // Every stop depth of the plan sits on a line: the stops between labelled ticks get a finer one.
-          <CartesianGrid
-            vertical={false}
-            strokeDasharray="1 3"
-            stroke={ink.grid}
-            strokeOpacity={ink.gridOpacity}
-            horizontalValues={stopLines}
-          />
-        ) : null}
-        <XAxis
-          type="number"
-          dataKey="time"
-          domain={[0, timeMax]}
-          ticks={timeTicks}
-          allowDataOverflow
-          tick={tick}
-          tickFormatter={(v: number) => (report ? `${v}` : `${v} ${unitSymbol("min")}`)}
-          stroke={ink.tick}
-          interval="preserveStartEnd"
-          label={
-            report
-              ? { value: unitSymbol("min"), position: "insideBottomRight", offset: 5, fontSize: 9, fill: ink.tick }
-              : undefined
-          }
-        />
-        <YAxis
-          type="number"
-          dataKey="depth"
-          reversed
-          domain={[0, depthMax]}
-          ticks={depthTicks}
-          allowDataOverflow
-          width={report ? 35 : 50}
-          tick={tick}
-          tickFormatter={(v: number) => (report ? `${v}` : `${v} ${unit}`)}
-          stroke={ink.tick}
-          interval="preserveStartEnd"
-          label={
-            report ? { value: unit, position: "insideTopLeft", offset: 5, fontSize: 9, fill: ink.tick } : undefined
-          }
-        />
-        <PhaseBands segments={segments} variant={variant} />
-        <Area
-          type="linear"
-          dataKey="depth"
-          stroke={PROFILE_COLOR}
-          strokeWidth={report ? 1.5 : 2}
+        <AreaLayer
+          className="profile-depth"
+          points={depthLine}
+          base={surfaceTop}
           fill={`url(#${gradientId})`}
           fillOpacity={0.6}
-          isAnimationActive={false}
-          dot={false}
-          activeDot={report ? false : { r: 4, fill: PROFILE_COLOR, stroke: "#ffffff" }}
+          stroke={PROFILE_COLOR}
+          strokeWidth={report ? 1.5 : 2}
         />
-        {overlayData.length > 0 ? (
-          <Line
-            data={overlayData}
-            dataKey="depth"
-            type="linear"
-            className="profile-overlay"
-            stroke={ink.tick}
-            strokeWidth={report ? 1 : 1.5}
-            strokeDasharray="5 4"
-            dot={false}
-            activeDot={false}
-            tooltipType="none"
-            isAnimationActive={false}
-          />
-        ) : null}
-        {gasSwitches.map((gasSwitch, i) => (
-          <ReferenceLine
-            key={`switch-${i}`}
-            x={gasSwitch.time}
-            stroke={SWITCH_COLOR}
-            strokeWidth={report ? 1.5 : 2}
-            ifOverflow="hidden"
-            label={report ? undefined : { value: "⟳", position: "top", fill: SWITCH_COLOR, fontSize: 14 }}
-          />
-        ))}
-        <Area
-          type="monotone"
-          dataKey="ceiling"
-          stroke="none"
+        <AreaLayer
+          className="profile-ceiling"
+          points={ceilingLine}
+          base={surfaceTop}
+          smooth
           fill={CEILING_COLOR}
           fillOpacity={report ? 0.8 : 1}
-          isAnimationActive={false}
-          dot={false}
-          activeDot={false}
         />
-        {report ? null : (
-          <Tooltip
-            content={(props: TooltipContentProps) => <ReadOut {...props} unit={unit} />}
-            cursor={{ stroke: ink.tick, strokeDasharray: "3 3" }}
-            isAnimationActive={false}
+        {overlayLine.length > 0 ? (
+          <LineLayer
+            className="profile-overlay"
+            points={overlayLine}
+            stroke={ink.tick}
+            strokeWidth={report ? 1 : 1.5}
+            dash="5 4"
           />
-        )}
-      </ComposedChart>
-    );
-  }, [samples, overlayData, segments, gasSwitches, depthUnit, report, theme, t, gradientId]);
-  if (samples.length === 0) return null;
+        ) : null}
+        <SwitchLayer
+          scale={scale}
+          times={switchTimes}
+          color={SWITCH_COLOR}
+          strokeWidth={report ? 1.5 : 2}
+          marked={!report}
+        />
+        <AxesLayer
+          scale={scale}
+          timeLabels={labels.time}
+          depthLabels={labels.depth}
+          ink={ink}
+          fontSize={fontSize}
+          timeTitle={report ? minutes : undefined}
+          depthTitle={report ? unit : undefined}
+        />
+      </svg>
+    ) : null;
 
   if (report) {
     return (
       <div className="profile-chart-report" data-testid="profile-chart" data-variant="report">
-        {chart}
+        {drawing}
       </div>
     );
   }
   return (
-    <div
-      className="relative [&_.recharts-surface:focus-visible]:rounded-sm [&_.recharts-surface:focus-visible]:outline-2 [&_.recharts-surface:focus-visible]:outline-offset-2 [&_.recharts-surface:focus-visible]:outline-accent [&_.recharts-surface:focus]:outline-none"
-      data-testid="profile-chart"
-      data-variant="screen"
-    >
-      <div className="sr-only">{t("planChart.readoutHint")}</div>
-      <ResponsiveContainer width="100%" height={320}>
-        {chart}
-      </ResponsiveContainer>
+    <div ref={host} className="relative" data-testid="profile-chart" data-variant="screen">
+      <div className="sr-only" id={hintId}>
+        {t("planChart.readoutHint")}
+      </div>
+      <div className="relative" style={{ height }}>
+        {drawing}
+        {drawing ? (
+          <ReadOutLayer surface={surface} scale={scale} samples={samples} ink={ink} dotColor={PROFILE_COLOR}>
+            {(sample) => <ReadOut sample={sample} unit={unit} />}
+          </ReadOutLayer>
+        ) : null}
+      </div>
       <Legend hasSwitches={gasSwitches.length > 0} overlayLabel={overlayData.length > 0 ? overlay?.label : undefined} />
     </div>
   );

@@ -1,5 +1,5 @@
-import { beforeAll, describe, expect, it } from "vitest";
-import { render } from "@testing-library/react";
+import { beforeAll, describe, expect, it, vi } from "vitest";
+import { act, fireEvent, render, waitFor } from "@testing-library/react";
 import { loadTestEngine } from "../test/engine";
 import { calculateDivePlan, createGasMix, createTank, defaultPlannerSettings, gasColor } from "../engine/engine";
 import type { PlanSegment, ProfilePoint } from "../engine/types";
@@ -169,12 +169,10 @@ describe("ProfileChart", { timeout: 20000 }, () => {
         variant="report"
       />,
     );
-    const labels = [
-      ...container.querySelectorAll(".recharts-yAxis-tick-labels .recharts-cartesian-axis-tick-label"),
-    ].map((e) => e.textContent);
+    const labels = [...container.querySelectorAll(".chart-depth-labels text")].map((e) => e.textContent);
     expect(labels).toEqual(["0", "5", "10", "15", "20", "25", "30", "35", "40", "45"]);
     // The stop lines are the finer dotted ones.
-    const minor = container.querySelectorAll('.recharts-cartesian-grid-horizontal line[stroke-dasharray="1 3"]');
+    const minor = container.querySelectorAll('.chart-stop-lines[stroke-dasharray="1 3"] line');
     const between = new Set(result.decoStops.map((s) => s.depth).filter((d) => d % 5 !== 0));
     expect(between.size).toBeGreaterThan(0);
     expect(minor.length).toBe(between.size);
@@ -187,5 +185,76 @@ describe("ProfileChart", { timeout: 20000 }, () => {
       );
       expect(container.innerHTML).toBe("");
     }
+  });
+
+  it("reads the plan by keyboard and under the pointer, and draws the overlay dashed with its legend", async () => {
+    // The drawing takes its width from its box, which a test document does not lay out.
+    vi.spyOn(Element.prototype, "getBoundingClientRect").mockReturnValue(new DOMRect(0, 0, 800, 320));
+    const tanks = [
+      { ...createTank(createGasMix(21, 0, true, false), 24, 200, 50, "Back Gas"), id: "bg" },
+      { ...createTank(createGasMix(50, 0, false, true), 11, 200, 50, "Stage"), id: "st" },
+    ];
+    const result = calculateDivePlan({ maxDepth: 40, bottomTime: 20, tanks, diverProfile: defaultPlannerSettings() });
+    const samples = sampleProfile(result.profilePoints, result.segments, tanks, "meters");
+    const { container, getByTestId, getByRole, queryByTestId } = render(
+      <ProfileChart
+        points={result.profilePoints}
+        segments={result.segments}
+        gasSwitches={result.gasSwitches}
+        tanks={tanks}
+        depthUnit="meters"
+        overlay={{ points: result.profilePoints.slice(0, 4), label: "Planned dive" }}
+      />,
+    );
+    const surface = getByRole("application");
+    expect(surface.getAttribute("viewBox")).toBe("0 0 800 320");
+    expect(container.querySelector(".profile-overlay path")?.getAttribute("stroke-dasharray")).toBe("5 4");
+    expect(getByTestId("chart-overlay-legend").textContent).toBe("Planned dive");
+    expect(container.querySelectorAll(".gas-switches line")).toHaveLength(result.gasSwitches.length);
+    expect(container.querySelector(".profile-ceiling path")?.getAttribute("fill")).toBe("#ef4444");
+    expect(queryByTestId("chart-readout")).toBeNull();
+
+    // Focus shows the first sample; the arrow keys step through the samples, Enter hides the box.
+    act(() => surface.focus());
+    expect(getByTestId("chart-readout").textContent).toContain("0 min");
+    for (let i = 0; i < 3; i++) fireEvent.keyDown(surface, { key: "ArrowRight" });
+    expect(getByTestId("chart-readout").textContent).toMatch(/^1\.5 min/);
+    fireEvent.keyDown(surface, { key: "ArrowLeft" });
+    expect(getByTestId("chart-readout").textContent).toMatch(new RegExp(`^1 min.*Depth${samples[2].depth} m`));
+    fireEvent.keyDown(surface, { key: "Enter" });
+    expect(queryByTestId("chart-readout")).toBeNull();
+    act(() => surface.blur());
+
+    // Under the pointer: the sample nearest the pointer's minute, with its gas and ppO₂.
+    const frame = { left: 50, right: 795 };
+    const axes = chartAxes(samples, "meters");
+    const bottom = samples.find((s) => s.phase === "bottom" && s.time === 10)!;
+    const clientX = frame.left + ((frame.right - frame.left) * bottom.time) / axes.timeMax;
+    fireEvent.pointerMove(surface, { clientX, clientY: 150 });
+    await waitFor(() =>
+      expect(getByTestId("chart-readout").textContent).toMatch(/^10 min.*Depth40 m.*PPO₂1\.05 bar.*Gas\s*Air/),
+    );
+    fireEvent.pointerLeave(surface);
+    expect(queryByTestId("chart-readout")).toBeNull();
+  });
+
+  it("names the loop setpoint as the gas of a closed-circuit plan in the read-out", () => {
+    vi.spyOn(Element.prototype, "getBoundingClientRect").mockReturnValue(new DOMRect(0, 0, 800, 320));
+    const points = [
+      point(0, 0, 0, "dil", 0.7, 0.7),
+      point(3, 30, 0, "dil", 1.3, 1.3),
+      point(4, 30, 0, "dil", 1.3, 1.3),
+    ];
+    const segments = [
+      segment("descent", 0, 3, { setpoint: 0.7, equivalentO2: 40 }),
+      segment("bottom", 3, 4, { setpoint: 1.3, equivalentO2: 32.5 }),
+    ];
+    const { getByRole, getByTestId } = render(
+      <ProfileChart points={points} segments={segments} gasSwitches={[]} tanks={[]} depthUnit="meters" />,
+    );
+    const surface = getByRole("application");
+    act(() => surface.focus());
+    for (let i = 0; i < 7; i++) fireEvent.keyDown(surface, { key: "ArrowRight" });
+    expect(getByTestId("chart-readout").textContent).toMatch(/Setpoint.*SP 1\.3.*Eq\. O₂33%/);
   });
 });
