@@ -1,7 +1,8 @@
-import { useState, type Dispatch } from "react";
+import { useCallback, useState, type Dispatch } from "react";
+import type { DivePlanResult } from "../../engine/types";
 import type { PlannerAction } from "../state/reducer";
 import type { PlannerState } from "../state/types";
-import { ShareExportDialog } from "../report/ShareExportDialog";
+import { ShareExportDialog, type ShareExportTab } from "../report/ShareExportDialog";
 import type { DepthUnit } from "../display";
 import { LoadPlanMenu } from "./LoadPlanMenu";
 import { PreviousDivePanel } from "./PreviousDivePanel";
@@ -21,14 +22,20 @@ type Open = "load" | "save" | "share" | null;
 
 /**
  * What saving, loading, the previous dive, the report and sharing put into the planner screen: the
- * header's actions, the load menu, the previous-dive panel and the dialogs.
+ * header's actions, the load menu, the previous-dive panel and the dialogs. A dialog exists only
+ * while it is open (the report's, also while a print it started is pending), so a redraw of the
+ * planner does not build the closed ones.
  */
 export function usePlanSlots({ state, dispatch, unsavedChanges }: PlanFeatureHost) {
   const [open, setOpen] = useState<Open>(null);
+  const [shareTab, setShareTab] = useState<ShareExportTab>("print");
+  // The plan a print was started for: its hidden report stays until the plan changes.
+  const [printed, setPrinted] = useState<DivePlanResult | null>(null);
   const handoffDialog = usePlanHandoff({ state, dispatch, unsavedChanges });
   const { loadPlan, sharedNotice, closeSharedNotice } = usePlanLoading(state, dispatch);
   const result = state.computed?.result ?? null;
-  const close = () => setOpen(null);
+  const printPending = printed !== null && printed === result;
+  const close = useCallback(() => setOpen(null), []);
 
   return {
     headerActions: {
@@ -54,28 +61,36 @@ export function usePlanSlots({ state, dispatch, unsavedChanges }: PlanFeatureHos
     ),
     dialogs: (
       <>
-        <SavePlanDialog
-          open={open === "save"}
-          onClose={close}
-          inputs={state}
-          result={result}
-          loadedPlan={state.loadedPlan}
-          onSaved={(saved) => {
-            if (!saved.updated) return;
-            dispatch({ type: "setLoadedPlan", loadedPlan: { ...state.loadedPlan, folderId: saved.folderId } });
-            dispatch({ type: "markSaved", input: saved.planInput });
-          }}
-        />
-        <ShareExportDialog
-          open={open === "share"}
-          onClose={close}
-          inputs={state}
-          result={result}
-          loadedPlan={state.loadedPlan}
-          exportState={state.exportState}
-          onExportChange={(changes) => dispatch({ type: "updateExportState", changes })}
-        />
-        <SharedPlanLoadedDialog notice={sharedNotice} onClose={closeSharedNotice} />
+        {open === "save" ? (
+          <SavePlanDialog
+            open
+            onClose={close}
+            inputs={state}
+            result={result}
+            loadedPlan={state.loadedPlan}
+            onSaved={(saved) => {
+              if (!saved.updated) return;
+              dispatch({ type: "setLoadedPlan", loadedPlan: { ...state.loadedPlan, folderId: saved.folderId } });
+              dispatch({ type: "markSaved", input: saved.planInput });
+            }}
+          />
+        ) : null}
+        {open === "share" || printPending ? (
+          <ShareExportDialog
+            open={open === "share"}
+            onClose={close}
+            inputs={state}
+            result={result}
+            loadedPlan={state.loadedPlan}
+            exportState={state.exportState}
+            onExportChange={(changes) => dispatch({ type: "updateExportState", changes })}
+            tab={shareTab}
+            onTabChange={setShareTab}
+            printPending={printPending}
+            onPrint={() => setPrinted(result)}
+          />
+        ) : null}
+        {sharedNotice ? <SharedPlanLoadedDialog notice={sharedNotice} onClose={closeSharedNotice} /> : null}
         {handoffDialog}
       </>
     ),

@@ -29,9 +29,19 @@ export interface ShareExportDialogProps {
   loadedPlan: LoadedPlan;
   exportState: ExportState;
   onExportChange: (changes: Partial<ExportState>) => void;
+  /** The tab shown; the screen keeps it while the dialog is closed. */
+  tab: ShareExportTab;
+  onTabChange: (tab: ShareExportTab) => void;
+  /**
+   * A print was started from this dialog and the plan has not changed since: the hidden report
+   * stays drawn for the window to print.
+   */
+  printPending: boolean;
+  /** Called as a print starts. */
+  onPrint: () => void;
 }
 
-type Tab = "print" | "pdf" | "share" | "qr";
+export type ShareExportTab = "print" | "pdf" | "share" | "qr";
 const COPIED_MS = 2000;
 const PRINT_DELAY_MS = 100;
 
@@ -68,7 +78,7 @@ const PRINT_CSS = `
   [data-report-host] * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
   [data-report-host] .plan-report { padding: 0; }
   [data-report-host] [data-report-section] { break-inside: avoid; }
-  [data-report-host] svg.recharts-surface, [data-report-host] [data-testid="profile-chart"] svg { width: 100% !important; height: auto !important; }
+  [data-report-host] [data-testid="profile-chart"] svg { width: 100% !important; height: auto !important; }
 }`;
 
 /** "Share / Export": print, PDF, share link and QR code of the computed plan. */
@@ -80,22 +90,21 @@ export function ShareExportDialog({
   loadedPlan,
   exportState,
   onExportChange,
+  tab,
+  onTabChange,
+  printPending,
+  onPrint,
 }: ShareExportDialogProps) {
   const { t } = useTranslation();
   const { token } = useAuth();
-  const [tab, setTab] = useState<Tab>("print");
   const [exporting, setExporting] = useState(false);
   const [sharing, setSharing] = useState(false);
   const [copied, setCopied] = useState(false);
-  // The hidden report is only drawn while it can be used: with the dialog open, or from a print
-  // until the plan next changes (a print dialog is modal, so no edit happens while it shows).
-  const [printPending, setPrintPending] = useState(false);
   const copiedTimer = useRef<number | undefined>(undefined);
   const hostId = useId();
   const reportRef = useRef<HTMLDivElement>(null);
 
   useEffect(() => () => window.clearTimeout(copiedTimer.current), []);
-  useEffect(() => setPrintPending(false), [result]);
 
   const valid = !!result && result.isValid;
   const closed = inputs.circuitType === "closed";
@@ -122,7 +131,7 @@ export function ShareExportDialog({
     onExportChange({ printSections: Object.fromEntries(SWITCHABLE_SECTIONS.map((key) => [key, on])) });
 
   const print = () => {
-    setPrintPending(true);
+    onPrint();
     close();
     window.setTimeout(printWindow, PRINT_DELAY_MS);
   };
@@ -259,7 +268,8 @@ export function ShareExportDialog({
   );
 
   // The hidden report that printing and the PDF use: built only while the dialog is open or a print
-  // is pending, so typing in the planner does not redraw a second copy of the plan.
+  // is pending (a print dialog is modal, so no edit happens while it shows), so typing in the
+  // planner does not redraw a second copy of the plan.
   const host =
     valid && result && (open || printPending)
       ? createPortal(
@@ -302,7 +312,7 @@ export function ShareExportDialog({
             { id: "qr", label: t("plans.export.tabQr") },
           ]}
           active={tab}
-          onChange={(id) => setTab(id as Tab)}
+          onChange={(id) => onTabChange(id as ShareExportTab)}
           label={t("plans.export.title")}
         >
           {tab === "print" ? sectionsPanel("print") : null}
