@@ -1,4 +1,4 @@
-import { memo, startTransition, useEffect, useState, type ComponentProps } from "react";
+import { memo, startTransition, useEffect, useMemo, useState, type ComponentProps } from "react";
 import { useTranslation } from "react-i18next";
 import { Card } from "../../shell/components/Card";
 import type { DivePlanInput, DivePlanResult, Tank } from "../../engine/types";
@@ -61,6 +61,13 @@ export interface PlanResultsProps {
 export function PlanResults({ input, result, depthUnit, stressFactor, onStressFactorChange }: PlanResultsProps) {
   const { t } = useTranslation();
   const closed = result.circuitType === "closed";
+  // The runtime table's part of the result: a change elsewhere (the verdict, the emergency
+  // analysis) leaves the table as it is.
+  const { segments, totalRuntime, totalDecoTime, decoStopTime, decoSwitchTime, totalGasUsed } = result;
+  const schedule = useMemo(
+    () => ({ segments, totalRuntime, totalDecoTime, decoStopTime, decoSwitchTime, totalGasUsed }),
+    [segments, totalRuntime, totalDecoTime, decoStopTime, decoSwitchTime, totalGasUsed],
+  );
   return (
     <div className="space-y-4" data-testid="plan-results">
       <Messages errors={result.errors} warnings={result.warnings} closedCircuit={closed} />
@@ -83,7 +90,7 @@ export function PlanResults({ input, result, depthUnit, stressFactor, onStressFa
             </Card>
           ) : null}
           <Card>
-            <Schedule plan={result} depthUnit={depthUnit} />
+            <Schedule plan={schedule} depthUnit={depthUnit} />
           </Card>
           {closed ? (
             result.ccrMetrics ? (
