@@ -3,6 +3,7 @@ import { beforeAll, describe, expect, it, vi } from "vitest";
 import { createGasMix, createTank, type Tank } from "../../engine/engine";
 import { loadTestEngine } from "../../test/engine";
 import { plannerTestClient, renderSignedIn, settle } from "../testing";
+import { draftKey, writeDraft } from "./draft";
 import {
   buildPlanInput,
   bottomTimeFromText,
@@ -281,8 +282,8 @@ describe("the engine request", () => {
 describe("usePlanner", () => {
   let planner: PlannerController;
   let client = plannerTestClient();
-  function Probe({ compute }: { compute: (s: PlannerInputs) => ComputedPlan | null }) {
-    planner = usePlanner({ compute, client });
+  function Probe({ compute, storeKey }: { compute: (s: PlannerInputs) => ComputedPlan | null; storeKey?: string }) {
+    planner = usePlanner({ compute, client, draftKey: storeKey });
     return null;
   }
 
@@ -303,6 +304,34 @@ describe("usePlanner", () => {
     expect(planner.canSave).toBe(true);
     act(() => planner.dispatch({ type: "setDepthText", text: "" }));
     expect(planner.state.computed).toBeNull();
+  });
+
+  it("computes the plan it opens on and a whole plan loaded into it at once; the diver's edits wait", async () => {
+    client = plannerTestClient({ measurement_system: "metric" });
+    const key = draftKey(1);
+    writeDraft(
+      key,
+      run(
+        initialPlannerState(false),
+        { type: "setDepthText", text: "40" },
+        { type: "setBottomTimeText", text: "20" },
+        { type: "setTanks", tanks: [airTank()] },
+      ),
+    );
+    const plan = { input: {}, result: { isValid: true, errors: [] } } as unknown as ComputedPlan;
+    const compute = vi.fn((_: PlannerInputs) => plan);
+    const depths = () => compute.mock.calls.map(([s]) => s.depthText);
+    await renderSignedIn(<Probe compute={compute} storeKey={key} />, client);
+    await settle(0);
+    expect(depths()).toEqual(["40"]);
+    act(() => planner.dispatch({ type: "setDepthText", text: "45" }));
+    await settle(150);
+    expect(depths()).toEqual(["40"]);
+    await settle(250);
+    expect(depths()).toEqual(["40", "45"]);
+    act(() => planner.dispatch({ type: "loadSnapshot", snapshot: { depthText: "30" } }));
+    await settle(0);
+    expect(depths()).toEqual(["40", "45", "30"]);
   });
 
   it("follows the imperial preference: feet, useImperial on, texts rewritten", async () => {

@@ -66,7 +66,8 @@ export interface PlannerController {
 
 /**
  * The planner screen's state and its rules over time: seeding settings from the diver profile,
- * following the measurement preference, and computing the plan 300 ms after the last change.
+ * following the measurement preference, and computing the plan 300 ms after the last change (at once
+ * for the plan the screen opens on and for a whole plan brought into it).
  */
 export function usePlanner({
   client = accountServiceClient,
@@ -157,15 +158,21 @@ export function usePlanner({
   }, [client, isAuthenticated, token, measurementSystem, restored]);
 
   // Recomputation: cleared at once when nothing can be computed (or a field is in error), else the
-  // last state after a quiet period.
+  // last state after a quiet period. The quiet period is for typing: the plan the screen opens on
+  // and a whole plan brought into it (loaded, read from a file, handed over) are computed at once.
   const computeRef = useRef(compute);
   computeRef.current = compute;
+  const settledSnapshot = useRef<number | null>(null);
   useEffect(() => {
+    const { snapshotRevision } = stateRef.current;
     if (blocked || !isComputable(stateRef.current)) {
+      settledSnapshot.current = snapshotRevision;
       if (stateRef.current.computed) dispatchRaw({ type: "setComputed", computed: null });
       return;
     }
+    const wait = settledSnapshot.current === snapshotRevision ? delayMs : 0;
     const timer = setTimeout(() => {
+      settledSnapshot.current = snapshotRevision;
       let computed: ComputedPlan | null;
       mark(COMPUTE_START_MARK);
       try {
@@ -176,7 +183,7 @@ export function usePlanner({
       }
       mark(COMPUTE_END_MARK);
       dispatchRaw({ type: "setComputed", computed });
-    }, delayMs);
+    }, wait);
     return () => clearTimeout(timer);
   }, [state.revision, delayMs, blocked]);
 
