@@ -1,4 +1,4 @@
-import { useDeferredValue, useEffect, useId, useMemo, useRef, useState } from "react";
+import { useEffect, useId, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import type { GasSwitch, PlanSegment, ProfilePoint, Tank } from "../engine/types";
 import { currentTheme, onThemeChange, type Theme } from "../shell/theme";
@@ -183,19 +183,15 @@ function Legend({ hasSwitches, overlayLabel }: { hasSwitches: boolean; overlayLa
  * Depth against time for a computed plan: phase bands, the profile, gas switches and the
  * decompression ceiling. Draws nothing at all for an empty profile.
  */
-export function ProfileChart(props: ProfileChartProps) {
-  // On screen the chart follows a new plan in a background render, so the figures and the table
-  // of an edit show at once; the report draws exactly what it is given.
-  const deferred = useDeferredValue(props);
-  const {
-    points,
-    segments,
-    gasSwitches,
-    tanks,
-    depthUnit,
-    variant = "screen",
-    overlay,
-  } = props.variant === "report" ? props : deferred;
+export function ProfileChart({
+  points,
+  segments,
+  gasSwitches,
+  tanks,
+  depthUnit,
+  variant = "screen",
+  overlay,
+}: ProfileChartProps) {
   const { t } = useTranslation();
   const theme = useTheme();
   const report = variant === "report";

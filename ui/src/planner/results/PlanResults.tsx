@@ -1,4 +1,4 @@
-import { memo, startTransition, useEffect, useMemo, useState, type ComponentProps } from "react";
+import { memo, useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import { Card } from "../../shell/components/Card";
 import type { DivePlanInput, DivePlanResult, Tank } from "../../engine/types";
@@ -17,26 +17,9 @@ import { hasSchedule } from "./verdict";
 // block whose part of the result did not change is not drawn again.
 const Messages = memo(MessagesPanel);
 const Summary = memo(PlanSummaryPanel);
-
-/**
- * The profile chart follows a new plan only once the frame with the new figures and table has been
- * painted (then in a background render), so that drawing it never delays them.
- */
-const Chart = memo(function ChartAfterFigures(props: ComponentProps<typeof ProfileChart>) {
-  const [shown, setShown] = useState(props);
-  useEffect(() => {
-    if (shown === props) return;
-    let timer: number | undefined;
-    const frame = requestAnimationFrame(() => {
-      timer = window.setTimeout(() => startTransition(() => setShown(props)), 0);
-    });
-    return () => {
-      cancelAnimationFrame(frame);
-      window.clearTimeout(timer);
-    };
-  }, [shown, props]);
-  return <ProfileChart {...shown} />;
-});
+// The chart is drawn in the same frame as the figures and the table: its layers cost a few
+// milliseconds, less than a frame of its own.
+const Chart = memo(ProfileChart);
 const Schedule = memo(ScheduleTable);
 const RebreatherConsumption = memo(RebreatherConsumptionPanel);
 const GasConsumption = memo(GasConsumptionPanel);
