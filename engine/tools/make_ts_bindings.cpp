@@ -1,11 +1,17 @@
 // Writes the interface's TypeScript view of the engine into ui/src/engine/generated/ from the
-// engine's own descriptions: the planner settings' field list (defaults, units, offered ranges).
+// engine's own descriptions: the records' field lists (json/field_lists.hpp, through
+// json/describe.hpp) and the function table's declarations (dispatch/function_table.hpp).
+//   records.ts          every record a call reads or writes, as written and as read
+//   calls.ts            one typed wrapper per engine function, calling callEngine (../engine.ts)
+//   plannerSettings.ts  the planner settings: kind, default, unit and offered range
 //
 //   vodozor_make_ts_bindings DIR           writes the files that differ
 //   vodozor_make_ts_bindings --check DIR   writes nothing; fails naming every stale file
 //
 // The build runs the check on every build (target vodozor_ts_bindings_check) and writes the files
 // with `cmake --build build --target vodozor_ts_bindings`.
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +26,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "../src/dispatch/function_table.hpp"
 #include "../src/json/describe.hpp"
 #include "../src/json/field_lists.hpp"
 
@@ -74,7 +81,7 @@ std::string plannerSettingsFile() {
     }
   });
   return header() +
-         "import type { PlannerSettings } from \"../types\";\n"
+         "import type { PlannerSettings } from \"./records\";\n"
          "\n"
          "type Keyed<T> = { [K in keyof PlannerSettings]: PlannerSettings[K] extends T ? K : never "
          "}[keyof PlannerSettings];\n"
@@ -111,6 +118,8 @@ std::string plannerSettingsFile() {
          defaults + "};\n";
 }
 
+void collectTypeNames(std::string_view text, std::vector<std::string>& names);
+
 // The records reachable from the roots, in the order they are first met, with their TypeScript
 // text: the form the engine writes, and the form it reads where that differs (fields it does not
 // require are optional there, and the records inside are in their read form). A record's written
@@ -146,6 +155,7 @@ class Records {
     json_describe::Fields fields;
   };
   std::string interfaceText(const Record& record, bool input);
+  std::string fieldType(const json_describe::Field& field, bool input);
 
   std::vector<Record> records_;
   std::map<std::string, std::size_t> index_;
@@ -221,13 +231,27 @@ bool Records::differs(const std::string& name) {
   return result;
 }
 
+// A text field that takes a few texts is their union.
+std::string Records::fieldType(const json_describe::Field& field, bool input) {
+  const std::string_view values = field.rule.oneOf;
+  if (values.empty()) return typeOf(field.type, input);
+  std::string text;
+  std::size_t start = 0;
+  while (start <= values.size()) {
+    const std::size_t end = std::min(values.find('|', start), values.size());
+    text += (text.empty() ? "" : " | ") + quoted(values.substr(start, end - start));
+    start = end + 1;
+  }
+  return text;
+}
+
 std::string Records::interfaceText(const Record& record, bool input) {
   std::string text =
       "export interface " + (input ? inputName(record.name) : writtenName(record.name)) + " {\n";
   for (const json_describe::Field& field : record.fields) {
     const bool optional = field.optional || (input && (!field.rule.required || !field.rule.read));
     if (*field.rule.unit != '\0') text += "  /** " + std::string(field.rule.unit) + " */\n";
-    text += "  " + std::string(field.name) + (optional ? "?: " : ": ") + typeOf(field.type, input) +
+    text += "  " + std::string(field.name) + (optional ? "?: " : ": ") + fieldType(field, input) +
             ";\n";
   }
   return text + "}\n";
@@ -238,13 +262,31 @@ std::string Records::file() {
   // Records met while writing (none should be) are written too: loop by index.
   for (std::size_t i = 0; i < records_.size(); ++i) {
     const Record record = records_[i];
-    body += "\n" + interfaceText(record, false);
-    if (differs(record.name)) body += "\n" + interfaceText(record, true);
+    body += '\n';
+    body += interfaceText(record, false);
+    if (differs(record.name)) {
+      body += '\n';
+      body += interfaceText(record, true);
+    }
+  }
+  // The types the records use that the interface writes by hand.
+  std::vector<std::string> names;
+  for (const std::string& text : named_) collectTypeNames(text, names);
+  std::vector<std::string> imports;
+  for (const std::string& name : names) {
+    if (body.find(": " + name) != std::string::npos ||
+        body.find(" " + name + "[]") != std::string::npos ||
+        body.find(": " + name + " |") != std::string::npos) {
+      imports.push_back(name);
+    }
   }
   std::string text = header();
-  if (!named_.empty()) {
+  if (!imports.empty()) {
     text += "import type {";
-    for (std::size_t i = 0; i < named_.size(); ++i) text += (i ? ", " : " ") + named_[i];
+    for (std::size_t i = 0; i < imports.size(); ++i) {
+      text += i > 0 ? ", " : " ";
+      text += imports[i];
+    }
     text += " } from \"../types\";\n";
   }
   text += "\n// The records the engine writes, and the form it reads where that differs.\n";
@@ -256,18 +298,125 @@ std::string Records::file() {
   return text + body;
 }
 
-std::string recordsFile() {
+const dispatch::FunctionTable& table() { return dispatch::functionTable(); }
+
+std::string typeText(Records& records, const dispatch::ValueType& type, bool input) {
+  return type.named != nullptr ? std::string(type.named) : records.typeOf(type.describe, input);
+}
+
+// Every record a call reads or writes, met in the order of the function table (settings first).
+Records allRecords() {
   Records records;
-  using json_describe::describe;
-  for (const json_describe::Describe root :
-       {&describe<PlannerSettings>, &describe<Environment>, &describe<GasMix>, &describe<GasSafety>,
-        &describe<GasColor>, &describe<GasPreset>, &describe<TissueState>,
-        &describe<LoopComposition>, &describe<DivePlanInput>, &describe<DivePlanResult>,
-        &describe<BailoutStart>}) {
-    records.typeOf(root, false);
-    records.typeOf(root, true);
+  records.typeOf(&json_describe::describe<PlannerSettings>, false);
+  for (const auto& [name, entry] : table().entries()) {
+    for (const dispatch::Parameter& parameter : entry.parameters) {
+      typeText(records, parameter.type, true);
+    }
+    typeText(records, entry.result, false);
   }
-  return records.file();
+  return records;
+}
+
+std::string recordsFile() { return allRecords().file(); }
+
+// Functions whose wrapper engine.ts writes by hand: the module answers them directly.
+bool writtenByHand(std::string_view name) {
+  return name == "formatDisplayFixed" || name == "formatDisplayTrimmed";
+}
+// Functions called with one object holding their arguments (a calculator's whole form).
+bool takesArgumentObject(std::string_view name) {
+  return name == "calculateSac" || name == "calculateRockBottom";
+}
+
+std::string capitalized(std::string_view name) {
+  std::string text(name);
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+    text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
+// The names of the types a text uses (words starting with a capital letter).
+void collectTypeNames(std::string_view text, std::vector<std::string>& names) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] >= 'A' && text[i] <= 'Z' &&
+        (i == 0 || !std::isalnum(static_cast<unsigned char>(text[i - 1])))) {
+      std::size_t end = i;
+      while (end < text.size() && std::isalnum(static_cast<unsigned char>(text[end]))) ++end;
+      const std::string name(text.substr(i, end - i));
+      bool known = false;
+      for (const std::string& seen : names) known = known || seen == name;
+      if (!known) names.push_back(name);
+      i = end;
+    } else {
+      ++i;
+    }
+  }
+}
+
+std::string callsFile() {
+  Records records = allRecords();
+  std::string body;
+  std::vector<std::string> used;
+  for (const auto& [name, entry] : table().entries()) {
+    if (writtenByHand(name)) continue;
+    const std::string result = typeText(records, entry.result, false);
+    collectTypeNames(result, used);
+    const std::vector<dispatch::Parameter>& parameters = entry.parameters;
+    std::string notes;
+    for (const dispatch::Parameter& parameter : parameters) {
+      if (!parameter.fallback.empty()) {
+        notes +=
+            " * " + std::string(parameter.name) + ": " + parameter.fallback + " when left out.\n";
+      }
+    }
+    if (!notes.empty()) body += "/**\n" + notes + " */\n";
+    if (takesArgumentObject(name)) {
+      const std::string arguments = capitalized(name) + "Arguments";
+      std::string fields;
+      for (const dispatch::Parameter& parameter : parameters) {
+        const std::string type = typeText(records, parameter.type, true);
+        collectTypeNames(type, used);
+        fields +=
+            "  " + std::string(parameter.name) + (parameter.optional ? "?: " : ": ") + type + ";\n";
+      }
+      body = "export interface " + arguments + " {\n" + fields + "}\n\n" + body;
+      body += "export const " + name + " = (input: " + arguments + ") => callEngine<" + result +
+              ">(\"" + name + "\", input);\n\n";
+      continue;
+    }
+    std::string signature;
+    std::string names;
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+      bool restOptional = true;
+      for (std::size_t j = i; j < parameters.size(); ++j)
+        restOptional = restOptional && parameters[j].optional;
+      const std::string type = typeText(records, parameters[i].type, true);
+      collectTypeNames(type, used);
+      if (i > 0) {
+        signature += ", ";
+        names += ", ";
+      }
+      signature += parameters[i].name;
+      signature += restOptional ? "?: " : ": ";
+      signature += type;
+      names += parameters[i].name;
+    }
+    body += "export const " + name + " = (" + signature + ") =>\n  callEngine<" + result + ">(\"" +
+            name + "\"" + (parameters.empty() ? "" : ", { " + names + " }") + ");\n\n";
+  }
+  std::string text = header() +
+                     "// One typed call per engine function, in the engine's parameter order; the "
+                     "arguments travel by name.\n"
+                     "import { callEngine } from \"../engine\";\n";
+  if (!used.empty()) {
+    std::sort(used.begin(), used.end());
+    text += "import type {\n";
+    for (const std::string& type : used) text += "  " + type + ",\n";
+    text += "} from \"../types\";\n";
+  }
+  body.pop_back();
+  return text + "\n" + body;
 }
 
 struct Output {
@@ -276,7 +425,9 @@ struct Output {
 };
 
 std::vector<Output> outputs() {
-  return {{"plannerSettings.ts", plannerSettingsFile()}, {"records.ts", recordsFile()}};
+  return {{"plannerSettings.ts", plannerSettingsFile()},
+          {"records.ts", recordsFile()},
+          {"calls.ts", callsFile()}};
 }
 
 bool sameAsFile(const std::filesystem::path& path, const std::string& text) {

@@ -90,33 +90,39 @@ void to_json(nlohmann::json& j, const WorstPointBailout& w) {
 namespace vodozor::dispatch {
 
 void registerContingencyFunctions(FunctionTable& table) {
-  table.add("calculatePlanWithBailout", {"input"},
+  table.add("calculatePlanWithBailout", {param<DivePlanInput>("input")}, returns<DivePlanResult>(),
             WritingHandler([](const Arguments& args, json_write::Writer& out) {
               writeJson(out, calculatePlanWithBailout(args.record<DivePlanInput>("input")));
             }));
-  table.add("calculateContingencies", {"input", "deviations"},
-            [](const Arguments& args) -> nlohmann::json {
+  table.add("calculateContingencies",
+            {param<DivePlanInput>("input"),
+             optionalParam<ContingencyDeviations>("deviations",
+                                                  "5 m deeper, 5 minutes longer, half the time")},
+            [](const Arguments& args) {
               const DivePlanInput input = args.record<DivePlanInput>("input");
               const ContingencyDeviations deviations =
                   args.optionalRecord<ContingencyDeviations>("deviations")
                       .value_or(ContingencyDeviations{});
               return calculateContingencies(input, deviations);
             });
-  table.add("readPlanFile", {"file"}, [](const Arguments& args) -> nlohmann::json {
-    const auto found = args.raw().find("file");
-    const PlanFileRead read = readPlanInput(found == args.raw().end() ? nlohmann::json() : *found);
-    nlohmann::json out = {{"isPlanFile", read.isPlanFile}};
-    if (read.input) {
-      out["input"] = *read.input;
-    } else {
-      out["problem"] = read.error;
-      out["problemCode"] = read.errorCode;
-    }
-    return out;
-  });
-  table.add("calculateWorstPointBailout", {"input"}, [](const Arguments& args) -> nlohmann::json {
-    return calculateWorstPointBailout(args.record<DivePlanInput>("input"));
-  });
+  table.add("readPlanFile", {Parameter{"file", returnsNamed("unknown"), false, {}}},
+            returnsNamed("PlanFileRead"), [](const Arguments& args) {
+              const auto found = args.raw().find("file");
+              const PlanFileRead read =
+                  readPlanInput(found == args.raw().end() ? nlohmann::json() : *found);
+              nlohmann::json out = {{"isPlanFile", read.isPlanFile}};
+              if (read.input) {
+                out["input"] = *read.input;
+              } else {
+                out["problem"] = read.error;
+                out["problemCode"] = read.errorCode;
+              }
+              return out;
+            });
+  table.add("calculateWorstPointBailout", {param<DivePlanInput>("input")},
+            [](const Arguments& args) {
+              return calculateWorstPointBailout(args.record<DivePlanInput>("input"));
+            });
 }
 
 }  // namespace vodozor::dispatch

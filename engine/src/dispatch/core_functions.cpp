@@ -39,115 +39,139 @@ TissueState state(const Arguments& args) { return args.record<TissueState>("stat
 GasMix gas(const Arguments& args) { return args.record<GasMix>("gas"); }
 
 void registerEnvironmentFunctions(FunctionTable& table) {
-  table.add("surfacePressure", {"altitude"},
-            [](const Arguments& args) -> json { return surfacePressure(args.number("altitude")); });
-  table.add("waterPressureFactor", {"waterType"}, [](const Arguments& args) -> json {
-    return waterPressureFactor(args.text("waterType"));
-  });
-  table.add("depthToPressure", {"depth", "surface", "factor"}, [](const Arguments& args) -> json {
-    const double depth = args.number("depth");
-    const double surface = args.number("surface", kSeaLevelPressure);
-    const double factor = args.number("factor", kSaltWaterFactor);
-    return depthToPressure(depth, surface, factor);
-  });
-  table.add("pressureToDepth", {"pressure", "surface", "factor"},
-            [](const Arguments& args) -> json {
+  table.add("surfacePressure", {param<double>("altitude")},
+            [](const Arguments& args) { return surfacePressure(args.number("altitude")); });
+  table.add("waterPressureFactor", {param<std::string>("waterType")},
+            [](const Arguments& args) { return waterPressureFactor(args.text("waterType")); });
+  table.add("depthToPressure",
+            {param<double>("depth"), optionalParam<double>("surface", kSeaLevelPressure),
+             optionalParam<double>("factor", kSaltWaterFactor)},
+            [](const Arguments& args) {
+              const double depth = args.number("depth");
+              const double surface = args.number("surface", kSeaLevelPressure);
+              const double factor = args.number("factor", kSaltWaterFactor);
+              return depthToPressure(depth, surface, factor);
+            });
+  table.add("pressureToDepth",
+            {param<double>("pressure"), optionalParam<double>("surface", kSeaLevelPressure),
+             optionalParam<double>("factor", kSaltWaterFactor)},
+            [](const Arguments& args) {
               const double pressure = args.number("pressure");
               const double surface = args.number("surface", kSeaLevelPressure);
               const double factor = args.positiveNumber("factor", kSaltWaterFactor);
               return pressureToDepth(pressure, surface, factor);
             });
-  table.add("inspiredInertPressure", {"fraction", "ambient"}, [](const Arguments& args) -> json {
-    const double fraction = args.number("fraction");
-    const double ambient = args.number("ambient");
-    return inspiredInertPressure(fraction, ambient);
-  });
+  table.add("inspiredInertPressure", {param<double>("fraction"), param<double>("ambient")},
+            [](const Arguments& args) {
+              const double fraction = args.number("fraction");
+              const double ambient = args.number("ambient");
+              return inspiredInertPressure(fraction, ambient);
+            });
 }
 
 void registerConversionFunctions(FunctionTable& table) {
-  table.add("metersToFeet", {"meters"}, [](const Arguments& args) -> json {
-    return conversions::metersToFeet(args.number("meters"));
-  });
-  table.add("feetToMeters", {"feet"}, [](const Arguments& args) -> json {
-    return conversions::feetToMeters(args.number("feet"));
-  });
-  table.add("barToPsi", {"bar"}, [](const Arguments& args) -> json {
-    return conversions::barToPsi(args.number("bar"));
-  });
-  table.add("psiToBar", {"psi"}, [](const Arguments& args) -> json {
-    return conversions::psiToBar(args.number("psi"));
-  });
+  table.add("metersToFeet", {param<double>("meters")},
+            [](const Arguments& args) { return conversions::metersToFeet(args.number("meters")); });
+  table.add("feetToMeters", {param<double>("feet")},
+            [](const Arguments& args) { return conversions::feetToMeters(args.number("feet")); });
+  table.add("barToPsi", {param<double>("bar")},
+            [](const Arguments& args) { return conversions::barToPsi(args.number("bar")); });
+  table.add("psiToBar", {param<double>("psi")},
+            [](const Arguments& args) { return conversions::psiToBar(args.number("psi")); });
 }
 
 void registerGasFunctions(FunctionTable& table) {
-  table.add("createGasMix", {"o2", "he", "isBottomGas", "isDecoGas", "maxPpo2"},
-            [](const Arguments& args) -> json {
+  table.add("createGasMix",
+            {param<double>("o2"), param<double>("he"), param<bool>("isBottomGas"),
+             param<bool>("isDecoGas"), optionalParam<double>("maxPpo2", kDefaultMaxPpo2)},
+            [](const Arguments& args) {
               const Mix mix = mixArguments(args);
               const bool isBottomGas = args.boolean("isBottomGas");
               const bool isDecoGas = args.boolean("isDecoGas");
               const double maxPpo2 = args.number("maxPpo2", kDefaultMaxPpo2);
               return createGasMix(mix.o2, mix.he, isBottomGas, isDecoGas, maxPpo2);
             });
-  table.add("gasMixName", {"o2", "he"}, [](const Arguments& args) -> json {
+  table.add("gasMixName", {param<double>("o2"), param<double>("he")}, [](const Arguments& args) {
     const Mix mix = mixArguments(args);
     return gasMixName(mix.o2, mix.he);
   });
-  table.add("maxOperatingDepth", {"o2", "maxPpo2"}, [](const Arguments& args) -> json {
-    const double o2 = percent(args, "o2");
-    const double maxPpo2 = args.number("maxPpo2", kDefaultMaxPpo2);
-    return maxOperatingDepth(o2, maxPpo2);
-  });
-  table.add("minimumOperatingDepth", {"o2", "minPpo2"}, [](const Arguments& args) -> json {
-    const double o2 = percent(args, "o2");
-    const double minPpo2 = args.number("minPpo2", kMinSafePpo2);
-    return minimumOperatingDepth(o2, minPpo2);
-  });
-  table.add("partialPressureO2", {"o2", "depth"}, [](const Arguments& args) -> json {
-    const double o2 = percent(args, "o2");
-    const double depth = args.number("depth");
-    return partialPressureO2(o2, depth);
-  });
-  table.add("equivalentNarcoticDepth", {"depth", "gas"}, [](const Arguments& args) -> json {
-    const double depth = args.number("depth");
-    const GasMix mix = gas(args);
-    return equivalentNarcoticDepth(depth, mix);
-  });
-  table.add("gasDensity", {"gas", "depth"}, [](const Arguments& args) -> json {
-    const GasMix mix = gas(args);
-    const double depth = args.number("depth");
-    return gasDensity(mix, depth);
-  });
-  table.add("checkGasSafety", {"gas", "depth", "maxPpo2"}, [](const Arguments& args) -> json {
-    const GasMix mix = gas(args);
-    const double depth = args.number("depth");
-    const double maxPpo2 = args.number("maxPpo2", kDefaultMaxPpo2);
-    return checkGasSafety(mix, depth, maxPpo2);
-  });
-  table.add("selectDecoGas", {"gases", "depth", "maxPpo2"}, [](const Arguments& args) -> json {
-    const std::vector<GasMix> gases = args.list<GasMix>("gases");
-    const double depth = args.number("depth");
-    const double maxPpo2 = args.number("maxPpo2", kDefaultDecoPpo2);
-    const std::optional<GasMix> chosen = selectDecoGas(gases, depth, maxPpo2);
-    return chosen ? json(*chosen) : json(nullptr);
-  });
-  table.add("gasColor", {"gas"}, [](const Arguments& args) -> json { return gasColor(gas(args)); });
-  table.add("gasPresets", {}, [](const Arguments&) -> json { return gasPresets(); });
+  table.add("maxOperatingDepth",
+            {param<double>("o2"), optionalParam<double>("maxPpo2", kDefaultMaxPpo2)},
+            [](const Arguments& args) {
+              const double o2 = percent(args, "o2");
+              const double maxPpo2 = args.number("maxPpo2", kDefaultMaxPpo2);
+              return maxOperatingDepth(o2, maxPpo2);
+            });
+  table.add("minimumOperatingDepth",
+            {param<double>("o2"), optionalParam<double>("minPpo2", kMinSafePpo2)},
+            [](const Arguments& args) {
+              const double o2 = percent(args, "o2");
+              const double minPpo2 = args.number("minPpo2", kMinSafePpo2);
+              return minimumOperatingDepth(o2, minPpo2);
+            });
+  table.add("partialPressureO2", {param<double>("o2"), param<double>("depth")},
+            [](const Arguments& args) {
+              const double o2 = percent(args, "o2");
+              const double depth = args.number("depth");
+              return partialPressureO2(o2, depth);
+            });
+  table.add("equivalentNarcoticDepth", {param<double>("depth"), param<GasMix>("gas")},
+            [](const Arguments& args) {
+              const double depth = args.number("depth");
+              const GasMix mix = gas(args);
+              return equivalentNarcoticDepth(depth, mix);
+            });
+  table.add("gasDensity", {param<GasMix>("gas"), param<double>("depth")},
+            [](const Arguments& args) {
+              const GasMix mix = gas(args);
+              const double depth = args.number("depth");
+              return gasDensity(mix, depth);
+            });
+  table.add("checkGasSafety",
+            {param<GasMix>("gas"), param<double>("depth"),
+             optionalParam<double>("maxPpo2", kDefaultMaxPpo2)},
+            [](const Arguments& args) {
+              const GasMix mix = gas(args);
+              const double depth = args.number("depth");
+              const double maxPpo2 = args.number("maxPpo2", kDefaultMaxPpo2);
+              return checkGasSafety(mix, depth, maxPpo2);
+            });
+  table.add("selectDecoGas",
+            {param<std::vector<GasMix>>("gases"), param<double>("depth"),
+             optionalParam<double>("maxPpo2", kDefaultDecoPpo2)},
+            returns<std::optional<GasMix>>(), [](const Arguments& args) {
+              const std::vector<GasMix> gases = args.list<GasMix>("gases");
+              const double depth = args.number("depth");
+              const double maxPpo2 = args.number("maxPpo2", kDefaultDecoPpo2);
+              const std::optional<GasMix> chosen = selectDecoGas(gases, depth, maxPpo2);
+              return chosen ? json(*chosen) : json(nullptr);
+            });
+  table.add("gasColor", {param<GasMix>("gas")},
+            [](const Arguments& args) { return gasColor(gas(args)); });
+  table.add("gasPresets", {}, [](const Arguments&) { return gasPresets(); });
 }
 
 void registerTissueFunctions(FunctionTable& table) {
-  table.add("createTissueState", {"environment"},
-            [](const Arguments& args) -> json { return createTissueState(args.environment()); });
-  table.add("loadConstantDepth", {"state", "depth", "minutes", "gas", "environment"},
-            [](const Arguments& args) -> json {
-              const TissueState start = state(args);
-              const double depth = args.number("depth");
-              const double minutes = args.number("minutes");
-              const GasMix mix = gas(args);
-              const Environment environment = args.environment();
-              return loadConstantDepth(start, depth, minutes, mix, environment);
-            });
-  table.add("loadDepthChange", {"state", "fromDepth", "toDepth", "rate", "gas", "environment"},
-            [](const Arguments& args) -> json {
+  table.add("createTissueState",
+            {optionalParam<Environment>("environment", "salt water at sea level")},
+            [](const Arguments& args) { return createTissueState(args.environment()); });
+  table.add(
+      "loadConstantDepth",
+      {param<TissueState>("state"), param<double>("depth"), param<double>("minutes"),
+       param<GasMix>("gas"), optionalParam<Environment>("environment", "salt water at sea level")},
+      [](const Arguments& args) {
+        const TissueState start = state(args);
+        const double depth = args.number("depth");
+        const double minutes = args.number("minutes");
+        const GasMix mix = gas(args);
+        const Environment environment = args.environment();
+        return loadConstantDepth(start, depth, minutes, mix, environment);
+      });
+  table.add("loadDepthChange",
+            {param<TissueState>("state"), param<double>("fromDepth"), param<double>("toDepth"),
+             param<double>("rate"), param<GasMix>("gas"),
+             optionalParam<Environment>("environment", "salt water at sea level")},
+            [](const Arguments& args) {
               const TissueState start = state(args);
               const double fromDepth = args.number("fromDepth");
               const double toDepth = args.number("toDepth");
@@ -157,53 +181,70 @@ void registerTissueFunctions(FunctionTable& table) {
               const Environment environment = args.environment();
               return loadDepthChange(start, fromDepth, toDepth, rate, mix, environment);
             });
-  table.add("applySurfaceInterval", {"state", "minutes", "environment"},
-            [](const Arguments& args) -> json {
+  table.add("applySurfaceInterval",
+            {param<TissueState>("state"), param<double>("minutes"),
+             optionalParam<Environment>("environment", "salt water at sea level")},
+            [](const Arguments& args) {
               const TissueState start = state(args);
               const double minutes = args.number("minutes");
               const Environment environment = args.environment();
               return applySurfaceInterval(start, minutes, environment);
             });
-  table.add("ceilingDepth", {"state", "gf", "environment"}, [](const Arguments& args) -> json {
-    const TissueState start = state(args);
-    const double gf = args.number("gf");
-    const Environment environment = args.environment();
-    return ceilingDepth(start, gf, environment);
-  });
-  table.add("isNoDeco", {"state", "gf", "environment"}, [](const Arguments& args) -> json {
-    const TissueState start = state(args);
-    const double gf = args.number("gf");
-    const Environment environment = args.environment();
-    return isNoDeco(start, gf, environment);
-  });
-  table.add("firstStopDepth", {"state", "gf", "step", "environment"},
-            [](const Arguments& args) -> json {
+  table.add("ceilingDepth",
+            {param<TissueState>("state"), param<double>("gf"),
+             optionalParam<Environment>("environment", "salt water at sea level")},
+            [](const Arguments& args) {
+              const TissueState start = state(args);
+              const double gf = args.number("gf");
+              const Environment environment = args.environment();
+              return ceilingDepth(start, gf, environment);
+            });
+  table.add("isNoDeco",
+            {param<TissueState>("state"), param<double>("gf"),
+             optionalParam<Environment>("environment", "salt water at sea level")},
+            [](const Arguments& args) {
+              const TissueState start = state(args);
+              const double gf = args.number("gf");
+              const Environment environment = args.environment();
+              return isNoDeco(start, gf, environment);
+            });
+  table.add("firstStopDepth",
+            {param<TissueState>("state"), param<double>("gf"), param<double>("step"),
+             optionalParam<Environment>("environment", "salt water at sea level")},
+            [](const Arguments& args) {
               const TissueState start = state(args);
               const double gf = args.number("gf");
               const double step = args.positiveNumber("step");
               const Environment environment = args.environment();
               return firstStopDepth(start, gf, step, environment);
             });
-  table.add("gradientFactorAtDepth", {"depth", "firstStop", "gfLow", "gfHigh"},
-            [](const Arguments& args) -> json {
+  table.add("gradientFactorAtDepth",
+            {param<double>("depth"), param<double>("firstStop"), param<double>("gfLow"),
+             param<double>("gfHigh")},
+            [](const Arguments& args) {
               const double depth = args.number("depth");
               const double firstStop = args.number("firstStop");
               const double gfLow = args.number("gfLow");
               const double gfHigh = args.number("gfHigh");
               return gradientFactorAtDepth(depth, firstStop, gfLow, gfHigh);
             });
-  table.add("stopDepths", {"from", "to", "step"}, [](const Arguments& args) -> json {
-    const double from = args.number("from");
-    const double to = args.number("to");
-    const double step = args.positiveNumber("step");
-    if (from >= to && (from - to) / step >= static_cast<double>(kMaxStopDepthCount)) {
-      throw JsonReadError("step", "gives more than " + std::to_string(kMaxStopDepthCount) +
-                                      " stops between from and to");
-    }
-    return stopDepths(from, to, step);
-  });
-  table.add("stopTimeToClear", {"state", "stopDepth", "nextDepth", "gas", "gf", "environment"},
-            [](const Arguments& args) -> json {
+  table.add("stopDepths", {param<double>("from"), param<double>("to"), param<double>("step")},
+            [](const Arguments& args) {
+              const double from = args.number("from");
+              const double to = args.number("to");
+              const double step = args.positiveNumber("step");
+              if (from >= to && (from - to) / step >= static_cast<double>(kMaxStopDepthCount)) {
+                throw JsonReadError("step", "gives more than " +
+                                                std::to_string(kMaxStopDepthCount) +
+                                                " stops between from and to");
+              }
+              return stopDepths(from, to, step);
+            });
+  table.add("stopTimeToClear",
+            {param<TissueState>("state"), param<double>("stopDepth"), param<double>("nextDepth"),
+             param<GasMix>("gas"), param<double>("gf"),
+             optionalParam<Environment>("environment", "salt water at sea level")},
+            [](const Arguments& args) {
               const TissueState start = state(args);
               const double stopDepth = args.number("stopDepth");
               const double nextDepth = args.number("nextDepth");
@@ -212,17 +253,20 @@ void registerTissueFunctions(FunctionTable& table) {
               const Environment environment = args.environment();
               return stopTimeToClear(start, stopDepth, nextDepth, mix, gf, environment);
             });
-  table.add("noDecoLimit", {"state", "depth", "gas", "gf", "environment"},
-            [](const Arguments& args) -> json {
-              const TissueState start = state(args);
-              const double depth = args.number("depth");
-              const GasMix mix = gas(args);
-              const double gf = args.number("gf");
-              const Environment environment = args.environment();
-              const std::optional<int> limit = noDecoLimit(start, depth, mix, gf, environment);
-              if (!limit) return {{"unlimited", true}, {"minutes", nullptr}};
-              return {{"unlimited", false}, {"minutes", *limit}};
-            });
+  table.add(
+      "noDecoLimit",
+      {param<TissueState>("state"), param<double>("depth"), param<GasMix>("gas"),
+       param<double>("gf"), optionalParam<Environment>("environment", "salt water at sea level")},
+      returnsNamed("NoDecoLimit"), [](const Arguments& args) -> json {
+        const TissueState start = state(args);
+        const double depth = args.number("depth");
+        const GasMix mix = gas(args);
+        const double gf = args.number("gf");
+        const Environment environment = args.environment();
+        const std::optional<int> limit = noDecoLimit(start, depth, mix, gf, environment);
+        if (!limit) return {{"unlimited", true}, {"minutes", nullptr}};
+        return {{"unlimited", false}, {"minutes", *limit}};
+      });
 }
 
 }  // namespace

@@ -90,15 +90,16 @@ const nlohmann::json& Arguments::raw() const {
   return *tree_;
 }
 
-void FunctionTable::add(std::string name, std::vector<std::string> parameters, Handler handler) {
+void FunctionTable::add(std::string name, std::vector<Parameter> parameters, ValueType result,
+                        Handler handler) {
   entries_.insert_or_assign(std::move(name),
-                            FunctionEntry{std::move(parameters), std::move(handler), {}});
+                            FunctionEntry{std::move(parameters), result, std::move(handler), {}});
 }
 
-void FunctionTable::add(std::string name, std::vector<std::string> parameters,
+void FunctionTable::add(std::string name, std::vector<Parameter> parameters, ValueType result,
                         WritingHandler writing) {
   entries_.insert_or_assign(std::move(name),
-                            FunctionEntry{std::move(parameters), {}, std::move(writing)});
+                            FunctionEntry{std::move(parameters), result, {}, std::move(writing)});
 }
 
 const FunctionEntry* FunctionTable::find(std::string_view name) const {
@@ -167,7 +168,9 @@ CallResult invoke(const dispatch::FunctionEntry& entry, std::string_view name,
   const std::vector<std::string> names = arguments.names();
   for (const std::string& given : names) {
     bool known = false;
-    for (const std::string& parameter : entry.parameters) known = known || parameter == given;
+    for (const dispatch::Parameter& parameter : entry.parameters) {
+      known = known || given == parameter.name;
+    }
     if (!known && (unknown == nullptr || given < *unknown)) unknown = &given;
   }
   if (unknown != nullptr) {

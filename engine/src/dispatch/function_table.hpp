@@ -1,14 +1,22 @@
 // The table behind callFunction: each source file registers a group of functions.
 //
-// To add a group: write engine/src/dispatch/<group>_functions.cpp with
+// Every function is declared once, where it is registered: its name, each parameter's name and
+// type (and whether it may be left out, with what it means then), and the result's type. The
+// interface's typed calls are generated from these declarations
+// (engine/tools/make_ts_bindings.cpp). To add a group: write
+// engine/src/dispatch/<group>_functions.cpp with
 //   void registerXxxFunctions(FunctionTable& table) {
-//     table.add("name", {"param", "other"}, [](const Arguments& args) -> nlohmann::json {
-//       const double param = args.number("param");
-//       const GasMix other = args.record<GasMix>("other");
-//       return someFunction(param, other);
-//     });
+//     table.add("name", {param<double>("param"), optionalParam<GasMix>("other", "air")},
+//               [](const Arguments& args) {
+//                 const double param = args.number("param");
+//                 const GasMix other = args.optionalRecord<GasMix>("other").value_or(air());
+//                 return someFunction(param, other);
+//               });
 //   }
-// declare it below and call it from registry.cpp.
+// declare it below and call it from registry.cpp. The result's type is what the handler returns
+// (a record, number, text, flag or list of them); a handler that builds a document names the type
+// the interface gives it (`returnsNamed`), one that writes its result directly gives
+// `returns<Record>()`.
 //
 // Read the arguments into locals one statement at a time, in parameter order, as
 // core_functions.cpp does, never several readers inside one call expression: C++ leaves the order
@@ -23,12 +31,15 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "../json/describe.hpp"
 #include "../json/field_lists.hpp"
 #include "vodozor/environment.hpp"
 #include "vodozor/json/read.hpp"
 #include "vodozor/json/writer.hpp"
+#include "vodozor/numeric.hpp"
 
 namespace vodozor::dispatch {
 
@@ -118,16 +129,65 @@ using Handler = std::function<nlohmann::json(const Arguments&)>;
 // same bytes the Handler's document would dump to, without building the document.
 using WritingHandler = std::function<void(const Arguments&, json_write::Writer&)>;
 
+// The JSON type of a parameter or a result: one of the engine's own (json/describe.hpp), or the
+// name of a type the interface describes by hand (for a result built here as a document).
+struct ValueType {
+  json_describe::Describe describe = nullptr;
+  const char* named = nullptr;
+};
+
+template <class T>
+constexpr ValueType returns() {
+  return {&json_describe::describe<T>, nullptr};
+}
+constexpr ValueType returnsNamed(const char* name) { return {nullptr, name}; }
+
+struct Parameter {
+  const char* name;
+  ValueType type;
+  bool optional = false;  // may be left out or null
+  std::string fallback;   // what leaving it out means, for the interface's notes
+};
+
+template <class T>
+Parameter param(const char* name) {
+  return {name, returns<T>(), false, {}};
+}
+template <class T>
+Parameter optionalParam(const char* name, const char* fallback = "") {
+  return {name, returns<T>(), true, fallback};
+}
+template <class T>
+Parameter optionalParam(const char* name, double fallback) {
+  return {name, returns<T>(), true, formatShortest(fallback)};
+}
+
 struct FunctionEntry {
-  std::vector<std::string> parameters;  // every accepted argument name
-  Handler handler;                      // empty when `writing` serves the function
+  std::vector<Parameter> parameters;  // every accepted argument
+  ValueType result;
+  Handler handler;  // empty when `writing` serves the function
   WritingHandler writing;
 };
 
 class FunctionTable {
  public:
-  void add(std::string name, std::vector<std::string> parameters, Handler handler);
-  void add(std::string name, std::vector<std::string> parameters, WritingHandler writing);
+  void add(std::string name, std::vector<Parameter> parameters, ValueType result, Handler handler);
+  void add(std::string name, std::vector<Parameter> parameters, ValueType result,
+           WritingHandler writing);
+  // The result's type is the type the handler returns.
+  template <class F>
+  requires std::is_invocable_v<const F&, const Arguments&>
+  void add(std::string name, std::vector<Parameter> parameters, F handler) {
+    using Result = std::decay_t<std::invoke_result_t<const F&, const Arguments&>>;
+    static_assert(!std::is_same_v<Result, nlohmann::json>,
+                  "a handler that builds a document names its result: returnsNamed(...)");
+    add(std::move(name), std::move(parameters), returns<Result>(),
+        Handler([handler = std::move(handler)](const Arguments& args) {
+          return nlohmann::json(handler(args));
+        }));
+  }
+  // Every function with its declaration, by name.
+  const std::map<std::string, FunctionEntry, std::less<>>& entries() const { return entries_; }
   const FunctionEntry* find(std::string_view name) const;
   std::vector<std::string> names() const;
 

@@ -42,14 +42,16 @@ PlannerSettings settings(const Arguments& args) {
 }  // namespace
 
 void registerPlanFunctions(FunctionTable& table) {
-  table.add("calculateDivePlan", {"input"},
+  table.add("calculateDivePlan", {param<DivePlanInput>("input")}, returns<DivePlanResult>(),
             WritingHandler([](const Arguments& args, json_write::Writer& out) {
               writeJson(out, calculateDivePlan(args.record<DivePlanInput>("input")));
             }));
-  table.add("defaultPlannerSettings", {},
-            [](const Arguments&) -> json { return PlannerSettings{}; });
-  table.add("createTank", {"gas", "volume", "startPressure", "reservePressure", "name"},
-            [](const Arguments& args) -> json {
+  table.add("defaultPlannerSettings", {}, [](const Arguments&) { return PlannerSettings{}; });
+  table.add("createTank",
+            {param<GasMix>("gas"), param<double>("volume"), param<double>("startPressure"),
+             optionalParam<double>("reservePressure", 50),
+             optionalParam<std::string>("name", "Back Gas, or Stage and the gas's name")},
+            [](const Arguments& args) {
               const GasMix gas = args.record<GasMix>("gas");
               const double volume = args.positiveNumber("volume");
               const double startPressure = args.positiveNumber("startPressure");
@@ -57,15 +59,20 @@ void registerPlanFunctions(FunctionTable& table) {
               std::optional<std::string> name = optionalText(args, "name");
               return createTank(gas, volume, startPressure, reservePressure, std::move(name));
             });
-  table.add("gasVolumeUsed", {"sac", "minutes", "depth"}, [](const Arguments& args) -> json {
-    const double sac = args.number("sac");
-    const double minutes = args.number("minutes");
-    const double depth = args.number("depth");
-    return gasVolumeUsed(sac, minutes, depth);
-  });
+  table.add("gasVolumeUsed",
+            {param<double>("sac"), param<double>("minutes"), param<double>("depth")},
+            [](const Arguments& args) {
+              const double sac = args.number("sac");
+              const double minutes = args.number("minutes");
+              const double depth = args.number("depth");
+              return gasVolumeUsed(sac, minutes, depth);
+            });
   // Books litres of a gas against running per-tank totals; returns the new totals.
-  table.add("allocateTankConsumption", {"tanks", "booked", "gas", "litres"},
-            [](const Arguments& args) -> json {
+  table.add("allocateTankConsumption",
+            {param<std::vector<Tank>>("tanks"),
+             optionalParam<std::vector<double>>("booked", "nothing booked"), param<GasMix>("gas"),
+             param<double>("litres")},
+            returns<std::vector<double>>(), [](const Arguments& args) {
               const auto tanks = args.list<Tank>("tanks");
               std::vector<double> booked(tanks.size(), 0.0);
               const json_read::Object object(args.raw());
@@ -85,29 +92,37 @@ void registerPlanFunctions(FunctionTable& table) {
               ledger.allocateTankConsumption(gas, litres);
               return ledger.booked();
             });
-  table.add("cnsPercentPerMinute", {"ppo2"},
-            [](const Arguments& args) -> json { return cnsPercentPerMinute(args.number("ppo2")); });
-  table.add("accumulateCns", {"ppo2", "minutes", "total"}, [](const Arguments& args) -> json {
-    const double ppo2 = args.number("ppo2");
-    const double minutes = args.number("minutes");
-    const double total = args.number("total", 0);
-    return accumulateCns(ppo2, minutes, total);
-  });
-  table.add("accumulateOtu", {"ppo2", "minutes", "total"}, [](const Arguments& args) -> json {
-    const double ppo2 = args.number("ppo2");
-    const double minutes = args.number("minutes");
-    const double total = args.number("total", 0);
-    return accumulateOtu(ppo2, minutes, total);
-  });
-  table.add("calculateEmergencyAnalysis", {"plan", "tanks", "settings"},
-            [](const Arguments& args) -> json {
+  table.add("cnsPercentPerMinute", {param<double>("ppo2")},
+            [](const Arguments& args) { return cnsPercentPerMinute(args.number("ppo2")); });
+  table.add("accumulateCns",
+            {param<double>("ppo2"), param<double>("minutes"), optionalParam<double>("total", 0.0)},
+            [](const Arguments& args) {
+              const double ppo2 = args.number("ppo2");
+              const double minutes = args.number("minutes");
+              const double total = args.number("total", 0);
+              return accumulateCns(ppo2, minutes, total);
+            });
+  table.add("accumulateOtu",
+            {param<double>("ppo2"), param<double>("minutes"), optionalParam<double>("total", 0.0)},
+            [](const Arguments& args) {
+              const double ppo2 = args.number("ppo2");
+              const double minutes = args.number("minutes");
+              const double total = args.number("total", 0);
+              return accumulateOtu(ppo2, minutes, total);
+            });
+  table.add("calculateEmergencyAnalysis",
+            {param<DivePlanResult>("plan"), param<std::vector<Tank>>("tanks"),
+             optionalParam<PlannerSettings>("settings", "the planner's defaults")},
+            [](const Arguments& args) {
               const DivePlanResult plan = args.record<DivePlanResult>("plan");
               const std::vector<Tank> tanks = args.list<Tank>("tanks");
               const PlannerSettings planSettings = settings(args);
               return calculateEmergencyAnalysis(plan, tanks, planSettings);
             });
-  table.add("turnPressure", {"totalGasNeeded", "bottomVolume", "minReservePressure"},
-            [](const Arguments& args) -> json {
+  table.add("turnPressure",
+            {optionalParam<double>("totalGasNeeded", 0.0), param<double>("bottomVolume"),
+             optionalParam<double>("minReservePressure", 0.0)},
+            [](const Arguments& args) {
               const double totalGasNeeded = nonNegative(args, "totalGasNeeded", 0);
               const double bottomVolume = args.positiveNumber("bottomVolume");
               const double minReservePressure = nonNegative(args, "minReservePressure", 0);

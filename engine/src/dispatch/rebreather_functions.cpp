@@ -16,70 +16,89 @@ double setpointArgument(const Arguments& args) { return args.positiveNumber("set
 }  // namespace
 
 void registerRebreatherFunctions(FunctionTable& table) {
-  table.add("setpointAtDepth", {"depth", "setpoints", "descending"}, [](const Arguments& args) {
-    return nlohmann::json(std::apply(
-        setpointAtDepth, std::tuple{args.number("depth"), args.record<SetpointConfig>("setpoints"),
-                                    args.boolean("descending")}));
-  });
+  table.add("setpointAtDepth",
+            {param<double>("depth"), param<SetpointConfig>("setpoints"), param<bool>("descending")},
+            [](const Arguments& args) {
+              return std::apply(
+                  setpointAtDepth,
+                  std::tuple{args.number("depth"), args.record<SetpointConfig>("setpoints"),
+                             args.boolean("descending")});
+            });
+  table.add("loopGasComposition",
+            {param<double>("depth"), param<double>("setpoint"), param<GasMix>("diluent"),
+             optionalParam<Environment>("environment", "salt water at sea level")},
+            [](const Arguments& args) {
+              return std::apply(loopGasComposition,
+                                std::tuple{args.number("depth"), setpointArgument(args),
+                                           args.record<GasMix>("diluent"), args.environment()});
+            });
+  table.add("equivalentLoopGas",
+            {param<double>("depth"), param<double>("setpoint"), param<GasMix>("diluent"),
+             optionalParam<Environment>("environment", "salt water at sea level")},
+            [](const Arguments& args) {
+              return std::apply(equivalentLoopGas,
+                                std::tuple{args.number("depth"), setpointArgument(args),
+                                           args.record<GasMix>("diluent"), args.environment()});
+            });
+  table.add("loopPpo2",
+            {param<double>("depth"), param<double>("setpoint"), param<GasMix>("diluent"),
+             optionalParam<Environment>("environment", "salt water at sea level")},
+            [](const Arguments& args) {
+              return std::apply(loopPpo2,
+                                std::tuple{args.number("depth"), setpointArgument(args),
+                                           args.record<GasMix>("diluent"), args.environment()});
+            });
   table.add(
-      "loopGasComposition", {"depth", "setpoint", "diluent", "environment"},
+      "metabolicOxygen",
+      {optionalParam<double>("metabolicRate", kDefaultMetabolicRate), param<double>("minutes")},
       [](const Arguments& args) {
-        return nlohmann::json(std::apply(
-            loopGasComposition, std::tuple{args.number("depth"), setpointArgument(args),
-                                           args.record<GasMix>("diluent"), args.environment()}));
+        return std::apply(metabolicOxygen,
+                          std::tuple{args.number("metabolicRate", kDefaultMetabolicRate),
+                                     args.number("minutes")});
       });
-  table.add(
-      "equivalentLoopGas", {"depth", "setpoint", "diluent", "environment"},
-      [](const Arguments& args) {
-        return nlohmann::json(std::apply(
-            equivalentLoopGas, std::tuple{args.number("depth"), setpointArgument(args),
-                                          args.record<GasMix>("diluent"), args.environment()}));
-      });
-  table.add("loopPpo2", {"depth", "setpoint", "diluent", "environment"}, [](const Arguments& args) {
-    return nlohmann::json(
-        std::apply(loopPpo2, std::tuple{args.number("depth"), setpointArgument(args),
-                                        args.record<GasMix>("diluent"), args.environment()}));
-  });
-  table.add("metabolicOxygen", {"metabolicRate", "minutes"}, [](const Arguments& args) {
-    return nlohmann::json(std::apply(
-        metabolicOxygen,
-        std::tuple{args.number("metabolicRate", kDefaultMetabolicRate), args.number("minutes")}));
-  });
-  table.add("descentDiluent", {"fromDepth", "toDepth", "environment"}, [](const Arguments& args) {
-    return nlohmann::json(std::apply(
-        descentDiluent,
-        std::tuple{args.number("fromDepth"), args.number("toDepth"), args.environment()}));
-  });
-  table.add("calculateCCRDivePlan", {"input"},
+  table.add("descentDiluent",
+            {param<double>("fromDepth"), param<double>("toDepth"),
+             optionalParam<Environment>("environment", "salt water at sea level")},
+            [](const Arguments& args) {
+              return std::apply(
+                  descentDiluent,
+                  std::tuple{args.number("fromDepth"), args.number("toDepth"), args.environment()});
+            });
+  table.add("calculateCCRDivePlan", {param<DivePlanInput>("input")}, returns<DivePlanResult>(),
             WritingHandler([](const Arguments& args, json_write::Writer& out) {
               writeJson(out, calculateCCRDivePlan(args.record<DivePlanInput>("input")));
             }));
   // The bailout from where it begins, {"start": {depth, tissues}}, or from the whole rebreather
   // result, {"result": ...} (the form stored before; a failureDepth then replaces its depth).
-  table.add("calculateBailoutPlan",
-            {"start", "result", "bailoutConfig", "settings", "environment", "failureDepth"},
-            WritingHandler([](const Arguments& args, json_write::Writer& out) {
-              std::optional<BailoutStart> start;
-              std::optional<DivePlanResult> result;
-              if (args.has("start")) {
-                start = args.record<BailoutStart>("start");
-              } else {
-                result = args.record<DivePlanResult>("result");
-              }
-              const auto bailout = args.record<BailoutConfig>("bailoutConfig");
-              const auto settings =
-                  args.optionalRecord<PlannerSettings>("settings").value_or(PlannerSettings{});
-              const Environment environment = args.environment();
-              std::optional<double> failureDepth;
-              if (args.has("failureDepth")) failureDepth = args.number("failureDepth");
-              if (start) {
-                if (failureDepth) start->depth = *failureDepth;
-                writeJson(out, calculateBailoutPlan(*start, bailout, settings, environment));
-              } else {
-                writeJson(out, calculateBailoutPlan(*result, bailout, settings, environment,
-                                                    failureDepth));
-              }
-            }));
+  table.add(
+      "calculateBailoutPlan",
+      {param<DivePlanResult>("result"), param<BailoutConfig>("bailoutConfig"),
+       optionalParam<PlannerSettings>("settings", "the planner's defaults"),
+       optionalParam<Environment>("environment", "salt water at sea level"),
+       optionalParam<double>("failureDepth", "the result's depth"),
+       optionalParam<BailoutStart>("start", "from the result")},
+      returns<BailoutResult>(), WritingHandler([](const Arguments& args, json_write::Writer& out) {
+        std::optional<BailoutStart> start;
+        std::optional<DivePlanResult> result;
+        if (args.has("start")) {
+          start = args.record<BailoutStart>("start");
+        } else {
+          result = args.record<DivePlanResult>("result");
+        }
+        const auto bailout = args.record<BailoutConfig>("bailoutConfig");
+        const auto settings =
+            args.optionalRecord<PlannerSettings>("settings").value_or(PlannerSettings{});
+        const Environment environment = args.environment();
+        std::optional<double> failureDepth;
+        if (args.has("failureDepth")) failureDepth = args.number("failureDepth");
+        if (start) {
+          if (failureDepth) start->depth = *failureDepth;
+          writeJson(out, calculateBailoutPlan(*start, bailout, settings, environment));
+        } else {
+          writeJson(out,
+                    calculateBailoutPlan(*result, bailout, settings, environment, failureDepth));
+        }
+      }));
 }
 
 }  // namespace vodozor::dispatch

@@ -42,18 +42,25 @@ std::optional<std::vector<Tank>> tanks(const Arguments& args) {
 }  // namespace
 
 void registerReplayFunctions(FunctionTable& table) {
-  table.add("listLoggedDives", {"log"},
-            [](const Arguments& args) -> json { return listLoggedDives(args.text("log")); });
-  table.add("replayLoggedDive", {"log", "dive", "settings", "environment"},
-            [](const Arguments& args) -> json {
+  table.add("listLoggedDives", {param<std::string>("log")},
+            [](const Arguments& args) { return listLoggedDives(args.text("log")); });
+  table.add("replayLoggedDive",
+            {param<std::string>("log"), optionalParam<int>("dive", 1),
+             optionalParam<PlannerSettings>("settings", "the planner's defaults"),
+             optionalParam<Environment>("environment", "salt water at sea level")},
+            [](const Arguments& args) {
               const std::string log = args.text("log");
               const int dive = diveNumber(args);
               const PlannerSettings diverSettings = settings(args);
               const Environment environment = args.environment();
               return replayLoggedDive(log, dive, diverSettings, environment);
             });
-  table.add("replanFromLoggedDive", {"log", "dive", "minute", "tanks", "settings", "environment"},
-            [](const Arguments& args) -> json {
+  table.add("replanFromLoggedDive",
+            {param<std::string>("log"), optionalParam<int>("dive", 1), param<double>("minute"),
+             optionalParam<PlannerSettings>("settings", "the planner's defaults"),
+             optionalParam<Environment>("environment", "salt water at sea level"),
+             optionalParam<std::vector<Tank>>("tanks", "one per logged gas")},
+            [](const Arguments& args) {
               const std::string log = args.text("log");
               const int dive = diveNumber(args);
               const double minute = args.number("minute");

@@ -45,60 +45,90 @@ int decimalsArgument(const Arguments& args) {
 }  // namespace
 
 void registerToolFunctions(FunctionTable& table) {
-  table.add("formatDisplayFixed", {"value", "decimals"}, [](const Arguments& args) {
-    return nlohmann::json(
-        std::apply(formatDisplayFixed, std::tuple{args.number("value"), decimalsArgument(args)}));
-  });
-  table.add("formatDisplayTrimmed", {"value", "decimals"}, [](const Arguments& args) {
-    return nlohmann::json(
-        std::apply(formatDisplayTrimmed, std::tuple{args.number("value"), decimalsArgument(args)}));
-  });
-
-  table.add("calculateMod", {"o2", "ppo2", "environment"}, [](const Arguments& args) {
-    return nlohmann::json(std::apply(
-        calculateMod,
-        std::tuple{numberOrNaN(args, "o2"), numberOrNaN(args, "ppo2"), args.environment()}));
-  });
-  table.add(
-      "calculateBestMix", {"depth", "depthUnit", "ppo2", "environment"}, [](const Arguments& args) {
-        return nlohmann::json(
-            std::apply(calculateBestMix,
-                       std::tuple{numberOrNaN(args, "depth"), textOr(args, "depthUnit", "meters"),
-                                  numberOrNaN(args, "ppo2"), args.environment()}));
-      });
-  table.add("calculateEad", {"depth", "depthUnit", "o2", "environment"}, [](const Arguments& args) {
-    return nlohmann::json(std::apply(
-        calculateEad, std::tuple{numberOrNaN(args, "depth"), textOr(args, "depthUnit", "meters"),
-                                 numberOrNaN(args, "o2"), args.environment()}));
-  });
-  table.add("calculateEnd", {"depth", "depthUnit", "o2", "he", "oxygenNarcotic", "environment"},
+  table.add("formatDisplayFixed", {param<double>("value"), param<int>("decimals")},
             [](const Arguments& args) {
-              return nlohmann::json(std::apply(
+              return std::apply(formatDisplayFixed,
+                                std::tuple{args.number("value"), decimalsArgument(args)});
+            });
+  table.add("formatDisplayTrimmed", {param<double>("value"), param<int>("decimals")},
+            [](const Arguments& args) {
+              return std::apply(formatDisplayTrimmed,
+                                std::tuple{args.number("value"), decimalsArgument(args)});
+            });
+
+  table.add("calculateMod",
+            {param<std::optional<double>>("o2"), param<std::optional<double>>("ppo2"),
+             optionalParam<Environment>("environment", "salt water at sea level")},
+            [](const Arguments& args) {
+              return std::apply(calculateMod,
+                                std::tuple{numberOrNaN(args, "o2"), numberOrNaN(args, "ppo2"),
+                                           args.environment()});
+            });
+  table.add(
+      "calculateBestMix",
+      {param<std::optional<double>>("depth"), optionalParam<std::string>("depthUnit", "meters"),
+       param<std::optional<double>>("ppo2"),
+       optionalParam<Environment>("environment", "salt water at sea level")},
+      [](const Arguments& args) {
+        return std::apply(
+            calculateBestMix,
+            std::tuple{numberOrNaN(args, "depth"), textOr(args, "depthUnit", "meters"),
+                       numberOrNaN(args, "ppo2"), args.environment()});
+      });
+  table.add("calculateEad",
+            {param<std::optional<double>>("depth"),
+             optionalParam<std::string>("depthUnit", "meters"), param<std::optional<double>>("o2"),
+             optionalParam<Environment>("environment", "salt water at sea level")},
+            [](const Arguments& args) {
+              return std::apply(
+                  calculateEad,
+                  std::tuple{numberOrNaN(args, "depth"), textOr(args, "depthUnit", "meters"),
+                             numberOrNaN(args, "o2"), args.environment()});
+            });
+  table.add("calculateEnd",
+            {param<std::optional<double>>("depth"),
+             optionalParam<std::string>("depthUnit", "meters"), param<std::optional<double>>("o2"),
+             param<std::optional<double>>("he"), optionalParam<bool>("oxygenNarcotic", "true"),
+             optionalParam<Environment>("environment", "salt water at sea level")},
+            [](const Arguments& args) {
+              return std::apply(
                   calculateEnd,
                   std::tuple{numberOrNaN(args, "depth"), textOr(args, "depthUnit", "meters"),
                              numberOrNaN(args, "o2"), args.number("he", 0),
-                             booleanOr(args, "oxygenNarcotic", true), args.environment()}));
-            });
-  table.add("calculateSac",
-            {"tankVolume", "volumeUnit", "startPressure", "endPressure", "pressureUnit",
-             "averageDepth", "depthUnit", "diveTime", "environment"},
-            [](const Arguments& args) {
-              SacInput input;
-              input.tankVolume = numberOrNaN(args, "tankVolume");
-              input.volumeUnit = textOr(args, "volumeUnit", "liters");
-              input.startPressure = numberOrNaN(args, "startPressure");
-              input.endPressure = numberOrNaN(args, "endPressure");
-              input.pressureUnit = textOr(args, "pressureUnit", "bar");
-              input.averageDepth = numberOrNaN(args, "averageDepth");
-              input.depthUnit = textOr(args, "depthUnit", "meters");
-              input.diveTime = numberOrNaN(args, "diveTime");
-              input.environment = args.environment();
-              return nlohmann::json(calculateSac(input));
+                             booleanOr(args, "oxygenNarcotic", true), args.environment()});
             });
   table.add(
+      "calculateSac",
+      {param<std::optional<double>>("tankVolume"),
+       optionalParam<std::string>("volumeUnit", "liters"),
+       param<std::optional<double>>("startPressure"), param<std::optional<double>>("endPressure"),
+       optionalParam<std::string>("pressureUnit", "bar"),
+       param<std::optional<double>>("averageDepth"),
+       optionalParam<std::string>("depthUnit", "meters"), param<std::optional<double>>("diveTime"),
+       optionalParam<Environment>("environment", "salt water at sea level")},
+      [](const Arguments& args) {
+        SacInput input;
+        input.tankVolume = numberOrNaN(args, "tankVolume");
+        input.volumeUnit = textOr(args, "volumeUnit", "liters");
+        input.startPressure = numberOrNaN(args, "startPressure");
+        input.endPressure = numberOrNaN(args, "endPressure");
+        input.pressureUnit = textOr(args, "pressureUnit", "bar");
+        input.averageDepth = numberOrNaN(args, "averageDepth");
+        input.depthUnit = textOr(args, "depthUnit", "meters");
+        input.diveTime = numberOrNaN(args, "diveTime");
+        input.environment = args.environment();
+        return calculateSac(input);
+      });
+  table.add(
       "calculateRockBottom",
-      {"maxDepth", "depthUnit", "tankVolume", "sacRate", "shareAir", "stressFactor", "ascentRate",
-       "ascentRateUnit", "safetyStop", "stopDepth", "stopDuration", "environment"},
+      {param<std::optional<double>>("maxDepth"), optionalParam<std::string>("depthUnit", "meters"),
+       param<std::optional<double>>("tankVolume"), param<std::optional<double>>("sacRate"),
+       optionalParam<bool>("shareAir", "true"), optionalParam<double>("stressFactor", 2.5),
+       param<std::optional<double>>("ascentRate"),
+       optionalParam<std::string>("ascentRateUnit", "mpm"),
+       optionalParam<bool>("safetyStop", "true"), optionalParam<std::optional<double>>("stopDepth"),
+       optionalParam<std::optional<double>>("stopDuration"),
+       optionalParam<Environment>("environment", "salt water at sea level")},
       [](const Arguments& args) {
         RockBottomInput input;
         input.maxDepth = numberOrNaN(args, "maxDepth");
@@ -113,40 +143,49 @@ void registerToolFunctions(FunctionTable& table) {
         input.stopDepth = numberOrNaN(args, "stopDepth");
         input.stopDuration = numberOrNaN(args, "stopDuration");
         input.environment = args.environment();
-        return nlohmann::json(calculateRockBottom(input));
+        return calculateRockBottom(input);
       });
-  table.add("computeNitroxBlend", {"currentPressure", "currentO2", "targetPressure", "targetO2"},
+  table.add("computeNitroxBlend",
+            {param<double>("currentPressure"), param<double>("currentO2"),
+             param<double>("targetPressure"), param<double>("targetO2")},
             [](const Arguments& args) {
-              return nlohmann::json(
-                  std::apply(computeNitroxBlend,
-                             std::tuple{args.number("currentPressure"), args.number("currentO2"),
-                                        args.number("targetPressure"), args.number("targetO2")}));
+              return std::apply(computeNitroxBlend,
+                                std::tuple{args.number("currentPressure"), args.number("currentO2"),
+                                           args.number("targetPressure"), args.number("targetO2")});
             });
   table.add(
       "computeTrimixBlend",
-      {"currentPressure", "currentO2", "currentHe", "targetPressure", "targetO2", "targetHe"},
+      {param<double>("currentPressure"), param<double>("currentO2"), param<double>("currentHe"),
+       param<double>("targetPressure"), param<double>("targetO2"), param<double>("targetHe")},
       [](const Arguments& args) {
-        return nlohmann::json(std::apply(
-            computeTrimixBlend, std::tuple{args.number("currentPressure"), args.number("currentO2"),
-                                           args.number("currentHe"), args.number("targetPressure"),
-                                           args.number("targetO2"), args.number("targetHe")}));
+        return std::apply(computeTrimixBlend,
+                          std::tuple{args.number("currentPressure"), args.number("currentO2"),
+                                     args.number("currentHe"), args.number("targetPressure"),
+                                     args.number("targetO2"), args.number("targetHe")});
       });
-  table.add("blendErrorMessage", {"code"}, [](const Arguments& args) {
-    return nlohmann::json(blendErrorMessage(args.text("code")));
-  });
-  table.add("convertUnit", {"quantity", "direction", "value"}, [](const Arguments& args) {
-    return nlohmann::json(std::apply(
-        convertUnit,
-        std::tuple{args.text("quantity"), args.text("direction"), args.number("value")}));
-  });
-  table.add("estimateNoDecoLimit", {"depth", "gfHigh", "o2", "environment"},
-            [](const Arguments& args) {
-              return nlohmann::json(std::apply(
-                  estimateNoDecoLimit, std::tuple{numberOrNaN(args, "depth"), args.number("gfHigh"),
-                                                  args.number("o2"), args.environment()}));
+  table.add("blendErrorMessage", {param<std::string>("code")},
+            [](const Arguments& args) { return blendErrorMessage(args.text("code")); });
+  table.add(
+      "convertUnit",
+      {param<std::string>("quantity"), param<std::string>("direction"), param<double>("value")},
+      [](const Arguments& args) {
+        return std::apply(convertUnit, std::tuple{args.text("quantity"), args.text("direction"),
+                                                  args.number("value")});
+      });
+  table.add("estimateNoDecoLimit",
+            {param<std::optional<double>>("depth"), param<double>("gfHigh"), param<double>("o2"),
+             optionalParam<Environment>("environment", "salt water at sea level")},
+            returnsNamed("NoDecoLimit | null"), [](const Arguments& args) {
+              return std::apply(estimateNoDecoLimit,
+                                std::tuple{numberOrNaN(args, "depth"), args.number("gfHigh"),
+                                           args.number("o2"), args.environment()});
             });
 
-  table.add("analyzeSuccessiveDives", {"dives", "intervals", "settings", "environment"},
+  table.add("analyzeSuccessiveDives",
+            {param<std::vector<SuccessiveDive>>("dives"),
+             optionalParam<std::vector<SurfaceIntervalEntry>>("intervals", "none"),
+             optionalParam<PlannerSettings>("settings", "the planner's defaults"),
+             optionalParam<Environment>("environment", "salt water at sea level")},
             [](const Arguments& args) {
               const json_read::Object object(args.raw());
               const auto dives = args.list<SuccessiveDive>("dives");
@@ -155,67 +194,81 @@ void registerToolFunctions(FunctionTable& table) {
                                          : std::vector<SurfaceIntervalEntry>{};
               const auto settings =
                   object.optionalRecord<PlannerSettings>("settings").value_or(PlannerSettings{});
-              return nlohmann::json(
-                  analyzeSuccessiveDives(dives, intervals, settings, args.environment()));
+              return analyzeSuccessiveDives(dives, intervals, settings, args.environment());
             });
   // Building blocks of the successive-dives analysis; settings default as in a plan input.
   const auto settingsOf = [](const Arguments& args) {
     const json_read::Object object(args.raw());
     return object.optionalRecord<PlannerSettings>("settings").value_or(PlannerSettings{});
   };
-  table.add("diveLimit", {"state", "depth", "gas", "settings", "environment"},
-            [settingsOf](const Arguments& args) {
+  table.add("diveLimit",
+            {param<TissueState>("state"), param<double>("depth"), param<GasMix>("gas"),
+             optionalParam<PlannerSettings>("settings", "the planner's defaults"),
+             optionalParam<Environment>("environment", "salt water at sea level")},
+            returnsNamed("NoDecoLimit"), [settingsOf](const Arguments& args) {
               return noDecoMinutesJson(std::apply(
                   diveLimit,
                   std::tuple{args.record<TissueState>("state"), args.number("depth"),
                              args.record<GasMix>("gas"), settingsOf(args), args.environment()}));
             });
-  table.add("timeAtDepth", {"duration", "depth", "settings"}, [settingsOf](const Arguments& args) {
-    return nlohmann::json(std::apply(
-        timeAtDepth, std::tuple{args.number("duration"), args.number("depth"), settingsOf(args)}));
-  });
-  table.add("simulateDive", {"state", "depth", "duration", "gas", "settings", "environment"},
+  table.add("timeAtDepth",
+            {param<double>("duration"), param<double>("depth"),
+             optionalParam<PlannerSettings>("settings", "the planner's defaults")},
             [settingsOf](const Arguments& args) {
-              return nlohmann::json(std::apply(
-                  simulateDive, std::tuple{args.record<TissueState>("state"), args.number("depth"),
-                                           args.number("duration"), args.record<GasMix>("gas"),
-                                           settingsOf(args), args.environment()}));
-            });
-  table.add("minimumSurfaceInterval",
-            {"state", "depth", "duration", "gas", "settings", "environment"},
-            [settingsOf](const Arguments& args) {
-              return nlohmann::json(
-                  std::apply(minimumSurfaceInterval,
-                             std::tuple{args.record<TissueState>("state"), args.number("depth"),
-                                        args.number("duration"), args.record<GasMix>("gas"),
-                                        settingsOf(args), args.environment()}));
+              return std::apply(timeAtDepth, std::tuple{args.number("duration"),
+                                                        args.number("depth"), settingsOf(args)});
             });
   table.add(
-      "maximumDepth", {"state", "interval", "duration", "gas", "settings", "environment"},
+      "simulateDive",
+      {param<TissueState>("state"), param<double>("depth"), param<double>("duration"),
+       param<GasMix>("gas"), optionalParam<PlannerSettings>("settings", "the planner's defaults"),
+       optionalParam<Environment>("environment", "salt water at sea level")},
       [settingsOf](const Arguments& args) {
-        return nlohmann::json(std::apply(
-            maximumDepth, std::tuple{args.record<TissueState>("state"), args.number("interval"),
+        return std::apply(simulateDive,
+                          std::tuple{args.record<TissueState>("state"), args.number("depth"),
                                      args.number("duration"), args.record<GasMix>("gas"),
-                                     settingsOf(args), args.environment()}));
+                                     settingsOf(args), args.environment()});
       });
   table.add(
-      "maximumTime", {"state", "interval", "depth", "gas", "settings", "environment"},
+      "minimumSurfaceInterval",
+      {param<TissueState>("state"), param<double>("depth"), param<double>("duration"),
+       param<GasMix>("gas"), optionalParam<PlannerSettings>("settings", "the planner's defaults"),
+       optionalParam<Environment>("environment", "salt water at sea level")},
       [settingsOf](const Arguments& args) {
+        return std::apply(minimumSurfaceInterval,
+                          std::tuple{args.record<TissueState>("state"), args.number("depth"),
+                                     args.number("duration"), args.record<GasMix>("gas"),
+                                     settingsOf(args), args.environment()});
+      });
+  table.add(
+      "maximumDepth",
+      {param<TissueState>("state"), param<double>("interval"), param<double>("duration"),
+       param<GasMix>("gas"), optionalParam<PlannerSettings>("settings", "the planner's defaults"),
+       optionalParam<Environment>("environment", "salt water at sea level")},
+      [settingsOf](const Arguments& args) {
+        return std::apply(maximumDepth,
+                          std::tuple{args.record<TissueState>("state"), args.number("interval"),
+                                     args.number("duration"), args.record<GasMix>("gas"),
+                                     settingsOf(args), args.environment()});
+      });
+  table.add(
+      "maximumTime",
+      {param<TissueState>("state"), param<double>("interval"), param<double>("depth"),
+       param<GasMix>("gas"), optionalParam<PlannerSettings>("settings", "the planner's defaults"),
+       optionalParam<Environment>("environment", "salt water at sea level")},
+      returnsNamed("NoDecoLimit"), [settingsOf](const Arguments& args) {
         return noDecoMinutesJson(std::apply(
             maximumTime, std::tuple{args.record<TissueState>("state"), args.number("interval"),
                                     args.number("depth"), args.record<GasMix>("gas"),
                                     settingsOf(args), args.environment()}));
       });
-  table.add("recommendSurfaceInterval", {"raw"}, [](const Arguments& args) {
-    return nlohmann::json(recommendInterval(args.number("raw")));
-  });
-  table.add("recommendMaximumDepth", {"raw"}, [](const Arguments& args) {
-    return nlohmann::json(recommendDepth(args.number("raw")));
-  });
-  table.add("recommendMaximumTime", {"raw"}, [](const Arguments& args) {
-    return nlohmann::json(recommendTime(args.number("raw")));
-  });
-  table.add("safetyMargins", {}, [](const Arguments&) {
+  table.add("recommendSurfaceInterval", {param<double>("raw")},
+            [](const Arguments& args) { return recommendInterval(args.number("raw")); });
+  table.add("recommendMaximumDepth", {param<double>("raw")},
+            [](const Arguments& args) { return recommendDepth(args.number("raw")); });
+  table.add("recommendMaximumTime", {param<double>("raw")},
+            [](const Arguments& args) { return recommendTime(args.number("raw")); });
+  table.add("safetyMargins", {}, returnsNamed("SafetyMargins"), [](const Arguments&) {
     const auto margin = [](const SafetyMargin& m) {
       return nlohmann::json{{"percent", m.percent}, {"minimum", m.minimum}};
     };

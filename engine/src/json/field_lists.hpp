@@ -18,6 +18,11 @@ namespace vodozor {
 using json_read::Present;
 using json_read::Reader;
 
+// The texts some fields take.
+inline constexpr const char* kPhases = "descent|bottom|ascent|deco_stop|safety_stop|gas_switch";
+inline constexpr const char* kAdequacy = "adequate|marginal|insufficient";
+inline constexpr const char* kCircuits = "open|closed";
+
 // Core records.
 
 template <Of<Environment> R, class V>
@@ -159,7 +164,7 @@ void jsonFields(R& r, V&& visit) {
   visit("bailoutConfig", r.bailoutConfig);
   visit("bottomTime", r.bottomTime, unit("min"));
   visit("ccrConfig", r.ccrConfig);
-  visit("circuitType", r.circuitType);
+  visit("circuitType", r.circuitType, oneOf(kCircuits));
   visit("diverProfile", r.diverProfile);
   visit("environment", r.environment);
   visit("levels", r.levels);
@@ -196,20 +201,20 @@ void jsonFields(R& r, V&& visit) {
   visit("details", r.details);
   visit("message", r.message, kRequired);
   visit("params", r.params);
-  visit("type", r.type, kRequired);
+  visit("type", r.type, oneOf("error|warning", true));
 }
 
 template <Of<VerdictReason> R, class V>
 void jsonFields(R& r, V&& visit) {
   visit("code", r.code, kRequired);
-  visit("level", r.level, kRequired);
+  visit("level", r.level, oneOf("caution|danger", true));
   visit("message", r.message);
   visit("params", r.params);
 }
 
 template <Of<Verdict> R, class V>
 void jsonFields(R& r, V&& visit) {
-  visit("level", r.level);
+  visit("level", r.level, oneOf("fine|caution|danger"));
   visit("reasons", r.reasons);
 }
 
@@ -229,7 +234,7 @@ void jsonFields(R& r, V&& visit) {
   visit("startTime", r.startTime, requiredIn("min"));
   visit("toGasId", r.toGasId);
   visit("toGasName", r.toGasName);
-  visit("type", r.type, kRequired);
+  visit("type", r.type, oneOf(kPhases, true));
 }
 void afterRead(Reader& reader, PlanSegment& segment, const Present& present);
 
@@ -257,7 +262,7 @@ void jsonFields(R& r, V&& visit) {
   visit("ceilingDepth", r.ceilingDepth, unit("m"));
   visit("depth", r.depth, requiredIn("m"));
   visit("gasId", r.gasId, kRequired);
-  visit("phase", r.phase, kRequired);
+  visit("phase", r.phase, oneOf(kPhases, true));
   visit("ppo2", r.ppo2, unit("bar"));
   visit("setpoint", r.setpoint, unit("bar"));
   visit("time", r.time, requiredIn("min"));
@@ -283,7 +288,7 @@ void jsonFields(R& r, V&& visit) {
   visit("margin", r.margin, unit("%"));
   visit("normalUsage", r.normalUsage, unit("L"));
   visit("remaining", r.remaining, unit("L"));
-  visit("status", r.status, kRequired);
+  visit("status", r.status, oneOf(kAdequacy, true));
   visit("tankId", r.tankId, kRequired);
   visit("tankName", r.tankName);
   visit("totalNeeded", r.totalNeeded, unit("L"));
@@ -297,7 +302,7 @@ void jsonFields(R& r, V&& visit) {
   visit("isAdequate", r.isAdequate);
   visit("isEnabled", r.isEnabled, kRequired);
   visit("segments", r.segments);
-  visit("status", r.status);
+  visit("status", r.status, oneOf(kAdequacy));
   visit("tankStatus", r.tankStatus);
   visit("totalGasNeeded", r.totalGasNeeded, unit("L"));
   visit("turnPressure", r.turnPressure, unit("bar"));
@@ -336,7 +341,7 @@ void jsonFields(R& r, V&& visit) {
   visit("gasRequirements", r.gasRequirements);
   visit("isAdequate", r.isAdequate, kRequired);
   visit("ocPlanResult", r.ocPlanResult);
-  visit("status", r.status);
+  visit("status", r.status, oneOf(kAdequacy));
   visit("totalBailoutDecoTime", r.totalBailoutDecoTime, unit("min"));
   visit("totalBailoutRuntime", r.totalBailoutRuntime, unit("min"));
   visit("warnings", r.warnings);
@@ -349,7 +354,7 @@ void jsonFields(R& r, V&& visit) {
   visit("avgDepth", r.avgDepth, unit("m"));
   visit("bailoutResult", r.bailoutResult);
   visit("ccrMetrics", r.ccrMetrics);
-  visit("circuitType", r.circuitType);
+  visit("circuitType", r.circuitType, oneOf(kCircuits));
   visit("cnsOxygenPercent", r.cnsOxygenPercent, unit("%"));
   visit("decoStopTime", r.decoStopTime, unit("min"));
   visit("decoStops", r.decoStops);

@@ -41,6 +41,8 @@ struct FieldRule {
   double min = 0;
   double max = 0;
   double step = 0;
+  // The texts a text field takes, separated by "|" ("" for any text).
+  const char* oneOf = "";
 };
 
 inline constexpr FieldRule kRequired{.required = true};
@@ -49,6 +51,11 @@ constexpr FieldRule unit(const char* name) { return FieldRule{.unit = name}; }
 constexpr FieldRule requiredIn(const char* name) {
   return FieldRule{.required = true, .unit = name};
 }
+// A text field that takes one of `values` ("a|b|c").
+constexpr FieldRule oneOf(const char* values, bool required = false) {
+  return FieldRule{.required = required, .oneOf = values};
+}
+
 // A planner setting offered from `min` to `max` in steps of `step`.
 constexpr FieldRule offered(const char* name, double min, double max, double step) {
   return FieldRule{.unit = name, .min = min, .max = max, .step = step};

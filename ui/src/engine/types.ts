@@ -1,51 +1,40 @@
-// Records exchanged with the engine, as its JSON writes and reads them (camelCase, metric units:
-// metres, minutes, bar, surface litres, whole-percent fractions).
+// Records exchanged with the engine (camelCase, metric units: metres, minutes, bar, surface
+// litres, whole-percent fractions). The records the engine lists field by field are generated into
+// ./generated/records.ts (as the engine writes them, and the form it reads where that differs);
+// this file re-exports them and keeps what the interface adds: names it gives to parts of them,
+// the form of a plan input the interface always sends, and the records still described by hand.
+import type {
+  BailoutResult,
+  DivePlanResult,
+  GasMix,
+  GasMixInput,
+  GasSwitch,
+  PlanMessage,
+  PlannerSettingsInput,
+  PlanSegment,
+  TissueState,
+  Verdict,
+  WrittenDivePlanInput,
+} from "./generated/records";
+import type { CalculateRockBottomArguments, CalculateSacArguments } from "./generated/calls";
+
+export type * from "./generated/records";
 
 export type WaterType = "salt" | "fresh" | (string & {});
 
-export interface Environment {
-  waterType: WaterType;
-  altitude: number;
-}
-
-export interface GasMix {
-  id: string;
-  name: string;
-  o2: number;
-  he: number;
-  n2: number;
-  isBottomGas: boolean;
-  isDecoGas: boolean;
-  mod: number;
-  minDepth: number;
-}
-
 /** A gas as the engine accepts it: only o2 is required, the rest is filled in. */
-export type GasInput = Partial<GasMix> & { o2: number };
+export type GasInput = GasMixInput;
 
-export interface TissueState {
-  n2: number[];
-  he: number[];
-}
+/** The fields of a plan input the interface always sends. */
+type SentPlanFields = "maxDepth" | "bottomTime" | "tanks" | "diverProfile";
 
-export interface GasSafety {
-  isSafe: boolean;
-  ppo2: number;
-  isHypoxic: boolean;
-  isHyperoxic: boolean;
-  warnings: string[];
-}
-
-export interface GasColor {
-  colorClass: string;
-  color: string;
-}
-
-export interface GasPreset {
-  name: string;
-  o2: number;
-  he: number;
-}
+/**
+ * A plan input as the interface sends it: depth, time, tanks and settings always given (the
+ * settings the diver changed, the engine's defaults for the rest), the other fields as the engine
+ * writes them, each optional.
+ */
+export type DivePlanInput = Pick<WrittenDivePlanInput, "maxDepth" | "bottomTime" | "tanks"> &
+  Partial<Omit<WrittenDivePlanInput, SentPlanFields>> & { diverProfile: PlannerSettingsInput };
 
 /** A no-decompression limit: whole minutes, or unlimited (minutes null; shown as "∞"). */
 export interface NoDecoLimit {
@@ -70,300 +59,11 @@ export interface NoDecoBasis {
   descentSpeed?: number;
 }
 
-export interface PlannerSettings {
-  sacRate: number;
-  decoSacRate: number;
-  gfLow: number;
-  gfHigh: number;
-  activePpo2: number;
-  decoPpo2: number;
-  descentSpeed: number;
-  ascentSpeed: number;
-  ascentSpeedBetweenDecoStops: number;
-  lastStopDepth: number;
-  decoStopsDistance: number;
-  gasSwitchDuration: number;
-  switchDecoGasOnMod: boolean;
-  switchDecoGasAtFirstStop: boolean;
-  roundStopsToMinutes: boolean;
-  descentIncludedInBottomTime: boolean;
-  emergencyAnalysisEnabled: boolean;
-  emergencyStressFactor: number;
-  useImperial: boolean;
-}
+export type VerdictLevel = Verdict["level"];
 
-export interface DiveLevel {
-  id: string;
-  depth: number;
-  duration: number;
-  order: number;
-  gasId?: string;
-}
-
-export interface Tank {
-  id: string;
-  name: string;
-  gas: GasMix;
-  volume: number;
-  startPressure: number;
-  endPressure: number;
-  reservePressure: number;
-  gasUsed: number;
-  gasAvailable: number;
-}
-
-export interface TankUsage {
-  tankId: string;
-  tankName: string;
-  gasName: string;
-  gasUsed: number;
-  gasAvailable: number;
-  remaining: number;
-  percentUsed: number;
-  isAdequate: boolean;
-  reserveGas: number;
-  /** Integer %, the tank's remaining content with the reserve counted as remaining; 0 when negative. */
-  percentRemaining: number;
-  /** Integer litres, max(0, remaining − reserve). */
-  remainingAboveReserve: number;
-}
-
-/** The named figures of a message (see the list of codes in engine/include/vodozor/messages.hpp). */
-export type MessageParams = Record<string, number | string>;
-
-export interface PlanMessage {
-  type: "error" | "warning";
-  code: string;
-  message: string;
-  details?: string;
-  /** Always present; {} when the message has no figures. Translate by code with these. */
-  params: MessageParams;
-}
-
-export type VerdictLevel = "fine" | "caution" | "danger";
-
-export interface VerdictReason {
-  code: string;
-  level: "caution" | "danger";
-  message: string;
-  params: MessageParams;
-}
-
-/** The engine's judgement of a finished plan: level of the worst reason ("fine" without any), reasons worst first. */
-export interface Verdict {
-  level: VerdictLevel;
-  reasons: VerdictReason[];
-}
-
-export type PlanPhase = "descent" | "bottom" | "ascent" | "deco_stop" | "safety_stop" | "gas_switch";
-
-export interface PlanSegment {
-  startTime: number;
-  endTime: number;
-  startDepth: number;
-  endDepth: number;
-  gasId: string;
-  gasName: string;
-  type: PlanPhase;
-  gasConsumed: number;
-  avgDepth: number;
-  /** Rebreather only: the set value (the loop may hold more, see ppo2). */
-  setpoint?: number;
-  equivalentO2?: number;
-  /** "gas_switch" only: the gas switched to (gasId/gasName are the gas breathed during the switch). */
-  toGasId?: string;
-  toGasName?: string;
-  /** Bar, highest ppO2 breathed during the segment (rebreather: the loop's real ppO2). */
-  ppo2: number;
-}
-
-export interface DecoStop {
-  depth: number;
-  duration: number;
-  gasId: string;
-  gasName: string;
-  runTime: number;
-}
-
-export interface GasSwitch {
-  depth: number;
-  time: number;
-  fromGasId: string;
-  fromGasName: string;
-  toGasId: string;
-  toGasName: string;
-}
-
-export interface ProfilePoint {
-  time: number;
-  depth: number;
-  gasId: string;
-  phase: PlanPhase;
-  ceilingDepth: number;
-  setpoint?: number;
-  /** Bar, ppO2 breathed at the point (rebreather: the loop's real ppO2). */
-  ppo2: number;
-}
-
-export interface EmergencySegment {
-  fromDepth: number;
-  toDepth: number;
-  duration: number;
-  gasId: string;
-  gasName: string;
-  gasConsumed: number;
-  type: string;
-}
-
-export interface EmergencyTankStatus {
-  tankId: string;
-  tankName: string;
-  gasName: string;
-  normalUsage: number;
-  emergencyUsage: number;
-  totalNeeded: number;
-  available: number;
-  remaining: number;
-  isAdequate: boolean;
-  margin: number;
-  status: "adequate" | "marginal" | "insufficient";
-}
-
-export interface EmergencyAnalysis {
-  isEnabled: boolean;
-  totalGasNeeded: number;
-  segments: EmergencySegment[];
-  /** Minutes on shared bottom gas, up to the first gas switch. */
-  emergencyAscentTime: number;
-  tankStatus: EmergencyTankStatus[];
-  isAdequate: boolean;
-  /** The overall state the panel shows. */
-  status: "adequate" | "marginal" | "insufficient";
-  /** Bar (integer); absent when the plan has no bottom tanks. */
-  turnPressure?: number | null;
-  /** false when turnPressure is at or above the bottom tanks' lowest fill pressure: "not reachable". */
-  turnPressureReachable: boolean;
-  /** Minutes, the whole emergency ascent (the sum of the segments' durations). */
-  ascentTime: number;
-}
-
-export interface SetpointConfig {
-  lowSetpoint: number;
-  highSetpoint: number;
-  switchDepth: number;
-}
-
-export interface CcrConfig {
-  setpoint: SetpointConfig;
-  diluent?: GasMix;
-  diluentTank: Tank;
-  o2Tank: Tank;
-  metabolicRate: number;
-}
-
-export interface CcrMetrics {
-  equivalentO2AtMaxDepth: number;
-  totalO2Consumed: number;
-  diluentName: string;
-  lowSetpoint: number;
-  highSetpoint: number;
-}
-
-export interface BailoutConfig {
-  enabled: boolean;
-  bailoutTanks: Tank[];
-  stressFactor: number;
-}
-
-export interface BailoutGasRequirement {
-  tankId: string;
-  tankName: string;
-  gasName: string;
-  litersNeeded: number;
-  /** Usable litres, unrounded: round where shown. */
-  litersAvailable: number;
-  isAdequate: boolean;
-}
-
-export interface BailoutResult {
-  isAdequate: boolean;
-  /** "adequate" when adequate, otherwise "insufficient". */
-  status: "adequate" | "marginal" | "insufficient";
-  ocPlanResult?: DivePlanResult;
-  gasRequirements: BailoutGasRequirement[];
-  warnings: PlanMessage[];
-  totalBailoutRuntime: number;
-  totalBailoutDecoTime: number;
-}
-
-export interface DivePlanInput {
-  maxDepth: number;
-  bottomTime: number;
-  levels?: DiveLevel[];
-  tanks: Tank[];
-  diverProfile: Partial<PlannerSettings>;
-  environment?: Environment;
-  circuitType?: "open" | "closed";
-  ccrConfig?: CcrConfig;
-  bailoutConfig?: BailoutConfig;
-  previousDiveTissues?: TissueState;
-  surfaceIntervalMinutes?: number;
-  /** The previous dive's own CNS (%) and OTU, carried over surfaceIntervalMinutes. */
-  previousDiveCnsPercent?: number;
-  previousDiveOtu?: number;
-  skipDescent?: boolean;
-}
-
-export interface DivePlanResult {
-  isValid: boolean;
-  errors: PlanMessage[];
-  warnings: PlanMessage[];
-  segments: PlanSegment[];
-  decoStops: DecoStop[];
-  gasSwitches: GasSwitch[];
-  profilePoints: ProfilePoint[];
-  totalRuntime: number;
-  /** Stop minutes plus the switch minutes spent at stops. */
-  totalDecoTime: number;
-  /** Minutes at stops alone (the sum of the table's stop rows). */
-  decoStopTime: number;
-  /** Switch minutes counted in totalDecoTime. */
-  decoSwitchTime: number;
-  totalBottomTime: number;
-  maxDepth: number;
-  avgDepth: number;
-  tankConsumption: TankUsage[];
-  totalGasUsed: number;
-  /** This dive's own CNS (%) and OTU. */
-  cnsOxygenPercent: number;
-  otuUnits: number;
-  /** Carried from the previous dive (CNS decayed with a 90-minute half time; OTU the day's dose). */
-  residualCnsPercent: number;
-  residualOtu: number;
-  /** Residual plus this dive. */
-  totalCnsPercent: number;
-  totalOtu: number;
-  maxPpo2: number;
-  maxBottomPpo2: number;
-  maxDecoPpo2: number;
-  maxEnd: number;
-  maxGasDensity: number;
-  tissueStateAtMaxDepth?: TissueState;
-  finalTissueState?: TissueState;
-  emergencyAnalysis?: EmergencyAnalysis;
-  circuitType?: "closed";
-  ccrMetrics?: CcrMetrics;
-  bailoutResult?: BailoutResult;
-  verdict: Verdict;
-}
+export type PlanPhase = PlanSegment["type"];
 
 // Rebreather loop.
-export interface LoopComposition {
-  o2: number;
-  he: number;
-  n2: number;
-}
-
 // Calculators. `isValid` false means the input is incomplete or out of range: hide the result.
 export type DepthUnit = "meters" | "feet";
 
@@ -396,32 +96,9 @@ export interface SacResult {
   bandText: string;
 }
 
-export interface SacInput {
-  tankVolume: number | null;
-  volumeUnit?: "liters" | "cuft";
-  startPressure: number | null;
-  endPressure: number | null;
-  pressureUnit?: "bar" | "psi";
-  averageDepth: number | null;
-  depthUnit?: DepthUnit;
-  diveTime: number | null;
-  environment?: Environment;
-}
+export type SacInput = CalculateSacArguments;
 
-export interface RockBottomInput {
-  maxDepth: number | null;
-  depthUnit?: DepthUnit;
-  tankVolume: number | null;
-  sacRate: number | null;
-  shareAir?: boolean;
-  stressFactor?: number;
-  ascentRate: number | null;
-  ascentRateUnit?: "mpm" | "fpm";
-  safetyStop?: boolean;
-  stopDepth?: number | null;
-  stopDuration?: number | null;
-  environment?: Environment;
-}
+export type RockBottomInput = CalculateRockBottomArguments;
 
 export interface RockBottomResult {
   isValid: boolean;

@@ -74,16 +74,40 @@ export interface PlannerSettingsInput {
   useImperial?: boolean;
 }
 
-export interface Environment {
-  /** m */
-  altitude: number;
-  waterType: string;
+export interface Tank {
+  /** bar */
+  endPressure: number;
+  gas: GasMix;
+  /** L */
+  gasAvailable: number;
+  /** L */
+  gasUsed: number;
+  id: string;
+  name: string;
+  /** bar */
+  reservePressure: number;
+  /** bar */
+  startPressure: number;
+  /** L */
+  volume: number;
 }
 
-export interface EnvironmentInput {
-  /** m */
-  altitude?: number;
-  waterType?: string;
+export interface TankInput {
+  /** bar */
+  endPressure?: number;
+  gas: GasMixInput;
+  /** L */
+  gasAvailable?: number;
+  /** L */
+  gasUsed?: number;
+  id?: string;
+  name?: string;
+  /** bar */
+  reservePressure?: number;
+  /** bar */
+  startPressure: number;
+  /** L */
+  volume: number;
 }
 
 export interface GasMix {
@@ -120,26 +144,16 @@ export interface GasMixInput {
   o2: number;
 }
 
-export interface GasSafety {
-  isHyperoxic: boolean;
-  isHypoxic: boolean;
-  isSafe: boolean;
-  /** bar */
-  ppo2: number;
-  warnings: string[];
+export interface Environment {
+  /** m */
+  altitude: number;
+  waterType: string;
 }
 
-export interface GasColor {
-  color: string;
-  colorClass: string;
-}
-
-export interface GasPreset {
-  /** % */
-  he: number;
-  name: string;
-  /** % */
-  o2: number;
+export interface EnvironmentInput {
+  /** m */
+  altitude?: number;
+  waterType?: string;
 }
 
 export interface TissueState {
@@ -149,22 +163,508 @@ export interface TissueState {
   n2: number[];
 }
 
-export interface LoopComposition {
+export interface DivePlanResult {
+  /** m */
+  avgDepth: number;
+  bailoutResult?: BailoutResult;
+  ccrMetrics?: CcrMetrics;
+  circuitType?: "open" | "closed";
   /** % */
-  he: number;
+  cnsOxygenPercent: number;
+  /** min */
+  decoStopTime: number;
+  decoStops: DecoStop[];
+  /** min */
+  decoSwitchTime: number;
+  emergencyAnalysis?: EmergencyAnalysis;
+  errors: PlanMessage[];
+  finalTissueState?: TissueState;
+  gasSwitches: GasSwitch[];
+  isValid: boolean;
+  /** bar */
+  maxBottomPpo2: number;
+  /** bar */
+  maxDecoPpo2: number;
+  /** m */
+  maxDepth: number;
+  /** m */
+  maxEnd: number;
+  /** g/L */
+  maxGasDensity: number;
+  /** bar */
+  maxPpo2: number;
+  otuUnits: number;
+  profilePoints: ProfilePoint[];
   /** % */
-  n2: number;
+  residualCnsPercent: number;
+  residualOtu: number;
+  segments: PlanSegment[];
+  tankConsumption: TankUsage[];
+  tissueStateAtMaxDepth?: TissueState;
+  /** min */
+  totalBottomTime: number;
   /** % */
-  o2: number;
+  totalCnsPercent: number;
+  /** min */
+  totalDecoTime: number;
+  /** L */
+  totalGasUsed: number;
+  totalOtu: number;
+  /** min */
+  totalRuntime: number;
+  verdict: Verdict;
+  warnings: PlanMessage[];
 }
 
-export interface LoopCompositionInput {
+export interface DivePlanResultInput {
+  /** m */
+  avgDepth?: number;
+  bailoutResult?: BailoutResultInput;
+  ccrMetrics?: CcrMetricsInput;
+  circuitType?: "open" | "closed";
   /** % */
-  he?: number;
+  cnsOxygenPercent?: number;
+  /** min */
+  decoStopTime?: number;
+  decoStops?: DecoStopInput[];
+  /** min */
+  decoSwitchTime?: number;
+  emergencyAnalysis?: EmergencyAnalysisInput;
+  errors?: PlanMessageInput[];
+  finalTissueState?: TissueState;
+  gasSwitches?: GasSwitchInput[];
+  isValid: boolean;
+  /** bar */
+  maxBottomPpo2?: number;
+  /** bar */
+  maxDecoPpo2?: number;
+  /** m */
+  maxDepth?: number;
+  /** m */
+  maxEnd?: number;
+  /** g/L */
+  maxGasDensity?: number;
+  /** bar */
+  maxPpo2?: number;
+  otuUnits?: number;
+  profilePoints?: ProfilePointInput[];
   /** % */
-  n2?: number;
+  residualCnsPercent?: number;
+  residualOtu?: number;
+  segments?: PlanSegmentInput[];
+  tankConsumption?: TankUsageInput[];
+  tissueStateAtMaxDepth?: TissueState;
+  /** min */
+  totalBottomTime?: number;
   /** % */
-  o2?: number;
+  totalCnsPercent?: number;
+  /** min */
+  totalDecoTime?: number;
+  /** L */
+  totalGasUsed?: number;
+  totalOtu?: number;
+  /** min */
+  totalRuntime?: number;
+  verdict?: VerdictInput;
+  warnings?: PlanMessageInput[];
+}
+
+export interface BailoutResult {
+  gasRequirements: BailoutGasRequirement[];
+  isAdequate: boolean;
+  ocPlanResult: DivePlanResult | null;
+  status: "adequate" | "marginal" | "insufficient";
+  /** min */
+  totalBailoutDecoTime: number;
+  /** min */
+  totalBailoutRuntime: number;
+  warnings: PlanMessage[];
+}
+
+export interface BailoutResultInput {
+  gasRequirements?: BailoutGasRequirementInput[];
+  isAdequate: boolean;
+  ocPlanResult?: DivePlanResultInput | null;
+  status?: "adequate" | "marginal" | "insufficient";
+  /** min */
+  totalBailoutDecoTime?: number;
+  /** min */
+  totalBailoutRuntime?: number;
+  warnings?: PlanMessageInput[];
+}
+
+export interface BailoutGasRequirement {
+  gasName: string;
+  isAdequate: boolean;
+  /** L */
+  litersAvailable: number;
+  /** L */
+  litersNeeded: number;
+  tankId: string;
+  tankName: string;
+}
+
+export interface BailoutGasRequirementInput {
+  gasName?: string;
+  isAdequate: boolean;
+  /** L */
+  litersAvailable: number;
+  /** L */
+  litersNeeded: number;
+  tankId: string;
+  tankName?: string;
+}
+
+export interface PlanMessage {
+  code: string;
+  details?: string;
+  message: string;
+  params: MessageParams;
+  type: "error" | "warning";
+}
+
+export interface PlanMessageInput {
+  code: string;
+  details?: string;
+  message: string;
+  params?: MessageParams;
+  type: "error" | "warning";
+}
+
+export interface CcrMetrics {
+  diluentName: string;
+  /** % */
+  equivalentO2AtMaxDepth: number;
+  /** bar */
+  highSetpoint: number;
+  /** bar */
+  lowSetpoint: number;
+  /** L */
+  totalO2Consumed: number;
+}
+
+export interface CcrMetricsInput {
+  diluentName?: string;
+  /** % */
+  equivalentO2AtMaxDepth: number;
+  /** bar */
+  highSetpoint: number;
+  /** bar */
+  lowSetpoint: number;
+  /** L */
+  totalO2Consumed?: number;
+}
+
+export interface DecoStop {
+  /** m */
+  depth: number;
+  /** min */
+  duration: number;
+  gasId: string;
+  gasName: string;
+  /** min */
+  runTime: number;
+}
+
+export interface DecoStopInput {
+  /** m */
+  depth: number;
+  /** min */
+  duration: number;
+  gasId: string;
+  gasName?: string;
+  /** min */
+  runTime: number;
+}
+
+export interface EmergencyAnalysis {
+  /** min */
+  ascentTime: number;
+  /** min */
+  emergencyAscentTime: number;
+  isAdequate: boolean;
+  isEnabled: boolean;
+  segments: EmergencySegment[];
+  status: "adequate" | "marginal" | "insufficient";
+  tankStatus: EmergencyTankStatus[];
+  /** L */
+  totalGasNeeded: number;
+  /** bar */
+  turnPressure?: number;
+  turnPressureReachable: boolean;
+}
+
+export interface EmergencyAnalysisInput {
+  /** min */
+  ascentTime?: number;
+  /** min */
+  emergencyAscentTime?: number;
+  isAdequate?: boolean;
+  isEnabled: boolean;
+  segments?: EmergencySegmentInput[];
+  status?: "adequate" | "marginal" | "insufficient";
+  tankStatus?: EmergencyTankStatusInput[];
+  /** L */
+  totalGasNeeded?: number;
+  /** bar */
+  turnPressure?: number;
+  turnPressureReachable?: boolean;
+}
+
+export interface EmergencySegment {
+  /** min */
+  duration: number;
+  /** m */
+  fromDepth: number;
+  /** L */
+  gasConsumed: number;
+  gasId: string;
+  gasName: string;
+  /** m */
+  toDepth: number;
+  type: string;
+}
+
+export interface EmergencySegmentInput {
+  /** min */
+  duration: number;
+  /** m */
+  fromDepth: number;
+  /** L */
+  gasConsumed?: number;
+  gasId: string;
+  gasName?: string;
+  /** m */
+  toDepth: number;
+  type: string;
+}
+
+export interface EmergencyTankStatus {
+  /** L */
+  available: number;
+  /** L */
+  emergencyUsage: number;
+  gasName: string;
+  isAdequate: boolean;
+  /** % */
+  margin: number;
+  /** L */
+  normalUsage: number;
+  /** L */
+  remaining: number;
+  status: "adequate" | "marginal" | "insufficient";
+  tankId: string;
+  tankName: string;
+  /** L */
+  totalNeeded: number;
+}
+
+export interface EmergencyTankStatusInput {
+  /** L */
+  available?: number;
+  /** L */
+  emergencyUsage?: number;
+  gasName?: string;
+  isAdequate?: boolean;
+  /** % */
+  margin?: number;
+  /** L */
+  normalUsage?: number;
+  /** L */
+  remaining?: number;
+  status: "adequate" | "marginal" | "insufficient";
+  tankId: string;
+  tankName?: string;
+  /** L */
+  totalNeeded?: number;
+}
+
+export interface GasSwitch {
+  /** m */
+  depth: number;
+  fromGasId: string;
+  fromGasName: string;
+  /** min */
+  time: number;
+  toGasId: string;
+  toGasName: string;
+}
+
+export interface GasSwitchInput {
+  /** m */
+  depth: number;
+  fromGasId: string;
+  fromGasName?: string;
+  /** min */
+  time: number;
+  toGasId: string;
+  toGasName?: string;
+}
+
+export interface ProfilePoint {
+  /** m */
+  ceilingDepth: number;
+  /** m */
+  depth: number;
+  gasId: string;
+  phase: "descent" | "bottom" | "ascent" | "deco_stop" | "safety_stop" | "gas_switch";
+  /** bar */
+  ppo2: number;
+  /** bar */
+  setpoint?: number;
+  /** min */
+  time: number;
+}
+
+export interface ProfilePointInput {
+  /** m */
+  ceilingDepth?: number;
+  /** m */
+  depth: number;
+  gasId: string;
+  phase: "descent" | "bottom" | "ascent" | "deco_stop" | "safety_stop" | "gas_switch";
+  /** bar */
+  ppo2?: number;
+  /** bar */
+  setpoint?: number;
+  /** min */
+  time: number;
+}
+
+export interface PlanSegment {
+  /** m */
+  avgDepth: number;
+  /** m */
+  endDepth: number;
+  /** min */
+  endTime: number;
+  /** % */
+  equivalentO2?: number;
+  /** L */
+  gasConsumed: number;
+  gasId: string;
+  gasName: string;
+  /** bar */
+  ppo2: number;
+  /** bar */
+  setpoint?: number;
+  /** m */
+  startDepth: number;
+  /** min */
+  startTime: number;
+  toGasId?: string;
+  toGasName?: string;
+  type: "descent" | "bottom" | "ascent" | "deco_stop" | "safety_stop" | "gas_switch";
+}
+
+export interface PlanSegmentInput {
+  /** m */
+  avgDepth?: number;
+  /** m */
+  endDepth: number;
+  /** min */
+  endTime: number;
+  /** % */
+  equivalentO2?: number;
+  /** L */
+  gasConsumed?: number;
+  gasId: string;
+  gasName?: string;
+  /** bar */
+  ppo2?: number;
+  /** bar */
+  setpoint?: number;
+  /** m */
+  startDepth: number;
+  /** min */
+  startTime: number;
+  toGasId?: string;
+  toGasName?: string;
+  type: "descent" | "bottom" | "ascent" | "deco_stop" | "safety_stop" | "gas_switch";
+}
+
+export interface TankUsage {
+  /** L */
+  gasAvailable: number;
+  gasName: string;
+  /** L */
+  gasUsed: number;
+  isAdequate: boolean;
+  /** % */
+  percentRemaining: number;
+  /** % */
+  percentUsed: number;
+  /** L */
+  remaining: number;
+  /** L */
+  remainingAboveReserve: number;
+  /** L */
+  reserveGas: number;
+  tankId: string;
+  tankName: string;
+}
+
+export interface TankUsageInput {
+  /** L */
+  gasAvailable?: number;
+  gasName?: string;
+  /** L */
+  gasUsed?: number;
+  isAdequate?: boolean;
+  /** % */
+  percentRemaining?: number;
+  /** % */
+  percentUsed?: number;
+  /** L */
+  remaining?: number;
+  /** L */
+  remainingAboveReserve?: number;
+  /** L */
+  reserveGas?: number;
+  tankId: string;
+  tankName?: string;
+}
+
+export interface Verdict {
+  level: "fine" | "caution" | "danger";
+  reasons: VerdictReason[];
+}
+
+export interface VerdictInput {
+  level?: "fine" | "caution" | "danger";
+  reasons?: VerdictReasonInput[];
+}
+
+export interface VerdictReason {
+  code: string;
+  level: "caution" | "danger";
+  message: string;
+  params: MessageParams;
+}
+
+export interface VerdictReasonInput {
+  code: string;
+  level: "caution" | "danger";
+  message?: string;
+  params?: MessageParams;
+}
+
+export interface BailoutConfig {
+  bailoutTanks: Tank[];
+  enabled: boolean;
+  stressFactor: number;
+}
+
+export interface BailoutConfigInput {
+  bailoutTanks?: TankInput[];
+  enabled?: boolean;
+  stressFactor?: number;
+}
+
+export interface BailoutStart {
+  /** m */
+  depth: number;
+  tissues: TissueState;
 }
 
 export interface WrittenDivePlanInput {
@@ -172,7 +672,7 @@ export interface WrittenDivePlanInput {
   /** min */
   bottomTime: number;
   ccrConfig?: CcrConfig;
-  circuitType?: string;
+  circuitType?: "open" | "closed";
   diverProfile: PlannerSettings;
   environment: Environment;
   levels: DiveLevel[];
@@ -193,7 +693,7 @@ export interface DivePlanInput {
   /** min */
   bottomTime?: number;
   ccrConfig?: CcrConfigInput;
-  circuitType?: string;
+  circuitType?: "open" | "closed";
   diverProfile?: PlannerSettingsInput;
   environment?: EnvironmentInput;
   levels?: DiveLevelInput[];
@@ -207,54 +707,6 @@ export interface DivePlanInput {
   /** min */
   surfaceIntervalMinutes?: number;
   tanks?: TankInput[];
-}
-
-export interface BailoutConfig {
-  bailoutTanks: Tank[];
-  enabled: boolean;
-  stressFactor: number;
-}
-
-export interface BailoutConfigInput {
-  bailoutTanks?: TankInput[];
-  enabled?: boolean;
-  stressFactor?: number;
-}
-
-export interface Tank {
-  /** bar */
-  endPressure: number;
-  gas: GasMix;
-  /** L */
-  gasAvailable: number;
-  /** L */
-  gasUsed: number;
-  id: string;
-  name: string;
-  /** bar */
-  reservePressure: number;
-  /** bar */
-  startPressure: number;
-  /** L */
-  volume: number;
-}
-
-export interface TankInput {
-  /** bar */
-  endPressure?: number;
-  gas: GasMixInput;
-  /** L */
-  gasAvailable?: number;
-  /** L */
-  gasUsed?: number;
-  id?: string;
-  name?: string;
-  /** bar */
-  reservePressure?: number;
-  /** bar */
-  startPressure: number;
-  /** L */
-  volume: number;
 }
 
 export interface CcrConfig {
@@ -313,494 +765,42 @@ export interface DiveLevelInput {
   order?: number;
 }
 
-export interface DivePlanResult {
-  /** m */
-  avgDepth: number;
-  bailoutResult?: BailoutResult;
-  ccrMetrics?: CcrMetrics;
-  circuitType?: string;
-  /** % */
-  cnsOxygenPercent: number;
-  /** min */
-  decoStopTime: number;
-  decoStops: DecoStop[];
-  /** min */
-  decoSwitchTime: number;
-  emergencyAnalysis?: EmergencyAnalysis;
-  errors: PlanMessage[];
-  finalTissueState?: TissueState;
-  gasSwitches: GasSwitch[];
-  isValid: boolean;
-  /** bar */
-  maxBottomPpo2: number;
-  /** bar */
-  maxDecoPpo2: number;
-  /** m */
-  maxDepth: number;
-  /** m */
-  maxEnd: number;
-  /** g/L */
-  maxGasDensity: number;
-  /** bar */
-  maxPpo2: number;
-  otuUnits: number;
-  profilePoints: ProfilePoint[];
-  /** % */
-  residualCnsPercent: number;
-  residualOtu: number;
-  segments: PlanSegment[];
-  tankConsumption: TankUsage[];
-  tissueStateAtMaxDepth?: TissueState;
-  /** min */
-  totalBottomTime: number;
-  /** % */
-  totalCnsPercent: number;
-  /** min */
-  totalDecoTime: number;
-  /** L */
-  totalGasUsed: number;
-  totalOtu: number;
-  /** min */
-  totalRuntime: number;
-  verdict: Verdict;
-  warnings: PlanMessage[];
-}
-
-export interface DivePlanResultInput {
-  /** m */
-  avgDepth?: number;
-  bailoutResult?: BailoutResultInput;
-  ccrMetrics?: CcrMetricsInput;
-  circuitType?: string;
-  /** % */
-  cnsOxygenPercent?: number;
-  /** min */
-  decoStopTime?: number;
-  decoStops?: DecoStopInput[];
-  /** min */
-  decoSwitchTime?: number;
-  emergencyAnalysis?: EmergencyAnalysisInput;
-  errors?: PlanMessageInput[];
-  finalTissueState?: TissueState;
-  gasSwitches?: GasSwitchInput[];
-  isValid: boolean;
-  /** bar */
-  maxBottomPpo2?: number;
-  /** bar */
-  maxDecoPpo2?: number;
-  /** m */
-  maxDepth?: number;
-  /** m */
-  maxEnd?: number;
-  /** g/L */
-  maxGasDensity?: number;
-  /** bar */
-  maxPpo2?: number;
-  otuUnits?: number;
-  profilePoints?: ProfilePointInput[];
-  /** % */
-  residualCnsPercent?: number;
-  residualOtu?: number;
-  segments?: PlanSegmentInput[];
-  tankConsumption?: TankUsageInput[];
-  tissueStateAtMaxDepth?: TissueState;
-  /** min */
-  totalBottomTime?: number;
-  /** % */
-  totalCnsPercent?: number;
-  /** min */
-  totalDecoTime?: number;
-  /** L */
-  totalGasUsed?: number;
-  totalOtu?: number;
-  /** min */
-  totalRuntime?: number;
-  verdict?: VerdictInput;
-  warnings?: PlanMessageInput[];
-}
-
-export interface BailoutResult {
-  gasRequirements: BailoutGasRequirement[];
-  isAdequate: boolean;
-  ocPlanResult: DivePlanResult | null;
-  status: string;
-  /** min */
-  totalBailoutDecoTime: number;
-  /** min */
-  totalBailoutRuntime: number;
-  warnings: PlanMessage[];
-}
-
-export interface BailoutResultInput {
-  gasRequirements?: BailoutGasRequirementInput[];
-  isAdequate: boolean;
-  ocPlanResult?: DivePlanResultInput | null;
-  status?: string;
-  /** min */
-  totalBailoutDecoTime?: number;
-  /** min */
-  totalBailoutRuntime?: number;
-  warnings?: PlanMessageInput[];
-}
-
-export interface BailoutGasRequirement {
-  gasName: string;
-  isAdequate: boolean;
-  /** L */
-  litersAvailable: number;
-  /** L */
-  litersNeeded: number;
-  tankId: string;
-  tankName: string;
-}
-
-export interface BailoutGasRequirementInput {
-  gasName?: string;
-  isAdequate: boolean;
-  /** L */
-  litersAvailable: number;
-  /** L */
-  litersNeeded: number;
-  tankId: string;
-  tankName?: string;
-}
-
-export interface PlanMessage {
-  code: string;
-  details?: string;
-  message: string;
-  params: MessageParams;
-  type: string;
-}
-
-export interface PlanMessageInput {
-  code: string;
-  details?: string;
-  message: string;
-  params?: MessageParams;
-  type: string;
-}
-
-export interface CcrMetrics {
-  diluentName: string;
-  /** % */
-  equivalentO2AtMaxDepth: number;
-  /** bar */
-  highSetpoint: number;
-  /** bar */
-  lowSetpoint: number;
-  /** L */
-  totalO2Consumed: number;
-}
-
-export interface CcrMetricsInput {
-  diluentName?: string;
-  /** % */
-  equivalentO2AtMaxDepth: number;
-  /** bar */
-  highSetpoint: number;
-  /** bar */
-  lowSetpoint: number;
-  /** L */
-  totalO2Consumed?: number;
-}
-
-export interface DecoStop {
-  /** m */
-  depth: number;
-  /** min */
-  duration: number;
-  gasId: string;
-  gasName: string;
-  /** min */
-  runTime: number;
-}
-
-export interface DecoStopInput {
-  /** m */
-  depth: number;
-  /** min */
-  duration: number;
-  gasId: string;
-  gasName?: string;
-  /** min */
-  runTime: number;
-}
-
-export interface EmergencyAnalysis {
-  /** min */
-  ascentTime: number;
-  /** min */
-  emergencyAscentTime: number;
-  isAdequate: boolean;
-  isEnabled: boolean;
-  segments: EmergencySegment[];
-  status: string;
-  tankStatus: EmergencyTankStatus[];
-  /** L */
-  totalGasNeeded: number;
-  /** bar */
-  turnPressure?: number;
-  turnPressureReachable: boolean;
-}
-
-export interface EmergencyAnalysisInput {
-  /** min */
-  ascentTime?: number;
-  /** min */
-  emergencyAscentTime?: number;
-  isAdequate?: boolean;
-  isEnabled: boolean;
-  segments?: EmergencySegmentInput[];
-  status?: string;
-  tankStatus?: EmergencyTankStatusInput[];
-  /** L */
-  totalGasNeeded?: number;
-  /** bar */
-  turnPressure?: number;
-  turnPressureReachable?: boolean;
-}
-
-export interface EmergencySegment {
-  /** min */
-  duration: number;
-  /** m */
-  fromDepth: number;
-  /** L */
-  gasConsumed: number;
-  gasId: string;
-  gasName: string;
-  /** m */
-  toDepth: number;
-  type: string;
-}
-
-export interface EmergencySegmentInput {
-  /** min */
-  duration: number;
-  /** m */
-  fromDepth: number;
-  /** L */
-  gasConsumed?: number;
-  gasId: string;
-  gasName?: string;
-  /** m */
-  toDepth: number;
-  type: string;
-}
-
-export interface EmergencyTankStatus {
-  /** L */
-  available: number;
-  /** L */
-  emergencyUsage: number;
-  gasName: string;
-  isAdequate: boolean;
-  /** % */
-  margin: number;
-  /** L */
-  normalUsage: number;
-  /** L */
-  remaining: number;
-  status: string;
-  tankId: string;
-  tankName: string;
-  /** L */
-  totalNeeded: number;
-}
-
-export interface EmergencyTankStatusInput {
-  /** L */
-  available?: number;
-  /** L */
-  emergencyUsage?: number;
-  gasName?: string;
-  isAdequate?: boolean;
-  /** % */
-  margin?: number;
-  /** L */
-  normalUsage?: number;
-  /** L */
-  remaining?: number;
-  status: string;
-  tankId: string;
-  tankName?: string;
-  /** L */
-  totalNeeded?: number;
-}
-
-export interface GasSwitch {
-  /** m */
-  depth: number;
-  fromGasId: string;
-  fromGasName: string;
-  /** min */
-  time: number;
-  toGasId: string;
-  toGasName: string;
-}
-
-export interface GasSwitchInput {
-  /** m */
-  depth: number;
-  fromGasId: string;
-  fromGasName?: string;
-  /** min */
-  time: number;
-  toGasId: string;
-  toGasName?: string;
-}
-
-export interface ProfilePoint {
-  /** m */
-  ceilingDepth: number;
-  /** m */
-  depth: number;
-  gasId: string;
-  phase: string;
+export interface GasSafety {
+  isHyperoxic: boolean;
+  isHypoxic: boolean;
+  isSafe: boolean;
   /** bar */
   ppo2: number;
-  /** bar */
-  setpoint?: number;
-  /** min */
-  time: number;
+  warnings: string[];
 }
 
-export interface ProfilePointInput {
-  /** m */
-  ceilingDepth?: number;
-  /** m */
-  depth: number;
-  gasId: string;
-  phase: string;
-  /** bar */
-  ppo2?: number;
-  /** bar */
-  setpoint?: number;
-  /** min */
-  time: number;
+export interface GasColor {
+  color: string;
+  colorClass: string;
 }
 
-export interface PlanSegment {
-  /** m */
-  avgDepth: number;
-  /** m */
-  endDepth: number;
-  /** min */
-  endTime: number;
+export interface GasPreset {
   /** % */
-  equivalentO2?: number;
-  /** L */
-  gasConsumed: number;
-  gasId: string;
-  gasName: string;
-  /** bar */
-  ppo2: number;
-  /** bar */
-  setpoint?: number;
-  /** m */
-  startDepth: number;
-  /** min */
-  startTime: number;
-  toGasId?: string;
-  toGasName?: string;
-  type: string;
-}
-
-export interface PlanSegmentInput {
-  /** m */
-  avgDepth?: number;
-  /** m */
-  endDepth: number;
-  /** min */
-  endTime: number;
+  he: number;
+  name: string;
   /** % */
-  equivalentO2?: number;
-  /** L */
-  gasConsumed?: number;
-  gasId: string;
-  gasName?: string;
-  /** bar */
-  ppo2?: number;
-  /** bar */
-  setpoint?: number;
-  /** m */
-  startDepth: number;
-  /** min */
-  startTime: number;
-  toGasId?: string;
-  toGasName?: string;
-  type: string;
+  o2: number;
 }
 
-export interface TankUsage {
-  /** L */
-  gasAvailable: number;
-  gasName: string;
-  /** L */
-  gasUsed: number;
-  isAdequate: boolean;
+export interface LoopComposition {
   /** % */
-  percentRemaining: number;
+  he: number;
   /** % */
-  percentUsed: number;
-  /** L */
-  remaining: number;
-  /** L */
-  remainingAboveReserve: number;
-  /** L */
-  reserveGas: number;
-  tankId: string;
-  tankName: string;
-}
-
-export interface TankUsageInput {
-  /** L */
-  gasAvailable?: number;
-  gasName?: string;
-  /** L */
-  gasUsed?: number;
-  isAdequate?: boolean;
+  n2: number;
   /** % */
-  percentRemaining?: number;
+  o2: number;
+}
+
+export interface LoopCompositionInput {
   /** % */
-  percentUsed?: number;
-  /** L */
-  remaining?: number;
-  /** L */
-  remainingAboveReserve?: number;
-  /** L */
-  reserveGas?: number;
-  tankId: string;
-  tankName?: string;
-}
-
-export interface Verdict {
-  level: string;
-  reasons: VerdictReason[];
-}
-
-export interface VerdictInput {
-  level?: string;
-  reasons?: VerdictReasonInput[];
-}
-
-export interface VerdictReason {
-  code: string;
-  level: string;
-  message: string;
-  params: MessageParams;
-}
-
-export interface VerdictReasonInput {
-  code: string;
-  level: string;
-  message?: string;
-  params?: MessageParams;
-}
-
-export interface BailoutStart {
-  /** m */
-  depth: number;
-  tissues: TissueState;
+  he?: number;
+  /** % */
+  n2?: number;
+  /** % */
+  o2?: number;
 }

@@ -429,6 +429,7 @@ describe("bailout figures", () => {
   const result = (isAdequate: boolean, reqs: boolean[], status?: BailoutResult["status"]): BailoutResult => ({
     isAdequate,
     status: status as BailoutResult["status"],
+    ocPlanResult: null,
     gasRequirements: reqs.map(req),
     warnings: [],
     totalBailoutRuntime: 0,
