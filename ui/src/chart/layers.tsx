@@ -320,10 +320,10 @@ export function ReadOutLayer<S extends { time: number; depth: number }>({
     (clientX: number, clientY: number) => {
       const svg = surface.current;
       if (!svg) return;
-      const box = svg.getBoundingClientRect();
+      const rect = svg.getBoundingClientRect();
       const { frame } = scale;
-      const px = box.width > 0 ? ((clientX - box.left) * frame.width) / box.width : 0;
-      const py = box.height > 0 ? ((clientY - box.top) * frame.height) / box.height : 0;
+      const px = rect.width > 0 ? ((clientX - rect.left) * frame.width) / rect.width : 0;
+      const py = rect.height > 0 ? ((clientY - rect.top) * frame.height) / rect.height : 0;
       if (px < frame.left || px > frame.right || py < frame.top || py > frame.bottom) {
         setActive(null);
         return;
