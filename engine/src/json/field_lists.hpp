@@ -3,7 +3,8 @@
 // listed in sorted key order (the order nlohmann keeps and the direct writer must follow). A field
 // that is not required takes the member's default when it is missing or null; the records whose
 // reading derives defaults from other fields (gases and tanks from their factories, a few result
-// figures) complete themselves in `afterRead` (json/core.cpp, json/plan.cpp).
+// figures) complete themselves in `afterRead` (json/core.cpp, json/plan.cpp). The tools', replay
+// and contingency records have their lists beside this one (field_lists_*.hpp).
 #pragma once
 
 #include "fields.hpp"
@@ -395,5 +396,9 @@ void afterRead(Reader& reader, DivePlanResult& result, const Present& present);
     value = Type{};                                                                   \
     json_read::readTree(j, value);                                                    \
   }
+
+// The nlohmann form of a listed record that is written only (a result).
+#define VODOZOR_JSON_WRITTEN_FROM_FIELDS(Type) \
+  void to_json(nlohmann::json& j, const Type& value) { j = json_write::tree(value); }
 
 }  // namespace vodozor

@@ -2,8 +2,12 @@
 // `jsonFields(record, visit)` that calls visit("name", member[, FieldRule]) for every field in
 // sorted key order. From that one list come:
 // - the direct text (`write`, json/writer.hpp) and the nlohmann form (`tree`, for to_json), which
-//   are therefore always the same JSON: absent optional fields are left out, an empty shared
-//   record pointer is written as null;
+//   are therefore always the same JSON: absent optional fields are left out (an absent optional
+//   item of a list is null), an empty shared record pointer is written as null, and a field's
+//   FieldRule may write an empty value as null or leave it out. Two hooks a record may declare
+//   beside its list shape what is written:
+//     bool writesField(const Record&, std::string_view name)  for fields marked `conditional`
+//     bool writesAsNull(const Record&)                          the whole record written as null
 // - the reader (`readRecord`), straight from JSON text into the record without a document: a
 //   missing or null field keeps the member's default, a field marked required must be there, and
 //   a record with an `afterRead` hook completes itself from the fields it was given.
@@ -31,7 +35,15 @@
 
 namespace vodozor {
 
-// How a listed field is read and what it measures. Fields are optional on reading unless marked.
+// How the writer shows a field whose value is empty (an absent optional, an empty text or list).
+enum class WhenEmpty : unsigned char {
+  natural,  // an absent optional is left out; an empty text or list is written as it is
+  leftOut,  // left out
+  null,     // written as null
+};
+
+// How a listed field is read, written and what it measures. Fields are optional on reading unless
+// marked.
 struct FieldRule {
   bool required = false;
   bool read = true;       // false: written only, ignored on reading (a derived figure)
@@ -43,10 +55,16 @@ struct FieldRule {
   double step = 0;
   // The texts a text field takes, separated by "|" ("" for any text).
   const char* oneOf = "";
+  WhenEmpty empty = WhenEmpty::natural;
+  // Written only when the record's `writesField(record, name)` says so; otherwise the field is
+  // treated as empty (left out, or null with WhenEmpty::null).
+  bool conditional = false;
 };
 
 inline constexpr FieldRule kRequired{.required = true};
 inline constexpr FieldRule kDerived{.read = false};
+inline constexpr FieldRule kNullWhenEmpty{.empty = WhenEmpty::null};
+inline constexpr FieldRule kLeftOutWhenEmpty{.empty = WhenEmpty::leftOut};
 constexpr FieldRule unit(const char* name) { return FieldRule{.unit = name}; }
 constexpr FieldRule requiredIn(const char* name) {
   return FieldRule{.required = true, .unit = name};
@@ -84,6 +102,54 @@ concept Listed = requires(const T& record) {
   jsonFields(record, [](const char*, const auto&, FieldRule = {}) {});
 };
 
+template <class T>
+concept NullWhole = requires(const T& record) {
+  { writesAsNull(record) } -> std::same_as<bool>;
+};
+
+template <class T>
+concept ConditionalFields = requires(const T& record, std::string_view name) {
+  { writesField(record, name) } -> std::same_as<bool>;
+};
+
+template <class T>
+bool isEmpty(const T& value) {
+  if constexpr (IsOptional<T>::value) {
+    return !value.has_value();
+  } else if constexpr (requires { value.empty(); }) {
+    return value.empty();
+  } else {
+    return false;
+  }
+}
+
+// Writes one field of `record`: key(name), then put(value) (an optional's content), unless the
+// value counts as empty; an empty value is then written as null() or left out, as its rule says.
+// A field not shown by the record's writesField hook counts as empty.
+template <class T, class Value, class Key, class Null, class Put>
+void writeField(const T& record, const char* name, const Value& value, const FieldRule& rule,
+                Key&& key, Null&& null, Put&& put) {
+  bool shown = true;
+  if constexpr (ConditionalFields<T>) {
+    if (rule.conditional) shown = writesField(record, name);
+  }
+  if (!shown || IsOptional<Value>::value || rule.empty != WhenEmpty::natural) {
+    if (!shown || isEmpty(value)) {
+      if (rule.empty == WhenEmpty::null) {
+        key(name);
+        null();
+      }
+      return;
+    }
+  }
+  key(name);
+  if constexpr (IsOptional<Value>::value) {
+    put(*value);
+  } else {
+    put(value);
+  }
+}
+
 inline void write(Writer& out, double value) { out.number(value); }
 inline void write(Writer& out, int value) { out.number(value); }
 inline void write(Writer& out, bool value) { out.boolean(value); }
@@ -118,6 +184,16 @@ void write(Writer& out, const std::vector<T>& items) {
   out.endArray();
 }
 
+// An optional item of a list: null when absent.
+template <class T>
+void write(Writer& out, const std::optional<T>& item) {
+  if (item) {
+    write(out, *item);
+  } else {
+    out.null();
+  }
+}
+
 template <class T>
 void write(Writer& out, const std::shared_ptr<const T>& record) {
   if (record) {
@@ -129,34 +205,64 @@ void write(Writer& out, const std::shared_ptr<const T>& record) {
 
 template <Listed T>
 void write(Writer& out, const T& record) {
-  out.beginObject();
-  jsonFields(record, [&out](const char* name, const auto& value, FieldRule = {}) {
-    using Value = std::decay_t<decltype(value)>;
-    if constexpr (IsOptional<Value>::value) {
-      if (!value) return;
-      out.key(name);
-      write(out, *value);
-    } else {
-      out.key(name);
-      write(out, value);
+  if constexpr (NullWhole<T>) {
+    if (writesAsNull(record)) {
+      out.null();
+      return;
     }
+  }
+  out.beginObject();
+  jsonFields(record, [&](const char* name, const auto& value, FieldRule rule = {}) {
+    writeField(
+        record, name, value, rule, [&out](const char* key) { out.key(key); },
+        [&out] { out.null(); }, [&out](const auto& shown) { write(out, shown); });
   });
   out.endObject();
 }
 
-// The nlohmann form of a listed record (nested records through their to_json).
+template <Listed T>
+nlohmann::json tree(const T& record);
+
+// The nlohmann form of a value: listed records through their list, lists item by item, an absent
+// optional or empty shared pointer as null, anything else through its to_json.
+template <class T>
+nlohmann::json treeValue(const T& value) {
+  if constexpr (Listed<T>) {
+    return tree(value);
+  } else if constexpr (IsOptional<T>::value || IsShared<T>::value) {
+    return value ? treeValue(*value) : nlohmann::json(nullptr);
+  } else if constexpr (std::is_same_v<T, ParamValue>) {
+    return std::visit([](const auto& item) { return nlohmann::json(item); }, value.value);
+  } else if constexpr (std::is_same_v<T, MessageParams>) {
+    nlohmann::json params = nlohmann::json::object();
+    for (const auto& [name, param] : value) params[name] = treeValue(param);
+    return params;
+  } else if constexpr (requires {
+                         typename T::value_type;
+                         value.begin();
+                       } &&
+                       !std::is_same_v<T, std::string> && !std::is_same_v<T, MessageParams>) {
+    nlohmann::json items = nlohmann::json::array();
+    for (const auto& item : value) items.push_back(treeValue(item));
+    return items;
+  } else {
+    return nlohmann::json(value);
+  }
+}
+
+// The nlohmann form of a listed record.
 template <Listed T>
 nlohmann::json tree(const T& record) {
+  if constexpr (NullWhole<T>) {
+    if (writesAsNull(record)) return nullptr;
+  }
   nlohmann::json j = nlohmann::json::object();
-  jsonFields(record, [&j](const char* name, const auto& value, FieldRule = {}) {
-    using Value = std::decay_t<decltype(value)>;
-    if constexpr (IsOptional<Value>::value) {
-      if (value) j[name] = *value;
-    } else if constexpr (IsShared<Value>::value) {
-      j[name] = value ? nlohmann::json(*value) : nlohmann::json(nullptr);
-    } else {
-      j[name] = value;
-    }
+  jsonFields(record, [&](const char* name, const auto& value, FieldRule rule = {}) {
+    const char* field = name;
+    writeField(
+        record, name, value, rule, [&field](const char* key) { field = key; },
+        [&j, &field] { j[field] = nullptr; },
+        [&j, &field](const auto& shown) { j[field] = treeValue(shown); });
   });
   return j;
 }
