@@ -7,6 +7,7 @@
 #include "vodozor/environment.hpp"
 #include "vodozor/gas.hpp"
 #include "vodozor/json/core.hpp"
+#include "vodozor/json/tools.hpp"
 #include "vodozor/numeric.hpp"
 
 namespace vodozor::dispatch {
@@ -263,9 +264,7 @@ void registerTissueFunctions(FunctionTable& table) {
         const GasMix mix = gas(args);
         const double gf = args.number("gf");
         const Environment environment = args.environment();
-        const std::optional<int> limit = noDecoLimit(start, depth, mix, gf, environment);
-        if (!limit) return {{"unlimited", true}, {"minutes", nullptr}};
-        return {{"unlimited", false}, {"minutes", *limit}};
+        return noDecoMinutesJson(noDecoLimit(start, depth, mix, gf, environment));
       });
 }
 

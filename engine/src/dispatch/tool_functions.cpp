@@ -268,14 +268,8 @@ void registerToolFunctions(FunctionTable& table) {
             [](const Arguments& args) { return recommendDepth(args.number("raw")); });
   table.add("recommendMaximumTime", {param<double>("raw")},
             [](const Arguments& args) { return recommendTime(args.number("raw")); });
-  table.add("safetyMargins", {}, returnsNamed("SafetyMargins"), [](const Arguments&) {
-    const auto margin = [](const SafetyMargin& m) {
-      return nlohmann::json{{"percent", m.percent}, {"minimum", m.minimum}};
-    };
-    return nlohmann::json{{"surfaceInterval", margin(safetyMargins.surfaceInterval)},
-                          {"depth", margin(safetyMargins.depth)},
-                          {"time", margin(safetyMargins.time)}};
-  });
+  table.add("safetyMargins", {}, returnsNamed("SafetyMargins"),
+            [](const Arguments&) { return nlohmann::json(safetyMargins); });
 }
 
 }  // namespace vodozor::dispatch
