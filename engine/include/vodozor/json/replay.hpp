@@ -1,5 +1,6 @@
 // JSON form of the dive-log records (vodozor/dive_log.hpp) and of a logged dive's replay and
-// replan (vodozor/replay.hpp), camelCase field names; absent optional figures are left out.
+// replan (vodozor/replay.hpp), camelCase field names, each record's fields listed once
+// (engine/src/json/field_lists_replay.hpp); absent optional figures are left out.
 // Written only: these records are results, never read back.
 #pragma once
 
