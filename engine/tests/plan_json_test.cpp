@@ -6,6 +6,9 @@
 #include <tuple>
 
 #include "../src/json/field_lists.hpp"
+#include "../src/json/field_lists_contingencies.hpp"
+#include "../src/json/field_lists_replay.hpp"
+#include "../src/json/field_lists_tools.hpp"
 #include "plan_test_support.hpp"
 #include "vodozor/dispatch.hpp"
 #include "vodozor/dive_planner.hpp"
@@ -160,6 +163,39 @@ TEST(PlanJson, FieldListsAreInKeyOrder) {
   expectSorted<BailoutGasRequirement>("BailoutGasRequirement");
   expectSorted<BailoutResult>("BailoutResult");
   expectSorted<DivePlanResult>("DivePlanResult");
+  expectSorted<DepthFigure>("DepthFigure");
+  expectSorted<BestMixResult>("BestMixResult");
+  expectSorted<SacResult>("SacResult");
+  expectSorted<RockBottomResult>("RockBottomResult");
+  expectSorted<NitroxBlendResult>("NitroxBlendResult");
+  expectSorted<TrimixBlendResult>("TrimixBlendResult");
+  expectSorted<UnitConversion>("UnitConversion");
+  expectSorted<NoDecoLimit>("NoDecoLimit");
+  expectSorted<NoDecoBasis>("NoDecoBasis");
+  expectSorted<NoDecoEstimate>("NoDecoEstimate");
+  expectSorted<SuccessiveDive>("SuccessiveDive");
+  expectSorted<SurfaceIntervalEntry>("SurfaceIntervalEntry");
+  expectSorted<SafetyMargin>("SafetyMargin");
+  expectSorted<SafetyMargins>("SafetyMargins");
+  expectSorted<AnalyzedDive>("AnalyzedDive");
+  expectSorted<SuccessiveSuggestion>("SuccessiveSuggestion");
+  expectSorted<SuccessiveDivesAnalysis>("SuccessiveDivesAnalysis");
+  expectSorted<LoggedGas>("LoggedGas");
+  expectSorted<LoggedDiveSummary>("LoggedDiveSummary");
+  expectSorted<LoggedDiveList>("LoggedDiveList");
+  expectSorted<ReplayPoint>("ReplayPoint");
+  expectSorted<CeilingViolation>("CeilingViolation");
+  expectSorted<ReplayTank>("ReplayTank");
+  expectSorted<LoggedDiveReplay>("LoggedDiveReplay");
+  expectSorted<LoggedDiveReplan>("LoggedDiveReplan");
+  expectSorted<ContingencyDeviations>("ContingencyDeviations");
+  expectSorted<ContingencyGas>("ContingencyGas");
+  expectSorted<ContingencySummary>("ContingencySummary");
+  expectSorted<ContingencyVariant>("ContingencyVariant");
+  expectSorted<ContingencyResult>("ContingencyResult");
+  expectSorted<BailoutPoint>("BailoutPoint");
+  expectSorted<WorstPointBailout>("WorstPointBailout");
+  expectSorted<PlanFileRead>("PlanFileRead");
 }
 
 // Arguments are read from their text without a document: what a document would make of unusual
