@@ -65,6 +65,15 @@ inline constexpr FieldRule kRequired{.required = true};
 inline constexpr FieldRule kDerived{.read = false};
 inline constexpr FieldRule kNullWhenEmpty{.empty = WhenEmpty::null};
 inline constexpr FieldRule kLeftOutWhenEmpty{.empty = WhenEmpty::leftOut};
+
+// What a reader of the written JSON may meet for a field, given its rule and whether its member is
+// a std::optional: the field left out, or null in its place. (A record with a writesAsNull hook
+// may also be null as a whole: json_write::NullWhole.)
+constexpr bool mayBeLeftOut(const FieldRule& rule, bool optionalMember) {
+  return rule.empty == WhenEmpty::leftOut ||
+         (rule.empty == WhenEmpty::natural && (optionalMember || rule.conditional));
+}
+constexpr bool mayBeNull(const FieldRule& rule) { return rule.empty == WhenEmpty::null; }
 constexpr FieldRule unit(const char* name) { return FieldRule{.unit = name}; }
 constexpr FieldRule requiredIn(const char* name) {
   return FieldRule{.required = true, .unit = name};
