@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -40,6 +44,84 @@ TEST(DisplayFormat, RoundsHalvesAwayFromZeroOnTheExactBinaryValue) {
   EXPECT_EQ(formatDisplayTrimmed(27.848, 1), "27.8");
   EXPECT_EQ(formatDisplayTrimmed(403.94, 1), "403.9");
   EXPECT_DOUBLE_EQ(roundDisplayFixed(13.333, 1), 13.3);
+}
+
+// The display rounding decided from the C library's exact decimal expansion of the magnitude
+// (every double has one within 1100 digits after the point), halves rounded away from zero.
+struct Expansion {
+  std::string digits;  // without the point
+  std::size_t whole;   // digits before the point
+};
+
+Expansion exactExpansion(double magnitude) {
+  std::vector<char> buffer(1600);
+  std::snprintf(buffer.data(), buffer.size(), "%.*f", 1100, magnitude);
+  std::string digits(buffer.data());
+  const auto point = digits.find('.');
+  digits.erase(point, 1);
+  return {digits, point};
+}
+
+std::string roundedFrom(const Expansion& exact, bool negative, int decimals) {
+  const auto count = static_cast<std::size_t>(decimals);
+  std::string digits = exact.digits.substr(0, exact.whole + count);
+  if (exact.digits[exact.whole + count] >= '5') {
+    std::size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0) {
+      digits.insert(digits.begin(), '1');
+    } else {
+      ++digits[i - 1];
+    }
+  }
+  const bool zero = digits.find_first_not_of('0') == std::string::npos;
+  std::string text = negative && !zero ? "-" : "";
+  text += digits.substr(0, digits.size() - count);
+  if (count > 0) text += "." + digits.substr(digits.size() - count);
+  return text;
+}
+
+TEST(DisplayFormat, AgreesWithTheExactDecimalExpansion) {
+  std::mt19937_64 random(20261218);
+  std::vector<double> values = {0.5,
+                                0.05,
+                                0.005,
+                                1.005,
+                                9.995,
+                                0.125,
+                                2.675,
+                                1e15 + 0.5,
+                                4503599627370495.5,
+                                9007199254740993.0,
+                                1e17,
+                                1e18,
+                                1e19,
+                                1e21,
+                                1.7976931348623157e308,
+                                4.9e-324,
+                                2.2250738585072014e-308};
+  for (int i = 0; i < 5000; ++i) {
+    // Any bit pattern; a whole number of units to millionths and one more half; any scale.
+    const std::uint64_t bits = random();
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    values.push_back(value);
+    const double scale = std::pow(10.0, static_cast<double>(random() % 7));
+    values.push_back((static_cast<double>(random() % 2000000) + 0.5) / scale);
+    values.push_back(
+        std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 200) - 150));
+  }
+  for (const double value : values) {
+    if (!std::isfinite(value)) continue;
+    const Expansion exact = exactExpansion(std::fabs(value));
+    for (int decimals = 0; decimals <= 20; ++decimals) {
+      for (const bool negative : {false, true}) {
+        const double given = negative ? -std::fabs(value) : std::fabs(value);
+        ASSERT_EQ(formatDisplayFixed(given, decimals), roundedFrom(exact, negative, decimals))
+            << std::hexfloat << given << " to " << decimals;
+      }
+    }
+  }
 }
 
 TEST(ModCalculator, DepthInTheEnvironmentsWaterColumn) {

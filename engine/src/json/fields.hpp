@@ -223,7 +223,7 @@ void write(Writer& out, const T& record) {
   out.beginObject();
   jsonFields(record, [&](const char* name, const auto& value, FieldRule rule = {}) {
     writeField(
-        record, name, value, rule, [&out](const char* key) { out.key(key); },
+        record, name, value, rule, [&out](const char* key) { out.plainKey(key); },
         [&out] { out.null(); }, [&out](const auto& shown) { write(out, shown); });
   });
   out.endObject();

@@ -6,6 +6,12 @@
 
 namespace vodozor::json_write {
 
+namespace {
+
+constexpr double kWholeBelow = 1e15;
+
+}  // namespace
+
 void Writer::separate() {
   if (needsComma_) out_ += ',';
   needsComma_ = false;
@@ -37,6 +43,13 @@ void Writer::key(std::string_view name) {
   needsComma_ = false;
 }
 
+void Writer::plainKey(std::string_view name) {
+  separate();
+  out_ += '"';
+  out_.append(name);
+  out_ += "\":";
+}
+
 void Writer::null() {
   separate();
   out_ += "null";
@@ -65,8 +78,22 @@ void Writer::number(double value) {
   }
   separate();
   char buffer[64];
-  // nlohmann's own shortest round-trip conversion, so that the digits match its dump.
-  const char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, value);
+  const char* end = nullptr;
+  const double magnitude = std::fabs(value);
+  if (magnitude < kWholeBelow && magnitude == std::trunc(magnitude)) {
+    // A whole number: its digits and ".0", which is what nlohmann's conversion gives for every
+    // whole number below 10^15 (its shortest digits are the number's own, written without an
+    // exponent up to 15 digits), without the general digit search.
+    char* at = buffer;
+    if (std::signbit(value)) *at++ = '-';
+    at = std::to_chars(at, buffer + sizeof buffer, static_cast<long long>(magnitude)).ptr;
+    *at++ = '.';
+    *at++ = '0';
+    end = at;
+  } else {
+    // nlohmann's own shortest round-trip conversion, so that the digits match its dump.
+    end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, value);
+  }
   out_.append(buffer, static_cast<std::size_t>(end - buffer));
   needsComma_ = true;
 }

@@ -20,6 +20,9 @@ class Writer {
   void endArray();
   // An object key; the value follows.
   void key(std::string_view name);
+  // A key known to need no escaping (a listed field name: ASCII letters and digits), written as
+  // it is without the escape scan.
+  void plainKey(std::string_view name);
 
   void null();
   void boolean(bool value);
