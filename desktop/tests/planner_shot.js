@@ -84,7 +84,7 @@ type(byTestId("time-input"), "20");
 await addTank("Add Bottom Gas", 1);
 await addTank("Add Deco Gas", 0);
 await until("the runtime table", () => byTestId("schedule-table"));
-await until("the profile chart", () => document.querySelector('[data-testid="profile-chart"] .recharts-area-curve'));
+await until("the profile chart", () => document.querySelector('[data-testid="profile-chart"] .profile-depth path'));
 byTestId("plan-output").scrollIntoView({ block: "start" });
 await sleep(500);
 const figures = {};
