@@ -2,7 +2,7 @@ import { useMemo, useState, type DragEvent, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { unitSymbol } from "../i18n";
 import { Upload } from "lucide-react";
-import { formatFixed, type DepthUnit } from "../chart/display";
+import { formatFixed, formatTrimmed, type DepthUnit } from "../chart/display";
 import { LoggedProfileChart } from "../chart/LoggedProfileChart";
 import { feetToMeters, listLoggedDives, replanFromLoggedDive, replayLoggedDive } from "../engine/engine";
 import type {
@@ -486,8 +486,8 @@ function ReplanSummary({
         {t("replay.replan.summary", {
           minute: formatFixed(replan.minute, 0),
           depth: depthText(replan.depth, depthUnit),
-          runtime: formatFixed(plan.totalRuntime, 1),
-          deco: formatFixed(plan.totalDecoTime, 1),
+          runtime: formatTrimmed(plan.totalRuntime),
+          deco: formatTrimmed(plan.totalDecoTime, 1),
         })}
       </p>
       {plan.decoStops.length > 0 ? (

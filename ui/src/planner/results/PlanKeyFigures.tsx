@@ -1,7 +1,7 @@
 import { AlertTriangle, CheckCircle2, XCircle } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import type { DivePlanResult } from "../../engine/types";
-import { formatDepth, type DepthUnit } from "../display";
+import { formatDepth, formatTrimmed, type DepthUnit } from "../display";
 import { decoTimeLabel, decoTimeValue } from "./decoTime";
 import { hasSchedule, showVerdict, verdictOf, VERDICT_TEXT } from "./verdict";
 import { unitSymbol } from "../../i18n";
@@ -63,7 +63,7 @@ export function PlanKeyFigures({ result, depthUnit }: PlanKeyFiguresProps) {
         <dl className="flex flex-wrap items-baseline gap-x-3 gap-y-1 @2xl:gap-x-5">
           <Figure
             label={t("planResults.keyFigures.runtime")}
-            value={`${result.totalRuntime} ${min}`}
+            value={`${formatTrimmed(result.totalRuntime)} ${min}`}
             testId="key-runtime"
           />
           <Figure label={decoTimeLabel(result, tr)} value={decoTimeValue(result, tr)} testId="key-deco" />

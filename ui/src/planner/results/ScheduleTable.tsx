@@ -232,7 +232,7 @@ export function ScheduleTable({ plan, depthUnit, heading = true }: ScheduleTable
           [t("planResults.schedule.descent"), `${formatTrimmed(totals.descent, 1)} ${min}`, "descent"],
           [t("planResults.schedule.bottom"), `${formatTrimmed(totals.bottom, 1)} ${min}`, "bottom"],
           [decoTimeLabel(plan, t), decoTimeValue(plan, t), "deco"],
-          [t("planResults.schedule.totalRuntime"), `${totals.runtime} ${min}`, "runtime"],
+          [t("planResults.schedule.totalRuntime"), `${formatTrimmed(totals.runtime)} ${min}`, "runtime"],
         ].map(([label, value, key]) => (
           <div key={key} className="rounded-md border border-line bg-surface-2 px-3 py-1.5" data-figure={key}>
             <dt className="text-xs text-muted">{label}</dt>
