@@ -6,11 +6,11 @@ import { PROFILE_NUMBER_FIELDS, settingsFromProfile } from "./diverProfileFields
 
 describe("diver-profile fields", () => {
   it("the profile screen's and the sign-up steppers' bounds hold the engine's default", () => {
-    for (const spec of PROFILE_NUMBER_FIELDS) {
-      const value = DEFAULT_PLANNER_SETTINGS[spec.setting];
-      for (const b of [spec.profile, spec.signUp]) {
-        expect(b.min, spec.field).toBeLessThanOrEqual(value);
-        expect(value, spec.field).toBeLessThanOrEqual(b.max);
+    for (const entry of PROFILE_NUMBER_FIELDS) {
+      const value = DEFAULT_PLANNER_SETTINGS[entry.setting];
+      for (const b of [entry.profile, entry.signUp]) {
+        expect(b.min, entry.field).toBeLessThanOrEqual(value);
+        expect(value, entry.field).toBeLessThanOrEqual(b.max);
       }
     }
   });

@@ -124,9 +124,9 @@ export const GAS_SWITCH_PAIR: readonly [ProfileSwitchField, ProfileSwitchField] 
 ];
 
 export function numberSpec(field: ProfileNumberField): ProfileNumberSpec {
-  const spec = PROFILE_NUMBER_FIELDS.find((s) => s.field === field);
-  if (!spec) throw new Error(`unknown diver-profile field ${field}`);
-  return spec;
+  const entry = PROFILE_NUMBER_FIELDS.find((s) => s.field === field);
+  if (!entry) throw new Error(`unknown diver-profile field ${field}`);
+  return entry;
 }
 
 /**
@@ -146,13 +146,13 @@ export function settingsFromProfile(
     emergencyStressFactor: DEFAULT_PLANNER_SETTINGS.emergencyStressFactor,
     useImperial: measurementSystem === "imperial",
   };
-  for (const spec of PROFILE_NUMBER_FIELDS) {
-    const value = profile[spec.field];
-    if (typeof value === "number" && Number.isFinite(value)) settings[spec.setting] = value;
+  for (const entry of PROFILE_NUMBER_FIELDS) {
+    const value = profile[entry.field];
+    if (typeof value === "number" && Number.isFinite(value)) settings[entry.setting] = value;
   }
-  for (const spec of PROFILE_SWITCH_FIELDS) {
-    const value = profile[spec.field];
-    if (typeof value === "boolean") settings[spec.setting] = value;
+  for (const entry of PROFILE_SWITCH_FIELDS) {
+    const value = profile[entry.field];
+    if (typeof value === "boolean") settings[entry.setting] = value;
   }
   return settings;
 }

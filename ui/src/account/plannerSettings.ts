@@ -20,10 +20,10 @@ export function wireName<K extends keyof PlannerSettings>(setting: K): WireName<
 export type OfferedSetting = Required<NumberSettingSpec>;
 
 export function offeredSetting(key: NumberSettingKey): OfferedSetting {
-  const spec = PLANNER_SETTINGS.find((s) => s.key === key);
-  if (spec?.kind !== "number" || spec.step === undefined || spec.unit === undefined)
+  const entry = PLANNER_SETTINGS.find((s) => s.key === key);
+  if (entry?.kind !== "number" || entry.step === undefined || entry.unit === undefined)
     throw new Error(`the engine gives no range for the setting ${key}`);
-  return spec as OfferedSetting;
+  return entry as OfferedSetting;
 }
 
 /** Decimals a value is shown with: as many as its step has (0.1 → 1). */

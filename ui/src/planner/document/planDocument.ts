@@ -113,7 +113,7 @@ export type PlanDocument = {
 };
 
 /** Settings and their document keys, in the engine's order. */
-const SETTING_KEYS = PLANNER_SETTINGS.map((spec) => [spec, wireName(spec.key)] as const);
+const SETTING_KEYS = PLANNER_SETTINGS.map((entry) => [entry, wireName(entry.key)] as const);
 
 const pressures = (t: Tank) => ({
   volume: t.volume,
@@ -175,7 +175,7 @@ export function buildPlanDocument(
   const closed = inputs.circuitType === "closed";
   const derived = deriveInputs(inputs);
   const diverProfile: Json = {};
-  for (const [spec, key] of SETTING_KEYS) diverProfile[key] = inputs.settings[spec.key];
+  for (const [entry, key] of SETTING_KEYS) diverProfile[key] = inputs.settings[entry.key];
   const doc: PlanDocument = {
     name,
     folder_id: folderId,
@@ -310,8 +310,8 @@ function loadedTanks(list: unknown, limits: GasLimits): Tank[] | null {
 /** Every setting from its field, or the engine's default when the field is absent or unusable. */
 function loadedSettings(profile: Json, imperial: boolean): PlannerSettings {
   const out: Record<string, unknown> = {};
-  for (const [spec, key] of SETTING_KEYS)
-    out[spec.key] = spec.kind === "flag" ? bool(profile[key], spec.default) : num(profile[key], spec.default);
+  for (const [entry, key] of SETTING_KEYS)
+    out[entry.key] = entry.kind === "flag" ? bool(profile[key], entry.default) : num(profile[key], entry.default);
   out.useImperial = imperial;
   return out as unknown as PlannerSettings;
 }
